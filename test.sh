@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds Gizmol with AddressSanitizer
+# and UndefinedBehaviorSanitizer, runs every test, then builds and runs the
+# threading tests under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+source "$top/scripts/packages.sh"
+gizmol_install_packages
+
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+mkdir -p "$CCACHE_DIR"
+
+# ---------------------------------------------------------------------------
+# Services some tests need. Each starts only when tests labelled for it exist,
+# and everything started here stops on exit.
+servicePids=()
+stopServices() {
+  for pid in "${servicePids[@]:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  servicePids=()
+}
+trap stopServices EXIT
+
+startJack() {
+  export JACK_NO_AUDIO_RESERVATION=1
+  export JACK_DEFAULT_SERVER="gizmol_test_$$"
+  jackd --no-realtime -d dummy -r 44100 -p 256 >"$1/jackd.log" 2>&1 &
+  servicePids+=($!)
+  for _ in $(seq 1 100); do
+    if jack_lsp >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  echo "JACK server did not start:"; cat "$1/jackd.log"; return 1
+}
+
+startXvfb() {
+  local display=":$((90 + RANDOM % 400))"
+  Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+  servicePids+=($!)
+  export DISPLAY="$display"
+  for _ in $(seq 1 100); do
+    if [ -e "/tmp/.X11-unix/X${display#:}" ]; then return 0; fi
+    sleep 0.1
+  done
+  echo "Xvfb did not start:"; cat "$1/xvfb.log"; return 1
+}
+
+hasTests() { # build dir, ctest label selection args...
+  local dir=$1; shift
+  (cd "$dir" && ctest -N "$@" | grep -q 'Total Tests: [1-9]')
+}
+
+runSuite() { # build dir, description, ctest args...
+  local dir=$1 what=$2; shift 2
+  echo "=== $what"
+  (cd "$dir" && ctest --output-on-failure --timeout 300 -j "$jobs" "$@")
+}
+
+configure() { # build dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+}
+
+# ---------------------------------------------------------------------------
+# AddressSanitizer + UndefinedBehaviorSanitizer: every test.
+asanDir="$top/build/asan"
+configure "$asanDir" -DGIZMOL_SANITIZE="address;undefined"
+cmake --build "$asanDir" -j "$jobs"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp"
+
+status=0
+runSuite "$asanDir" "tests" -LE 'jack|gui' || status=1
+if hasTests "$asanDir" -L jack; then
+  startJack "$asanDir" && runSuite "$asanDir" "tests against JACK" -L jack || status=1
+  stopServices
+fi
+if hasTests "$asanDir" -L gui; then
+  startXvfb "$asanDir" && runSuite "$asanDir" "GUI tests under Xvfb" -L gui || status=1
+  stopServices
+fi
+
+# ---------------------------------------------------------------------------
+# ThreadSanitizer: the threading tests only.
+tsanDir="$top/build/tsan"
+configure "$tsanDir" -DGIZMOL_SANITIZE=thread -DGIZMOL_THREAD_TESTS_ONLY=ON -DGIZMOL_BUILD_BENCH=OFF
+cmake --build "$tsanDir" -j "$jobs"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp"
+if hasTests "$tsanDir" -L threads; then
+  runSuite "$tsanDir" "threading tests under ThreadSanitizer" -L threads || status=1
+fi
+
+if [ "$status" -ne 0 ]; then
+  echo "FAILED"
+  exit 1
+fi
+echo "All tests passed"
