@@ -1,0 +1,37 @@
+// The program-wide pseudo-random generator (values 0 to 32767).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace sarnox {
+
+/// One generator serves the whole program, as the C library's rand() does on
+/// the platform Gizmol layouts come from: the same linear congruential
+/// sequence, the range 0 to 32767 and the start state of an unseeded program.
+/// A module that reseeds it changes what every other module draws next.
+class Random {
+public:
+    static constexpr int maxValue = 32767;
+
+    /// Next value, 0 to 32767. Any thread; lock-free.
+    static int next() {
+        std::uint32_t current = state_.load(std::memory_order_relaxed);
+        std::uint32_t advanced;
+        do {
+            advanced = current * 214013u + 2531011u;
+        } while (!state_.compare_exchange_weak(current, advanced, std::memory_order_relaxed));
+        return static_cast<int>((advanced >> 16) & 0x7fffu);
+    }
+
+    /// Restarts the sequence from a seed (1 is the start state). Any thread; lock-free.
+    static void seed(std::uint32_t seedValue) { state_.store(seedValue, std::memory_order_relaxed); }
+
+    /// A value from -1 to 1: r * (2 / 32767) - 1. Any thread; lock-free.
+    static float nextBipolar() { return static_cast<float>(next()) * (2.0f / 32767.0f) - 1.0f; }
+
+private:
+    static inline std::atomic<std::uint32_t> state_{1u};
+};
+
+}  // namespace sarnox
