@@ -1,0 +1,51 @@
+// The audio device source over PortAudio.
+#include <portaudio.h>
+
+#include "engine/AudioDeviceSource.h"
+
+namespace sarnox {
+
+namespace {
+
+class PortAudioDeviceSource : public AudioDeviceSource {
+public:
+    std::string versionText() override {
+        const char* text = Pa_GetVersionText();
+        return text ? text : "";
+    }
+
+    void initialize() override { Pa_Initialize(); }
+
+    void terminate() override { Pa_Terminate(); }
+
+    int deviceCount() override { return Pa_GetDeviceCount(); }
+
+    std::optional<AudioDeviceInfo> deviceInfo(int index) override {
+        const PaDeviceInfo* device = Pa_GetDeviceInfo(index);
+        if (!device) return std::nullopt;
+        AudioDeviceInfo info;
+        info.name = device->name ? device->name : "";
+        if (const PaHostApiInfo* api = Pa_GetHostApiInfo(device->hostApi); api && api->name) info.hostApiName = api->name;
+        info.maxInputChannels = device->maxInputChannels;
+        info.maxOutputChannels = device->maxOutputChannels;
+        info.defaultLowInputLatencySeconds = device->defaultLowInputLatency;
+        info.defaultLowOutputLatencySeconds = device->defaultLowOutputLatency;
+        info.defaultHighInputLatencySeconds = device->defaultHighInputLatency;
+        info.defaultHighOutputLatencySeconds = device->defaultHighOutputLatency;
+        info.defaultSampleRateHz = device->defaultSampleRate;
+        return info;
+    }
+
+    std::string errorText(int errorCode) override {
+        const char* text = Pa_GetErrorText(static_cast<PaError>(errorCode));
+        return text ? text : "";
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDeviceSource> AudioDeviceSource::makePortAudio() {
+    return std::make_unique<PortAudioDeviceSource>();
+}
+
+}  // namespace sarnox
