@@ -1,0 +1,20 @@
+// Plain diagnostic lines on standard output and standard error (the application sends both to "gizmol.log").
+#pragma once
+
+#include <string>
+
+namespace sarnox {
+
+/// Writes one line (the text and a line break) to standard output and flushes
+/// it. Not for the processing thread: use ProcessingLog there. Any other thread.
+void logLine(const std::string& text);
+
+/// Writes one line to standard error and flushes it. Not for the processing
+/// thread. Any other thread.
+void logErrorLine(const std::string& text);
+
+/// A number as the log writes it: up to six significant digits, C locale
+/// whatever the user's locale ("2793.65", "0.5", "1e+06").
+std::string formatLogNumber(double value);
+
+}  // namespace sarnox
