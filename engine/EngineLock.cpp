@@ -4,6 +4,7 @@ namespace sarnox {
 
 namespace {
 thread_local bool processingBlock = false;
+std::atomic<void (*)()> lockInBlockHook{nullptr};
 }
 
 EngineLock& EngineLock::instance() {
@@ -12,6 +13,9 @@ EngineLock& EngineLock::instance() {
 }
 
 void EngineLock::lock() {
+    if (processingBlock) {
+        if (void (*hook)() = lockInBlockHook.load(std::memory_order_relaxed)) hook();
+    }
     mutex_.lock();
     owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++depth_;
@@ -41,5 +45,7 @@ bool EngineLock::isHeldByCurrentThread() const {
 }
 
 bool EngineLock::isProcessingBlock() { return processingBlock; }
+
+void EngineLock::setLockInBlockHookForTests(void (*hook)()) { lockInBlockHook.store(hook, std::memory_order_relaxed); }
 
 }  // namespace sarnox

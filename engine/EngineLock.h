@@ -56,6 +56,12 @@ public:
     /// Blocks skipped so far (the status bar can show it). Any thread; lock-free.
     std::uint64_t skippedBlocks() const { return skippedBlocks_.load(std::memory_order_relaxed); }
 
+    /// TEST ONLY: a function lock() calls when it is entered on a thread that
+    /// is running a block (a locked GUI-side mutator reached from the
+    /// processing path); null removes it. The real-time checks of the tests
+    /// count these. Any thread; lock-free.
+    static void setLockInBlockHookForTests(void (*hook)());
+
 private:
     std::recursive_mutex mutex_;
     std::atomic<std::thread::id> owner_{};

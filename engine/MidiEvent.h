@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace sarnox {
 
@@ -21,5 +22,8 @@ struct MidiEvent {
 };
 
 static_assert(sizeof(MidiEvent) == 20, "MidiEvent is a 20-byte record");
+
+/// The events of one MIDI channel for one block, in sample-offset order once sorted.
+using MidiEventList = std::vector<MidiEvent>;
 
 }  // namespace sarnox

@@ -1,0 +1,894 @@
+// The module base class: construction, identity, channels, links and the block pull.
+//
+// Implementation notes. The processing thread pulls modules inside a block,
+// holding the engine lock for the whole block; every change on another thread
+// to what the pull walks (input links, link counts, channel buffers, the
+// editor pointer that parameter setters read) takes the same lock. The pull
+// itself locks nothing and allocates nothing: input links keep the producer
+// and channel ids resolved when the link is made, channel lookups are
+// positions in vectors, summed inputs use rows allocated once, and the MIDI
+// lists reserve their working size when the channels are built. Channel
+// buffers are built off the lock and swapped in whole (allocateChannels), and
+// the old ones are freed after the lock is released.
+#include "engine/Gizmol.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <utility>
+
+#include "engine/AlignedMemory.h"
+#include "engine/EngineLock.h"
+#include "engine/GizmolEditorFactory.h"
+#include "engine/GuiIdleGenerator.h"
+#include "engine/GuiIdleListener.h"
+#include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
+#include "platform/Translation.h"
+
+namespace sarnox {
+
+std::atomic<bool> patchbayRedrawRequested{false};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Registry and unique ids
+
+std::mutex& registryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::int64_t& counterValue() {
+    static std::int64_t value = static_cast<std::int64_t>(std::time(nullptr));
+    return value;
+}
+
+void enterInRegistry(const std::string& id, Gizmol* module) {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    gizmolRegistry()[id] = module;
+}
+
+void leaveRegistry(const std::string& id, const Gizmol* module) {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    GizmolRegistry& registry = gizmolRegistry();
+    auto found = registry.find(id);
+    if (found != registry.end() && found->second == module) registry.erase(found);
+}
+
+// ---------------------------------------------------------------------------
+// Buffer helpers
+
+std::atomic<int> allocationFaultCountdown{0};
+
+// True when the test fault says this allocation fails.
+bool faultInjected() {
+    int left = allocationFaultCountdown.load(std::memory_order_relaxed);
+    if (left <= 0) return false;
+    allocationFaultCountdown.store(left - 1, std::memory_order_relaxed);
+    return left == 1;
+}
+
+float** allocRows(std::uint32_t count, int columns, const char* what, bool& ok) {
+    if (count == 0) return nullptr;
+    float** rows = faultInjected() ? nullptr : allocAligned2D(count, static_cast<std::size_t>(columns));
+    if (!rows) {
+        std::printf("BAD %s ALLOC!\n", what);
+        std::fflush(stdout);
+        ok = false;
+        return nullptr;
+    }
+    std::memset(rows[0], 0, sizeof(float) * count * static_cast<std::size_t>(columns));
+    return rows;
+}
+
+float*** allocFrames(std::uint32_t count, int frames, int frameLength, const char* what, bool& ok) {
+    if (count == 0) return nullptr;
+    float*** table = faultInjected() ? nullptr
+                                     : allocAligned3D(count, static_cast<std::size_t>(frames),
+                                                      static_cast<std::size_t>(frameLength));
+    if (!table) {
+        std::printf("BAD %s ALLOC!\n", what);
+        std::fflush(stdout);
+        ok = false;
+        return nullptr;
+    }
+    for (std::uint32_t c = 0; c < count; ++c)
+        for (int f = 0; f < frames; ++f) std::memset(table[c][f], 0, sizeof(float) * static_cast<std::size_t>(frameLength));
+    return table;
+}
+
+void zeroFloats(float* data, int count) { std::memset(data, 0, sizeof(float) * static_cast<std::size_t>(count)); }
+
+// Adds source into target; block sizes are multiples of 8, so the loop runs in
+// groups of eight and vectorises.
+void addBlock(float* __restrict target, const float* __restrict source, int count) {
+    for (int i = 0; i < count; ++i) target[i] += source[i];
+}
+
+void appendEvents(MidiEventList& target, const MidiEventList& source) {
+    target.insert(target.end(), source.begin(), source.end());
+}
+
+struct KindNames {
+    ChannelType type;
+    const char* longIn;
+    const char* shortIn;
+    const char* longOut;
+    const char* shortOut;
+};
+
+// The order in which channel ids are counted on each side.
+constexpr KindNames kindOrder[] = {
+    {ChannelType::Samples, "Sample Input Channel ", "SampleIn", "Sample Output Channel ", "SampleOut"},
+    {ChannelType::Midi, "Midi Input Channel ", "MidiIn", "Midi Output Channel ", "MidiOut"},
+    {ChannelType::Frequencies, "Frequency Input Channel ", "FreqIn", "Frequency Output Channel ", "FreqOut"},
+    {ChannelType::Magnitudes, "Magnitude Input Channel ", "MagIn", "Magnitude Output Channel ", "MagOut"},
+};
+
+std::uint32_t countOf(const ChannelCounts& counts, ChannelType type, bool input) {
+    switch (type) {
+        case ChannelType::Samples: return input ? counts.sampleIn : counts.sampleOut;
+        case ChannelType::Midi: return input ? counts.midiIn : counts.midiOut;
+        case ChannelType::Magnitudes: return input ? counts.magnitudeIn : counts.magnitudeOut;
+        case ChannelType::Frequencies: return input ? counts.frequencyIn : counts.frequencyOut;
+    }
+    return 0;
+}
+
+// Appends the records of one side; false when the side has more channels than 16-bit ids number.
+bool buildRecords(std::vector<ChannelInfo>& records, const ChannelCounts& counts, bool input) {
+    std::uint64_t total = 0;
+    for (const KindNames& kind : kindOrder) total += countOf(counts, kind.type, input);
+    if (total > 65536) return false;
+    records.reserve(static_cast<std::size_t>(total));
+    std::uint32_t nextId = 0;
+    for (const KindNames& kind : kindOrder) {
+        std::uint32_t count = countOf(counts, kind.type, input);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ChannelInfo info;
+            info.channelId = static_cast<std::uint16_t>(nextId++);
+            info.type = kind.type;
+            info.index = static_cast<std::uint16_t>(i);
+            std::string number = std::to_string(i + 1);
+            info.longName = std::string(input ? kind.longIn : kind.longOut) + number;
+            info.shortName = std::string(input ? kind.shortIn : kind.shortOut) + number;
+            records.push_back(std::move(info));
+        }
+    }
+    return true;
+}
+
+void makeMidiLists(std::vector<MidiEventList>& lists, std::uint32_t count) {
+    lists.resize(count);
+    for (MidiEventList& list : lists) list.reserve(Gizmol::kMidiListCapacity);
+}
+
+void makeInputTables(float*** frames, std::uint32_t count, int framesPerBlock, std::vector<float*>& store,
+                     std::vector<float**>& tables) {
+    if (count == 0) return;
+    store.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(framesPerBlock));
+    tables.resize(count);
+    for (std::uint32_t c = 0; c < count; ++c) {
+        tables[c] = store.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(framesPerBlock);
+        for (int f = 0; f < framesPerBlock; ++f) tables[c][f] = frames[c][f];
+    }
+}
+
+}  // namespace
+
+GizmolRegistry& gizmolRegistry() {
+    static GizmolRegistry registry;
+    return registry;
+}
+
+Gizmol* findGizmolById(const std::string& id) {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    const GizmolRegistry& registry = gizmolRegistry();
+    auto found = registry.find(id);
+    return found == registry.end() ? nullptr : found->second;
+}
+
+std::string generateUniqueId() {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    const GizmolRegistry& registry = gizmolRegistry();
+    for (;;) {
+        std::int64_t n = counterValue()++;
+        std::string id = "UID_" + std::to_string(n);
+        if (registry.find(id) == registry.end()) return id;
+    }
+}
+
+std::int64_t uniqueIdCounter() {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    return counterValue();
+}
+
+void setUniqueIdCounter(std::int64_t next) {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    counterValue() = next;
+}
+
+std::ostream& writeInt64(std::ostream& stream, std::int64_t value) {
+    char text[24];
+    auto result = std::to_chars(text, text + sizeof(text), value);
+    return stream.write(text, result.ptr - text);
+}
+
+void Gizmol::failAllocationForTests(int n) { allocationFaultCountdown.store(n, std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+Gizmol::Gizmol() {
+    id_ = generateUniqueId();
+    enterInRegistry(id_, this);
+
+    auto mode = std::make_unique<Parameter>(this, -2, tr("Processing mode"), 0.0f, ParameterWidget::NoGui, true,
+                                            std::string(), std::uint16_t{0}, 0.0f, 2.0f, 1.0f,
+                                            ParameterCurve::Linear);
+    mode->setChoices({tr("Processing"), tr("Mute"), tr("Passthrough")});
+    addParameter(std::move(mode));
+}
+
+Gizmol::~Gizmol() {
+    destroyGui();
+    {
+        EngineLockGuard guard;
+        inputLinks_.clear();
+    }
+    // Every module frees its buffers, active or not.
+    freeChannels();
+    leaveRegistry(id_, this);
+}
+
+void Gizmol::ChannelStore::release() {
+    if (sampleInRows) freeAligned2D(sampleInRows);
+    if (magnitudeInFrames) freeAligned3D(magnitudeInFrames, magnitudeInCount, static_cast<std::size_t>(framesPerBlock));
+    if (frequencyInFrames) freeAligned3D(frequencyInFrames, frequencyInCount, static_cast<std::size_t>(framesPerBlock));
+    if (sampleOutRows) freeAligned2D(sampleOutRows);
+    if (magnitudeOutFrames)
+        freeAligned3D(magnitudeOutFrames, magnitudeOutCount, static_cast<std::size_t>(framesPerBlock));
+    if (frequencyOutFrames)
+        freeAligned3D(frequencyOutFrames, frequencyOutCount, static_cast<std::size_t>(framesPerBlock));
+    *this = ChannelStore();
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+void Gizmol::setId(const std::string& id) {
+    leaveRegistry(id_, this);
+    id_ = id;
+    enterInRegistry(id_, this);
+}
+
+void Gizmol::setNamePrefix(const std::string& prefix) {
+    namePrefix_ = prefix;
+    modified_ = true;
+}
+
+void Gizmol::setName(const std::string& name) {
+    ParameterSource::setName(name);
+    if (editor_) editor_->setTitle(name);
+    modified_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Editor window
+
+void Gizmol::destroyGui() {
+    showGui(false);
+    std::unique_ptr<GizmolGUI> old;
+    {
+        EngineLockGuard guard;
+        old = std::move(editor_);
+    }
+    if (old && editorTakesIdle_) {
+        if (auto* idle = dynamic_cast<GuiIdleListener*>(old.get())) GuiIdleGenerator::instance().removeListener(idle);
+    }
+    editorTakesIdle_ = false;
+}
+
+void Gizmol::createGui() { showGui(true); }
+
+void Gizmol::showGui(bool show) {
+    if (show && !editor_ && guiKind_ != GuiKind::None) {
+        if (GizmolEditorFactory* factory = GizmolEditorFactory::installed()) {
+            std::unique_ptr<GizmolGUI> editor = factory->createEditor(*this);
+            if (editor) {
+                GuiIdleListener* idle = dynamic_cast<GuiIdleListener*>(editor.get());
+                setGui(std::move(editor));
+                if (idle) {
+                    GuiIdleGenerator::instance().addListener(idle);
+                    editorTakesIdle_ = true;
+                }
+            }
+        }
+    }
+    if (editor_) editor_->show(show);
+}
+
+void Gizmol::setGui(std::unique_ptr<GizmolGUI> editor) {
+    if (editor_ && editor_ != editor) destroyGui();
+    EngineLockGuard guard;
+    editor_ = std::move(editor);
+}
+
+// ---------------------------------------------------------------------------
+// Geometries and custom data
+
+Geometry Gizmol::getGeometry(std::size_t index) const {
+    return index < geometries_.size() ? geometries_[index] : Geometry();
+}
+
+void Gizmol::setGeometry(const Geometry& rect, std::size_t index) {
+    if (index >= geometries_.size()) geometries_.resize(index + 1);
+    geometries_[index] = rect;
+}
+
+void Gizmol::setCustomData(const std::string& name, const std::string& value) { customData_[name] = value; }
+
+bool Gizmol::getCustomData(const std::string& name, std::string& value) const {
+    auto found = customData_.find(name);
+    if (found == customData_.end()) return false;
+    value = found->second;
+    return true;
+}
+
+std::vector<std::string> Gizmol::getCustomDataNames() const {
+    std::vector<std::string> names;
+    names.reserve(customData_.size());
+    for (const auto& entry : customData_) names.push_back(entry.first);
+    return names;
+}
+
+bool Gizmol::removeCustomData(const std::string& name) { return customData_.erase(name) > 0; }
+
+// ---------------------------------------------------------------------------
+// Channels
+
+bool Gizmol::allocateChannels() {
+    // Prepare: build the new records and buffers off the lock.
+    ChannelStore fresh;
+    PassCounts pass;
+    const ChannelCounts& c = channelCounts_;
+    pass.samples = std::min(c.sampleIn, c.sampleOut);
+    pass.midi = std::min(c.midiIn, c.midiOut);
+    pass.magnitudes = std::min(c.magnitudeIn, c.magnitudeOut);
+    pass.frequencies = std::min(c.frequencyIn, c.frequencyOut);
+
+    fresh.blockSize = StaticDSP::bufferSize;
+    fresh.frameLength = StaticDSP::fftSize / 2 + 2;
+    fresh.framesPerBlock = StaticDSP::framesPerBlock;
+    const int block = fresh.blockSize;
+    const int frames = fresh.framesPerBlock;
+    const int frameLength = fresh.frameLength;
+
+    bool ok = buildRecords(fresh.inputs, c, true) && buildRecords(fresh.outputs, c, false);
+    if (!ok) {
+        std::printf("BAD channel count: more than 65536 channels on one side!\n");
+        std::fflush(stdout);
+    }
+
+    if (ok) {
+        // Inputs.
+        fresh.sampleInCount = c.sampleIn;
+        fresh.sampleInRows = allocRows(c.sampleIn, block, "_sampleIn", ok);
+        if (fresh.sampleInRows) fresh.sampleInPointers.assign(fresh.sampleInRows, fresh.sampleInRows + c.sampleIn);
+        makeMidiLists(fresh.midiIn, c.midiIn);
+        fresh.frequencyInCount = c.frequencyIn;
+        fresh.frequencyInFrames = allocFrames(c.frequencyIn, frames, frameLength, "_frequencyIn", ok);
+        if (fresh.frequencyInFrames)
+            makeInputTables(fresh.frequencyInFrames, c.frequencyIn, frames, fresh.frequencyInPointerStore,
+                            fresh.frequencyInTables);
+        fresh.magnitudeInCount = c.magnitudeIn;
+        fresh.magnitudeInFrames = allocFrames(c.magnitudeIn, frames, frameLength, "_magnitudeIn", ok);
+        if (fresh.magnitudeInFrames)
+            makeInputTables(fresh.magnitudeInFrames, c.magnitudeIn, frames, fresh.magnitudeInPointerStore,
+                            fresh.magnitudeInTables);
+        // Outputs.
+        fresh.sampleOutCount = c.sampleOut;
+        fresh.sampleOutRows = allocRows(c.sampleOut, block, "_sampleOut", ok);
+        makeMidiLists(fresh.midiOut, c.midiOut);
+        fresh.frequencyOutCount = c.frequencyOut;
+        fresh.frequencyOutFrames = allocFrames(c.frequencyOut, frames, frameLength, "_frequencyOut", ok);
+        fresh.magnitudeOutCount = c.magnitudeOut;
+        fresh.magnitudeOutFrames = allocFrames(c.magnitudeOut, frames, frameLength, "_magnitudeOut", ok);
+        // Scratch objects of the pull.
+        fresh.magnitudeScratch.assign(static_cast<std::size_t>(frames), nullptr);
+        fresh.frequencyScratch.assign(static_cast<std::size_t>(frames), nullptr);
+        fresh.midiScratch.reserve(kMidiListCapacity);
+        fresh.midiScratch2.reserve(kMidiListCapacity);
+    }
+    // A module that could not get all its buffers has none: nothing half-built is left to pull.
+    if (!ok) fresh.release();
+
+    // Commit: swap under the lock.
+    {
+        EngineLockGuard guard;
+        std::swap(store_, fresh);
+        passCounts_ = ok ? pass : PassCounts();
+    }
+    // Retire: free the previous buffers after the lock is released.
+    fresh.release();
+    return ok;
+}
+
+void Gizmol::freeChannels() {
+    ChannelStore old;
+    {
+        EngineLockGuard guard;
+        std::swap(store_, old);
+    }
+    old.release();
+}
+
+bool Gizmol::setChannelLongName(bool inputSide, std::uint16_t channelId, const std::string& longName) {
+    EngineLockGuard guard;
+    std::vector<ChannelInfo>& records = inputSide ? store_.inputs : store_.outputs;
+    if (channelId >= records.size()) return false;
+    records[channelId].longName = longName;
+    return true;
+}
+
+int Gizmol::findChannel(ChannelType kind, int n, bool inputSide, int start) const {
+    const std::vector<ChannelInfo>& records = inputSide ? store_.inputs : store_.outputs;
+    int seen = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < records.size(); ++i) {
+        if (records[i].type != kind) continue;
+        if (seen == n) return records[i].channelId;
+        ++seen;
+    }
+    return -1;
+}
+
+void Gizmol::clearSampleInputs() {
+    for (std::uint32_t i = 0; i < store_.sampleInCount; ++i) zeroFloats(store_.sampleInRows[i], store_.blockSize);
+}
+
+void Gizmol::clearMagnitudeInputs() {
+    for (std::uint32_t c = 0; c < store_.magnitudeInCount; ++c)
+        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.magnitudeInFrames[c][f], store_.frameLength);
+}
+
+void Gizmol::clearFrequencyInputs() {
+    for (std::uint32_t c = 0; c < store_.frequencyInCount; ++c)
+        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.frequencyInFrames[c][f], store_.frameLength);
+}
+
+void Gizmol::clearMidiInputs() {
+    for (MidiEventList& list : store_.midiIn) list.clear();
+}
+
+void Gizmol::clearSampleOutputs() {
+    for (std::uint32_t i = 0; i < store_.sampleOutCount; ++i) zeroFloats(store_.sampleOutRows[i], store_.blockSize);
+}
+
+void Gizmol::clearMidiOutputs() {
+    for (MidiEventList& list : store_.midiOut) list.clear();
+}
+
+void Gizmol::clearOutputs() { muteOutputs(); }
+
+void Gizmol::muteOutputs() {
+    clearSampleOutputs();
+    clearMidiOutputs();
+    for (std::uint32_t c = 0; c < store_.magnitudeOutCount; ++c)
+        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.magnitudeOutFrames[c][f], store_.frameLength);
+    for (std::uint32_t c = 0; c < store_.frequencyOutCount; ++c)
+        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.frequencyOutFrames[c][f], store_.frameLength);
+}
+
+void Gizmol::zeroOwnInput(const ChannelInfo& channel) {
+    const std::uint32_t u = channel.index;
+    switch (channel.type) {
+        case ChannelType::Samples:
+            if (u < store_.sampleInCount) zeroFloats(store_.sampleInRows[u], store_.blockSize);
+            break;
+        case ChannelType::Magnitudes:
+            if (u < store_.magnitudeInCount)
+                for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.magnitudeInFrames[u][f], store_.frameLength);
+            break;
+        case ChannelType::Frequencies:
+            if (u < store_.frequencyInCount)
+                for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.frequencyInFrames[u][f], store_.frameLength);
+            break;
+        case ChannelType::Midi:
+            break;
+    }
+}
+
+void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
+    const std::uint32_t u = channel.index;
+    switch (channel.type) {
+        case ChannelType::Samples:
+            if (u < store_.sampleInCount) store_.sampleInPointers[u] = store_.sampleInRows[u];
+            break;
+        case ChannelType::Magnitudes:
+            if (u < store_.magnitudeInCount)
+                for (int f = 0; f < store_.framesPerBlock; ++f) store_.magnitudeInTables[u][f] = store_.magnitudeInFrames[u][f];
+            break;
+        case ChannelType::Frequencies:
+            if (u < store_.frequencyInCount)
+                for (int f = 0; f < store_.framesPerBlock; ++f) store_.frequencyInTables[u][f] = store_.frequencyInFrames[u][f];
+            break;
+        case ChannelType::Midi:
+            break;
+    }
+    zeroOwnInput(channel);
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+void Gizmol::addInputLink(Gizmol* producer, const LinkDescription& link) {
+    EngineLockGuard guard;
+    inputLinks_.emplace_back(producer, link);
+    modified_ = true;
+}
+
+void Gizmol::removeInputLink(const LinkDescription& link) {
+    EngineLockGuard guard;
+    inputLinks_.erase(std::remove_if(inputLinks_.begin(), inputLinks_.end(),
+                                     [&](const InputLink& entry) { return entry.description.equals(link); }),
+                      inputLinks_.end());
+    modified_ = true;
+}
+
+void Gizmol::inputLinked(std::uint16_t channelId) {
+    EngineLockGuard guard;
+    const std::int32_t count = ++inputLinkCounts_[channelId];
+    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+    if (record) record->linkCount = count;
+    if (count == 1) firstInputLinked(channelId);
+    // From the second link on the pull sums into the own buffer.
+    if (count == 2 && record) zeroOwnInput(*record);
+}
+
+void Gizmol::inputUnlinked(std::uint16_t channelId) {
+    EngineLockGuard guard;
+    std::int32_t& stored = inputLinkCounts_[channelId];
+    stored = std::max(stored - 1, 0);
+    const std::int32_t count = stored;
+    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+    if (record) record->linkCount = count;
+    if (count == 0) {
+        lastInputUnlinked(channelId);
+        if (record) pointInputAtOwnBuffer(*record);
+    }
+}
+
+void Gizmol::outputLinked(std::uint16_t channelId) {
+    EngineLockGuard guard;
+    if (++outputLinkCounts_[channelId] == 1) firstOutputLinked(channelId);
+}
+
+void Gizmol::outputUnlinked(std::uint16_t channelId) {
+    EngineLockGuard guard;
+    std::int32_t& stored = outputLinkCounts_[channelId];
+    stored = std::max(stored - 1, 0);
+    if (stored == 0) lastOutputUnlinked(channelId);
+}
+
+std::int32_t Gizmol::getInputLinkCount(std::uint16_t channelId) const {
+    auto found = inputLinkCounts_.find(channelId);
+    return found == inputLinkCounts_.end() ? 0 : found->second;
+}
+
+std::int32_t Gizmol::getOutputLinkCount(std::uint16_t channelId) const {
+    auto found = outputLinkCounts_.find(channelId);
+    return found == outputLinkCounts_.end() ? 0 : found->second;
+}
+
+// ---------------------------------------------------------------------------
+// The block pull
+
+int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, float** sampleOut,
+                            MidiEventList* midiOut, float** magnitudeOut, float** frequencyOut) {
+    if (!isActive()) return 0;
+    if (timeSamples != lastTime_ && !pulling_.load(std::memory_order_relaxed)) {
+        pulling_.store(true, std::memory_order_relaxed);
+        currentTime_ = timeSamples;
+        pullLinks(timeSamples);
+        clearMidiOutputs();
+        sortMidiInputs();
+        applyProcessingMode();
+        zeroSummedInputs();
+        clearMidiInputs();
+        pulling_.store(false, std::memory_order_relaxed);
+        lastTime_ = timeSamples;
+    }
+    return handOut(channelId, sampleOut, midiOut, magnitudeOut, frequencyOut);
+}
+
+bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
+    if (!isActive()) return false;
+    if (timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return false;
+    pulling_.store(true, std::memory_order_relaxed);
+    currentTime_ = timeSamples;
+    pullLinks(timeSamples);
+    clearMidiOutputs();
+    sortMidiInputs();
+    lastTime_ = timeSamples;
+    pulling_.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+void Gizmol::pullLinks(std::int64_t timeSamples) {
+    ChannelStore& s = store_;
+    const int block = s.blockSize;
+    const int frames = s.framesPerBlock;
+    const int frameLength = s.frameLength;
+    float** magnitudeScratch = s.magnitudeScratch.data();
+    float** frequencyScratch = s.frequencyScratch.data();
+
+    for (const InputLink& link : inputLinks_) {
+        Gizmol* producer = link.producer;
+        if (!producer || link.listenerChannelId >= s.inputs.size()) continue;
+        const ChannelInfo& input = s.inputs[link.listenerChannelId];
+        const std::uint32_t u = input.index;
+        const bool summed = input.linkCount > 1;
+        float* samples = nullptr;
+
+        switch (input.type) {
+            case ChannelType::Samples: {
+                if (u >= s.sampleInCount) break;
+                if (!summed) {
+                    // The input reads the producer's buffer in place.
+                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
+                                                  &s.midiScratch, magnitudeScratch, frequencyScratch) == 0)
+                        pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
+                } else {
+                    s.sampleInPointers[u] = s.sampleInRows[u];
+                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                                                  magnitudeScratch, frequencyScratch) != 0 &&
+                        samples)
+                        addBlock(s.sampleInRows[u], samples, block);
+                }
+                break;
+            }
+            case ChannelType::Midi: {
+                if (u >= s.midiIn.size()) break;
+                producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                                          magnitudeScratch, frequencyScratch);
+                appendEvents(s.midiIn[u], s.midiScratch);
+                break;
+            }
+            case ChannelType::Magnitudes:
+            case ChannelType::Frequencies: {
+                const bool magnitudes = input.type == ChannelType::Magnitudes;
+                if (u >= (magnitudes ? s.magnitudeInCount : s.frequencyInCount)) break;
+                float** table = magnitudes ? s.magnitudeInTables[u] : s.frequencyInTables[u];
+                float*** own = magnitudes ? s.magnitudeInFrames : s.frequencyInFrames;
+                float** scratch = magnitudes ? magnitudeScratch : frequencyScratch;
+                if (!summed) {
+                    int answer = magnitudes ? producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
+                                                                        &s.midiScratch, table, frequencyScratch)
+                                            : producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
+                                                                        &s.midiScratch, magnitudeScratch, table);
+                    if (answer == 0) pointInputAtOwnBuffer(input);
+                } else {
+                    for (int f = 0; f < frames; ++f) scratch[f] = nullptr;
+                    int answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
+                                                           &s.midiScratch, magnitudeScratch, frequencyScratch);
+                    for (int f = 0; f < frames; ++f) {
+                        table[f] = own[u][f];
+                        if (answer != 0 && scratch[f]) addBlock(own[u][f], scratch[f], frameLength);
+                    }
+                }
+                break;
+            }
+        }
+        // A producer channel of another kind must not leave events piling up in the scratch list.
+        s.midiScratch.clear();
+    }
+}
+
+void Gizmol::sortMidiInputs() {
+    for (MidiEventList& list : store_.midiIn) {
+        std::sort(list.begin(), list.end(),
+                  [](const MidiEvent& a, const MidiEvent& b) { return a.sampleOffset < b.sampleOffset; });
+    }
+}
+
+void Gizmol::applyProcessingMode() {
+    ChannelStore& s = store_;
+    switch (getProcessingMode()) {
+        case ProcessingMode::Process:
+            processAll();
+            break;
+        case ProcessingMode::Mute:
+            muteOutputs();
+            break;
+        case ProcessingMode::Passthrough:
+            passMidi(s.midiIn, s.midiOut);
+            passSamples(s.sampleInPointers.data(), s.sampleOutRows, s.blockSize);
+            passMagnitudes(s.magnitudeInTables.data(), s.magnitudeOutFrames, s.frameLength);
+            passFrequencies(s.frequencyInTables.data(), s.frequencyOutFrames, s.frameLength);
+            break;
+    }
+}
+
+void Gizmol::zeroSummedInputs() {
+    for (const ChannelInfo& input : store_.inputs) {
+        if (input.linkCount > 1 && input.type != ChannelType::Midi) zeroOwnInput(input);
+    }
+}
+
+int Gizmol::handOut(std::uint16_t channelId, float** sampleOut, MidiEventList* midiOut, float** magnitudeOut,
+                    float** frequencyOut) {
+    const ChannelStore& s = store_;
+    if (channelId >= s.outputs.size()) return 0;
+    const ChannelInfo& output = s.outputs[channelId];
+    const std::uint32_t u = output.index;
+    switch (output.type) {
+        case ChannelType::Samples:
+            if (sampleOut) *sampleOut = s.sampleOutRows[u];
+            return s.blockSize;
+        case ChannelType::Midi:
+            if (midiOut) appendEvents(*midiOut, s.midiOut[u]);
+            return kMidiAnswer;
+        case ChannelType::Magnitudes:
+            if (magnitudeOut)
+                for (int f = 0; f < s.framesPerBlock; ++f) magnitudeOut[f] = s.magnitudeOutFrames[u][f];
+            return s.frameLength;
+        case ChannelType::Frequencies:
+            if (frequencyOut)
+                for (int f = 0; f < s.framesPerBlock; ++f) frequencyOut[f] = s.frequencyOutFrames[u][f];
+            return s.frameLength;
+    }
+    return 0;
+}
+
+void Gizmol::processAll() {
+    ChannelStore& s = store_;
+    processMidi(s.midiIn, s.midiOut);
+    processSamples(s.sampleInPointers.data(), s.sampleOutRows, s.blockSize);
+    processMagnitudes(s.magnitudeInTables.data(), s.magnitudeOutFrames, s.frameLength);
+    processFrequencies(s.frequencyInTables.data(), s.frequencyOutFrames, s.frameLength);
+}
+
+void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
+    if (!isActive()) return;
+    ChannelStore& s = store_;
+    currentTime_ = timeSamples;
+    float* samples = nullptr;
+    for (const InputLink& link : inputLinks_) {
+        if (!link.producer || link.listenerChannelId >= s.inputs.size()) continue;
+        const ChannelInfo& input = s.inputs[link.listenerChannelId];
+        if (input.type != ChannelType::Midi || input.index >= s.midiIn.size()) continue;
+        link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                                       s.magnitudeScratch.data(), s.frequencyScratch.data());
+        appendEvents(s.midiIn[input.index], s.midiScratch);
+        s.midiScratch.clear();
+    }
+    sortMidiInputs();
+}
+
+int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer) {
+    ChannelStore& s = store_;
+    for (const InputLink& link : inputLinks_) {
+        if (!link.producer || link.listenerChannelId != channelId) continue;
+        float* samples = nullptr;
+        if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch2,
+                                           s.magnitudeScratch.data(), s.frequencyScratch.data()) != 0 &&
+            samples && buffer)
+            addBlock(buffer, samples, s.blockSize);
+        s.midiScratch2.clear();
+    }
+    return s.blockSize;
+}
+
+void Gizmol::passSamples(float** inputs, float** outputs, int frames) {
+    clearSampleOutputs();
+    for (std::uint32_t i = 0; i < passCounts_.samples; ++i)
+        std::memcpy(outputs[i], inputs[i], sizeof(float) * static_cast<std::size_t>(frames));
+}
+
+void Gizmol::passMagnitudes(float*** inputs, float*** outputs, int frameLength) {
+    const ChannelStore& s = store_;
+    for (std::uint32_t c = 0; c < s.magnitudeOutCount; ++c)
+        for (int f = 0; f < s.framesPerBlock; ++f) zeroFloats(outputs[c][f], frameLength);
+    for (std::uint32_t c = 0; c < passCounts_.magnitudes; ++c)
+        for (int f = 0; f < s.framesPerBlock; ++f)
+            std::memcpy(outputs[c][f], inputs[c][f], sizeof(float) * static_cast<std::size_t>(frameLength));
+}
+
+void Gizmol::passFrequencies(float*** inputs, float*** outputs, int frameLength) {
+    const ChannelStore& s = store_;
+    for (std::uint32_t c = 0; c < s.frequencyOutCount; ++c)
+        for (int f = 0; f < s.framesPerBlock; ++f) zeroFloats(outputs[c][f], frameLength);
+    for (std::uint32_t c = 0; c < passCounts_.frequencies; ++c)
+        for (int f = 0; f < s.framesPerBlock; ++f)
+            std::memcpy(outputs[c][f], inputs[c][f], sizeof(float) * static_cast<std::size_t>(frameLength));
+}
+
+void Gizmol::passMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) {
+    for (MidiEventList& list : outputs) list.clear();
+    for (std::uint32_t i = 0; i < passCounts_.midi && i < inputs.size() && i < outputs.size(); ++i)
+        appendEvents(outputs[i], inputs[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Processing mode and parameters
+
+void Gizmol::setProcessingMode(ProcessingMode mode) {
+    processingMode_.store(mode, std::memory_order_relaxed);
+    ParameterSource::setParameterInt(-2, static_cast<int>(mode));
+    notifyParameterChanged(-2);
+    patchbayRedrawRequested.store(true, std::memory_order_relaxed);
+}
+
+void Gizmol::parameterChanged(int id) {
+    if (id != -2) return;
+    Parameter* mode = getParameter(-2);
+    if (!mode) return;
+    int value = 0;
+    mode->getInt(value);
+    processingMode_.store(static_cast<ProcessingMode>(value), std::memory_order_relaxed);
+    patchbayRedrawRequested.store(true, std::memory_order_relaxed);
+}
+
+void Gizmol::notifyEditor(bool changed, int id) {
+    if (!changed || !editor_) return;
+    if (Parameter* parameter = getParameter(id)) editor_->onParameterChanged(*parameter);
+}
+
+bool Gizmol::setParameter(int id, const Parameter& from) {
+    bool changed = ParameterSource::setParameter(id, from);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+bool Gizmol::setParameterBool(int id, bool value) {
+    bool changed = ParameterSource::setParameterBool(id, value);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+bool Gizmol::setParameterString(int id, const std::string& value) {
+    bool changed = ParameterSource::setParameterString(id, value);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+bool Gizmol::setParameterInt(int id, int value) {
+    bool changed = ParameterSource::setParameterInt(id, value);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+bool Gizmol::setParameterFloat(int id, float value) {
+    bool changed = ParameterSource::setParameterFloat(id, value);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+bool Gizmol::setParameterEnabled(int id, bool enabled) {
+    bool changed = ParameterSource::setParameterEnabled(id, enabled);
+    notifyEditor(changed, id);
+    return changed;
+}
+
+void Gizmol::dropProcessingModeParameter() {
+    if (hasCapability(GizmolCapability::ProcessingMode)) return;
+    // Taken out under the lock, deleted after it is released.
+    std::unique_ptr<Parameter> dropped = takeParameter(-2);
+}
+
+void Gizmol::getLinkableParameters(std::vector<Parameter*>& out) {
+    dropProcessingModeParameter();
+    ParameterSource::getLinkableParameters(out);
+}
+
+void Gizmol::getExportableParameters(std::vector<Parameter*>& out) {
+    dropProcessingModeParameter();
+    ParameterSource::getExportableParameters(out);
+}
+
+}  // namespace sarnox

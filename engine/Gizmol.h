@@ -1,0 +1,579 @@
+// Gizmol, the base class of every processing module: identity, channels, links, the block pull.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/ChannelInfo.h"
+#include "engine/Geometry.h"
+#include "engine/GizmolGUI.h"
+#include "engine/InputLink.h"
+#include "engine/LinkDescription.h"
+#include "engine/MidiEvent.h"
+#include "engine/ParameterSource.h"
+#include "engine/SyncListener.h"
+
+namespace sarnox {
+
+class GizmolGroup;
+class Parameter;
+
+/// What a module does with its inputs each block. Layouts store the number.
+enum class ProcessingMode : std::int32_t {
+    Process = 0,      ///< processAll()
+    Mute = 1,         ///< silent outputs; the inputs are still pulled
+    Passthrough = 2,  ///< input i copied to output i
+};
+
+/// Which editor a module has. Layouts store the number.
+enum class GuiKind : std::int32_t {
+    Generic = 0,  ///< the generic editor built from the parameters
+    Own = 1,      ///< an editor of the module's own
+    None = 2,     ///< no editor
+};
+
+/// Capability bits tested with Gizmol::hasCapability.
+struct GizmolCapability {
+    enum : std::uint32_t {
+        TempoSource = 2,     ///< the module is a tempo source
+        FollowsTempo = 4,    ///< the module can follow a tempo source
+        MidiLearn = 8,       ///< its parameters can be learnt from MIDI
+        ProcessingMode = 16  ///< its processing mode can be chosen, linked and exported
+    };
+};
+
+/// The eight channel counts of a module, set by its class before init().
+struct ChannelCounts {
+    std::uint32_t sampleIn = 0;
+    std::uint32_t sampleOut = 0;
+    std::uint32_t midiIn = 0;
+    std::uint32_t midiOut = 0;
+    std::uint32_t magnitudeIn = 0;
+    std::uint32_t magnitudeOut = 0;
+    std::uint32_t frequencyIn = 0;
+    std::uint32_t frequencyOut = 0;
+};
+
+/// Per kind, the smaller of the input and output counts.
+struct PassCounts {
+    std::uint32_t samples = 0;
+    std::uint32_t midi = 0;
+    std::uint32_t magnitudes = 0;
+    std::uint32_t frequencies = 0;
+};
+
+/// The base class of every processing module.
+///
+/// A module class's constructor sets its type id (setType), name prefix,
+/// channel counts, GUI kind and capability flags (the protected members
+/// below) and creates its parameters. init() then calls allocateChannels()
+/// (and fails when it fails) and applies the parameters, usually through
+/// parameterChanged(-1). The graph pulls a module through getOutputBuffer():
+/// once per block time it pulls its inputs, processes, applies its processing
+/// mode and hands the asked-for output out. Outputs are not cleared between
+/// blocks, except MIDI outputs.
+///
+/// Threads: modules are created, linked and destroyed on the GUI thread, and
+/// every structural change takes the engine lock, which the processing thread
+/// holds for a whole block; the pull itself takes no lock and allocates
+/// nothing once the MIDI lists have reached their working size.
+class Gizmol : public SyncListener, public ParameterSource {
+public:
+    /// MIDI events each MIDI list holds before it has to grow.
+    static constexpr std::size_t kMidiListCapacity = 512;
+    /// What getOutputBuffer answers for a MIDI channel.
+    static constexpr int kMidiAnswer = 42;
+
+    /// A module with a new unique id (entered in the registry), no channels,
+    /// capability flags MidiLearn | ProcessingMode, GUI kind Generic, mode
+    /// Process, and its processing-mode parameter (id -2). GUI thread; takes no lock.
+    Gizmol();
+
+    /// Closes the editor, drops the input links, frees the channels, leaves the
+    /// registry. The module must already be out of its group (no block walks it).
+    /// GUI thread; takes the engine lock.
+    ~Gizmol() override;
+
+    Gizmol(const Gizmol&) = delete;
+    Gizmol& operator=(const Gizmol&) = delete;
+
+    // ---------------------------------------------------------------------
+    // Identity
+
+    /// The unique id ("UID_<n>"). Any thread; lock-free.
+    const std::string& getId() const override { return id_; }
+
+    /// Moves the module in the registry to a new id (one that is not in use).
+    /// GUI thread; takes no lock.
+    void setId(const std::string& id);
+
+    /// The type id ("com.sarnox.<Name>" for built-in modules). Any thread; lock-free.
+    const std::string& getType() const { return typeId_; }
+
+    /// Sets the type id. GUI thread; takes no lock.
+    void setType(const std::string& type) { typeId_ = type; }
+
+    /// The first part of instance names. GUI thread; takes no lock.
+    const std::string& getNamePrefix() const { return namePrefix_; }
+
+    /// Stores the name prefix and marks the module modified. GUI thread; takes no lock.
+    virtual void setNamePrefix(const std::string& prefix);
+
+    /// Renames the module (name-change listeners hear it), retitles its editor,
+    /// marks it modified. GUI thread; takes the engine lock.
+    void setName(const std::string& name) override;
+
+    /// The group holding the module, or null for a root group. GUI thread; takes no lock.
+    virtual GizmolGroup* getParentGroup() const { return parent_; }
+
+    /// Sets the group holding the module. GUI thread; takes no lock.
+    virtual void setParentGroup(GizmolGroup* group) { parent_ = group; }
+
+    // ---------------------------------------------------------------------
+    // Editor window
+
+    /// Hides and deletes the editor window; the module has none afterwards.
+    /// GUI thread; takes the engine lock.
+    virtual void destroyGui();
+
+    /// Opens the editor: showGui(true). GUI thread; takes the engine lock.
+    virtual void createGui();
+
+    /// Shows or hides the editor. Showing a module without an editor first
+    /// makes one through the installed GizmolEditorFactory (none installed, or
+    /// GUI kind None: no editor) and registers it for GUI idle time when it is
+    /// a GuiIdleListener. GUI thread; takes the engine lock.
+    virtual void showGui(bool show);
+
+    /// The editor, or null. GUI thread; takes no lock.
+    virtual GizmolGUI* getGuiWindow() const { return editor_.get(); }
+
+    /// Hands the module its editor (it owns it from now on); a previous editor
+    /// is deleted. GUI thread; takes the engine lock.
+    virtual void setGui(std::unique_ptr<GizmolGUI> editor);
+
+    /// Which editor the module has. Any thread; lock-free.
+    virtual GuiKind getGuiKind() const { return guiKind_; }
+
+    /// The editor rectangle ((-1, -1, -1, -1) until an editor or a layout sets
+    /// it); the generic editor keeps its window position here. GUI thread; takes no lock.
+    Geometry& getGuiRect() { return guiRect_; }
+
+    /// Stores the editor rectangle. GUI thread; takes no lock.
+    virtual void setGuiRect(const Geometry& rect) { guiRect_ = rect; }
+
+    // ---------------------------------------------------------------------
+    // Patchbay geometries
+
+    /// The geometry of one body; a default (-1, -1, 0, 0) for an index past the end.
+    /// GUI thread; takes no lock.
+    virtual Geometry getGeometry(std::size_t index) const;
+
+    /// Stores a body's geometry, first appending defaults up to the index.
+    /// GUI thread; takes no lock.
+    virtual void setGeometry(const Geometry& rect, std::size_t index);
+
+    /// Appends a geometry. GUI thread; takes no lock.
+    virtual void addGeometry(const Geometry& rect) { geometries_.push_back(rect); }
+
+    /// All geometries, by body index. GUI thread; takes no lock.
+    virtual const std::vector<Geometry>& getGeometries() const { return geometries_; }
+
+    /// Replaces all geometries. GUI thread; takes no lock.
+    virtual void setGeometries(const std::vector<Geometry>& geometries) { geometries_ = geometries; }
+
+    // ---------------------------------------------------------------------
+    // Layout hooks
+
+    /// Before the module is saved; the base clears the modified flag. GUI thread; takes no lock.
+    virtual void prepareToSave() { modified_ = false; }
+    /// After a whole layout was opened; the base does nothing. GUI thread; takes no lock.
+    virtual void layoutLoaded() {}
+    /// The module was placed in a layout; the base does nothing. GUI thread; takes no lock.
+    virtual void addedToLayout() {}
+    /// The module left the layout (its add was undone); the base does nothing. GUI thread; takes no lock.
+    virtual void removedFromLayout() {}
+    /// Processing starts: clear processing state; the base does nothing.
+    /// GUI thread; caller holds the engine lock.
+    virtual void resetState() {}
+    /// Processing stopped: zero the sample and spectral outputs, empty the MIDI
+    /// outputs. GUI thread; caller holds the engine lock.
+    virtual void clearOutputs();
+
+    /// Whether the module takes part in processing. Any thread; lock-free.
+    virtual bool isActive() const { return active_.load(std::memory_order_relaxed); }
+    /// An inactive module is skipped by every pull and hands out nothing.
+    /// Any thread; lock-free.
+    virtual void setActive(bool active) { active_.store(active, std::memory_order_relaxed); }
+
+    /// Whether the module changed since it was last saved. GUI thread; takes no lock.
+    virtual bool isModified() const { return modified_; }
+    /// Sets the modified flag. GUI thread; takes no lock.
+    virtual void setModified(bool modified) { modified_ = modified; }
+
+    // ---------------------------------------------------------------------
+    // Block pull and processing
+
+    /// Hands out one output channel for the block at timeSamples, processing
+    /// the module first when it has not processed that time yet (inputs
+    /// pulled, MIDI outputs emptied, MIDI inputs sorted, processing mode
+    /// applied). A module asked again while it is pulling (a feedback link)
+    /// answers with its previous block. Exactly one out argument is used, by
+    /// the channel's kind: sampleOut receives the buffer pointer; midiOut gets
+    /// the events appended; magnitudeOut / frequencyOut (tables of
+    /// framesPerBlock entries) receive the frame pointers. Answers 0 when the
+    /// module is inactive or has no such output channel (nothing is written),
+    /// else the block size, kMidiAnswer or the frame length.
+    /// Processing thread only; does not allocate.
+    virtual int getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, float** sampleOut,
+                                MidiEventList* midiOut, float** magnitudeOut, float** frequencyOut);
+
+    /// Fills the MIDI inputs from their links for timeSamples and sorts them
+    /// by offset; they are not emptied first (clearMidiInputs when used).
+    /// Sinks call it in their clock tick. Nothing when inactive. The first
+    /// argument is not read. Processing thread only; does not allocate.
+    virtual void pullMidiInputs(int unused, std::int64_t timeSamples);
+
+    /// Adds into buffer (block size samples, zeroed by the caller) the sample
+    /// output of every producer linked into the input channel; answers the block
+    /// size. The module's own pull state is not touched. Sinks call it in their
+    /// clock tick. Processing thread only; does not allocate.
+    virtual int pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer);
+
+    /// processMidi, processSamples, processMagnitudes, processFrequencies, in
+    /// this order, on the module's inputs and outputs. Processing thread only; does not allocate.
+    virtual void processAll();
+
+    /// One block of samples: inputs[i] and outputs[i] hold frames samples.
+    /// Processing thread only; does not allocate.
+    virtual void processSamples(float** inputs, float** outputs, int frames) = 0;
+    /// One block of magnitude frames: inputs[i][f] and outputs[i][f] for each
+    /// of framesPerBlock frames of frameLength floats. Processing thread only; does not allocate.
+    virtual void processMagnitudes(float*** inputs, float*** outputs, int frameLength) = 0;
+    /// One block of frequency frames, shaped as for magnitudes. Processing thread only; does not allocate.
+    virtual void processFrequencies(float*** inputs, float*** outputs, int frameLength) = 0;
+    /// One block of MIDI: the inputs sorted by offset, the outputs empty.
+    /// Processing thread only; does not allocate.
+    virtual void processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) = 0;
+
+    /// Pass-through of samples: outputs zeroed, input i copied to output i for
+    /// i below the pass-through count. Processing thread only; does not allocate.
+    virtual void passSamples(float** inputs, float** outputs, int frames);
+    /// Pass-through of magnitude frames. Processing thread only; does not allocate.
+    virtual void passMagnitudes(float*** inputs, float*** outputs, int frameLength);
+    /// Pass-through of frequency frames. Processing thread only; does not allocate.
+    virtual void passFrequencies(float*** inputs, float*** outputs, int frameLength);
+    /// Pass-through of MIDI: outputs emptied, input i's events appended to output i.
+    /// Processing thread only; does not allocate.
+    virtual void passMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs);
+
+    /// One-time set-up before first use: allocateChannels(), then apply the
+    /// parameters. False when the module cannot run. GUI thread; takes the engine lock.
+    virtual bool init() = 0;
+
+    /// The processing mode. Any thread; lock-free.
+    ProcessingMode getProcessingMode() const { return processingMode_.load(std::memory_order_relaxed); }
+
+    /// Stores the mode, sets parameter -2 to it and notifies its links, and asks
+    /// for a patchbay redraw. GUI thread; takes no lock.
+    void setProcessingMode(ProcessingMode mode);
+
+    /// Time value of the last completed pull (-1 before the first). Processing thread only; does not allocate.
+    std::int64_t getLastTime() const { return lastTime_; }
+    /// Time value of the pull under way, kept after it ends. Processing thread only; does not allocate.
+    std::int64_t getCurrentTime() const { return currentTime_; }
+    /// True while the module pulls its inputs and processes. Any thread; lock-free.
+    bool isPulling() const { return pulling_.load(std::memory_order_relaxed); }
+
+    // ---------------------------------------------------------------------
+    // Channels
+
+    /// Builds the channel records and buffers from the channel counts with the
+    /// block size, FFT size and frames per block of the moment; previous
+    /// channels are released. New buffers are built first and swapped in under
+    /// the engine lock. False (after "BAD <buffer> ALLOC!" on standard output)
+    /// when a buffer cannot be had or a side has more channels than 16-bit ids
+    /// can number; the module then has no channels.
+    /// GUI thread; takes the engine lock.
+    bool allocateChannels();
+
+    /// Releases every channel buffer and empties both channel lists; the counts stay.
+    /// GUI thread; takes the engine lock.
+    void freeChannels();
+
+    /// The channel counts. GUI thread; takes no lock.
+    const ChannelCounts& getChannelCounts() const { return channelCounts_; }
+    /// The pass-through counts fixed by allocateChannels. GUI thread; takes no lock.
+    const PassCounts& getPassCounts() const { return passCounts_; }
+
+    /// The input channel records, in channel-id order. GUI thread; takes no lock.
+    const std::vector<ChannelInfo>& getInputChannels() const { return store_.inputs; }
+    /// The output channel records, in channel-id order. GUI thread; takes no lock.
+    const std::vector<ChannelInfo>& getOutputChannels() const { return store_.outputs; }
+
+    /// Replaces the long name of a channel (modules name their channels in
+    /// init()); false for an unknown id. GUI thread; takes the engine lock.
+    bool setChannelLongName(bool inputSide, std::uint16_t channelId, const std::string& longName);
+
+    /// The channel id of the n-th channel (from 0) of the kind met when scanning
+    /// the chosen side from position start on; -1 when there is none.
+    /// GUI thread; takes no lock.
+    int findChannel(ChannelType kind, int n, bool inputSide, int start) const;
+
+    /// Samples per block of the channel buffers. Any thread; lock-free.
+    int getBlockSize() const { return store_.blockSize; }
+    /// Floats per spectral frame (FFT size / 2 + 2). Any thread; lock-free.
+    int getFrameLength() const { return store_.frameLength; }
+    /// Spectral frames per block. Any thread; lock-free.
+    int getFramesPerBlock() const { return store_.framesPerBlock; }
+
+    /// Sample input pointers: the own row, or a producer's buffer. Processing thread only; does not allocate.
+    float** getSampleInputs() { return store_.sampleInPointers.data(); }
+    /// The module's own row of a sample input (sinks pull into it). Processing thread only; does not allocate.
+    float* getOwnSampleInput(std::uint32_t index) { return store_.sampleInRows[index]; }
+    /// Sample output rows. Processing thread only; does not allocate.
+    float** getSampleOutputs() { return store_.sampleOutRows; }
+    /// MIDI input lists. Processing thread only; does not allocate.
+    std::vector<MidiEventList>& getMidiInputs() { return store_.midiIn; }
+    /// MIDI output lists. Processing thread only; does not allocate.
+    std::vector<MidiEventList>& getMidiOutputs() { return store_.midiOut; }
+    /// Magnitude input frame tables [channel][frame]. Processing thread only; does not allocate.
+    float*** getMagnitudeInputs() { return store_.magnitudeInTables.data(); }
+    /// Magnitude output frames [channel][frame]. Processing thread only; does not allocate.
+    float*** getMagnitudeOutputs() { return store_.magnitudeOutFrames; }
+    /// Frequency input frame tables [channel][frame]. Processing thread only; does not allocate.
+    float*** getFrequencyInputs() { return store_.frequencyInTables.data(); }
+    /// Frequency output frames [channel][frame]. Processing thread only; does not allocate.
+    float*** getFrequencyOutputs() { return store_.frequencyOutFrames; }
+
+    /// Zero the own sample input rows. Processing thread only; does not allocate.
+    void clearSampleInputs();
+    /// Zero every own magnitude input frame. Processing thread only; does not allocate.
+    void clearMagnitudeInputs();
+    /// Zero every own frequency input frame. Processing thread only; does not allocate.
+    void clearFrequencyInputs();
+    /// Empty every MIDI input list. Processing thread only; does not allocate.
+    void clearMidiInputs();
+    /// Zero every sample output. Processing thread only; does not allocate.
+    void clearSampleOutputs();
+    /// Empty every MIDI output list. Processing thread only; does not allocate.
+    void clearMidiOutputs();
+
+    // ---------------------------------------------------------------------
+    // Links (the group calls these under its own engine-lock scope)
+
+    /// Records a link into this module: a copy of the description, the
+    /// producer and both channel ids; marks the module modified. The group
+    /// counts the link at both ends afterwards. GUI thread; takes the engine lock.
+    void addInputLink(Gizmol* producer, const LinkDescription& link);
+
+    /// Drops every input link equal to the description; marks the module
+    /// modified. GUI thread; takes the engine lock.
+    void removeInputLink(const LinkDescription& link);
+
+    /// The input links, in the order they were added. GUI thread; caller holds the engine lock.
+    const std::vector<InputLink>& getInputLinks() const { return inputLinks_; }
+
+    /// One more link into the input channel: the first calls
+    /// firstInputLinked, the second zeroes the input's own buffer (the pull
+    /// sums into it from now on). GUI thread; takes the engine lock.
+    virtual void inputLinked(std::uint16_t channelId);
+
+    /// One link fewer into the input channel (never below 0): the last calls
+    /// lastInputUnlinked and points the input at its own zeroed buffer again.
+    /// GUI thread; takes the engine lock.
+    virtual void inputUnlinked(std::uint16_t channelId);
+
+    /// One more link out of the output channel; the first calls firstOutputLinked.
+    /// GUI thread; takes the engine lock.
+    virtual void outputLinked(std::uint16_t channelId);
+
+    /// One link fewer out of the output channel; the last calls lastOutputUnlinked.
+    /// GUI thread; takes the engine lock.
+    virtual void outputUnlinked(std::uint16_t channelId);
+
+    /// Links into an input channel (0 without any). GUI thread; takes no lock.
+    std::int32_t getInputLinkCount(std::uint16_t channelId) const;
+    /// Links out of an output channel (0 without any). GUI thread; takes no lock.
+    std::int32_t getOutputLinkCount(std::uint16_t channelId) const;
+
+    /// Hooks on the first and last link of a channel; the base does nothing.
+    /// GUI thread; caller holds the engine lock.
+    virtual void firstInputLinked(std::uint16_t channelId) {}
+    /// GUI thread; caller holds the engine lock.
+    virtual void lastInputUnlinked(std::uint16_t channelId) {}
+    /// GUI thread; caller holds the engine lock.
+    virtual void firstOutputLinked(std::uint16_t channelId) {}
+    /// GUI thread; caller holds the engine lock.
+    virtual void lastOutputUnlinked(std::uint16_t channelId) {}
+
+    // ---------------------------------------------------------------------
+    // Capabilities and custom data
+
+    /// True when every bit of the mask is set. Any thread; lock-free.
+    virtual bool hasCapability(std::uint32_t mask) const { return (capabilities_ & mask) == mask; }
+    /// The capability bits. Any thread; lock-free.
+    std::uint32_t getCapabilities() const { return capabilities_; }
+
+    /// Stores a named text saved with the module, replacing an earlier one;
+    /// the modified flag is not touched. GUI thread; takes no lock.
+    virtual void setCustomData(const std::string& name, const std::string& value);
+    /// The text stored under the name; false (value untouched) when absent.
+    /// GUI thread; takes no lock.
+    virtual bool getCustomData(const std::string& name, std::string& value) const;
+    /// The names present, in ascending byte order. GUI thread; takes no lock.
+    virtual std::vector<std::string> getCustomDataNames() const;
+    /// Removes one named text; false when absent. GUI thread; takes no lock.
+    bool removeCustomData(const std::string& name);
+    /// Empties the custom data. GUI thread; takes no lock.
+    void clearCustomData() { customData_.clear(); }
+
+    // ---------------------------------------------------------------------
+    // Parameter-source side
+
+    /// The module's reaction to a parameter change (-1: all). The base applies
+    /// -2 to the processing mode and asks for a patchbay redraw; module classes
+    /// override it and call it. Processing thread only; does not allocate
+    /// (the GUI thread calls it too).
+    void parameterChanged(int id) override;
+
+    /// The ParameterSource setters, followed on success by the editor's
+    /// onParameterChanged. Processing thread only; does not allocate (real and
+    /// boolean values; the GUI thread calls them too).
+    bool setParameter(int id, const Parameter& from) override;
+    bool setParameterBool(int id, bool value) override;
+    bool setParameterString(int id, const std::string& value) override;
+    bool setParameterInt(int id, int value) override;
+    bool setParameterFloat(int id, float value) override;
+    bool setParameterEnabled(int id, bool enabled) override;
+
+    /// The linkable (exportable) parameters, ascending by id; a module without
+    /// capability ProcessingMode first loses its parameter -2 for good.
+    /// GUI thread; takes the engine lock.
+    void getLinkableParameters(std::vector<Parameter*>& out) override;
+    void getExportableParameters(std::vector<Parameter*>& out) override;
+
+    /// TEST ONLY: makes the n-th next buffer allocation of allocateChannels
+    /// fail (1: the next one; 0: none). GUI thread; takes no lock.
+    static void failAllocationForTests(int n);
+
+protected:
+    /// The input half of a pull, for groups and connectors: with the pull's
+    /// gating, pulls the input links, empties the MIDI outputs and sorts the
+    /// MIDI inputs, then records the time; nothing is processed or handed out.
+    /// False when gated (inactive, same time, or pulling).
+    /// Processing thread only; does not allocate.
+    bool pullInputHalf(std::int64_t timeSamples);
+
+    /// Set by the module class's constructor, read by allocateChannels.
+    ChannelCounts channelCounts_;
+    /// Set by the module class's constructor.
+    GuiKind guiKind_ = GuiKind::Generic;
+    /// Set by the module class's constructor (and by groups as children come and go).
+    std::uint32_t capabilities_ = GizmolCapability::MidiLearn | GizmolCapability::ProcessingMode;
+    /// Set by the module class's constructor (setNamePrefix marks the module modified).
+    std::string namePrefix_;
+
+private:
+    /// Everything allocateChannels builds, so that a rebuild swaps it whole.
+    struct ChannelStore {
+        std::vector<ChannelInfo> inputs;
+        std::vector<ChannelInfo> outputs;
+        int blockSize = 0;
+        int frameLength = 0;
+        int framesPerBlock = 0;
+        std::uint32_t sampleInCount = 0, magnitudeInCount = 0, frequencyInCount = 0;
+        std::uint32_t sampleOutCount = 0, magnitudeOutCount = 0, frequencyOutCount = 0;
+
+        float** sampleInRows = nullptr;
+        std::vector<float*> sampleInPointers;
+        std::vector<MidiEventList> midiIn;
+        float*** magnitudeInFrames = nullptr;
+        std::vector<float*> magnitudeInPointerStore;
+        std::vector<float**> magnitudeInTables;
+        float*** frequencyInFrames = nullptr;
+        std::vector<float*> frequencyInPointerStore;
+        std::vector<float**> frequencyInTables;
+
+        float** sampleOutRows = nullptr;
+        std::vector<MidiEventList> midiOut;
+        float*** magnitudeOutFrames = nullptr;
+        float*** frequencyOutFrames = nullptr;
+
+        std::vector<float*> magnitudeScratch;
+        std::vector<float*> frequencyScratch;
+        MidiEventList midiScratch;
+        MidiEventList midiScratch2;
+
+        void release();
+    };
+
+    void pullLinks(std::int64_t timeSamples);
+    void sortMidiInputs();
+    void applyProcessingMode();
+    void zeroSummedInputs();
+    int handOut(std::uint16_t channelId, float** sampleOut, MidiEventList* midiOut, float** magnitudeOut,
+                float** frequencyOut);
+    void muteOutputs();
+    void zeroOwnInput(const ChannelInfo& channel);
+    void pointInputAtOwnBuffer(const ChannelInfo& channel);
+    void notifyEditor(bool changed, int id);
+    void dropProcessingModeParameter();
+
+    std::vector<Geometry> geometries_;
+    Geometry guiRect_{-1.0f, -1.0f, -1.0f, -1.0f};
+    std::string id_;
+    std::string typeId_;
+    std::vector<InputLink> inputLinks_;
+    std::atomic<bool> pulling_{false};
+    ChannelStore store_;
+    PassCounts passCounts_;
+    std::int64_t lastTime_ = -1;
+    std::int64_t currentTime_ = -1;
+    std::atomic<bool> active_{true};
+    std::unique_ptr<GizmolGUI> editor_;
+    bool editorTakesIdle_ = false;  // the editor was registered with the GuiIdleGenerator here
+    std::atomic<ProcessingMode> processingMode_{ProcessingMode::Process};
+    bool modified_ = false;
+    std::map<std::string, std::string> customData_;
+    std::map<std::uint16_t, std::int32_t> outputLinkCounts_;
+    std::map<std::uint16_t, std::int32_t> inputLinkCounts_;
+    GizmolGroup* parent_ = nullptr;
+};
+
+/// The registry of live modules by unique id.
+using GizmolRegistry = std::map<std::string, Gizmol*>;
+
+/// The process-wide registry: constructors enter their module, setId moves
+/// it, destructors remove it. GUI thread; takes no lock.
+GizmolRegistry& gizmolRegistry();
+
+/// The live module with that unique id, or null. GUI thread; takes no lock.
+Gizmol* findGizmolById(const std::string& id);
+
+/// A new id "UID_<n>" not in the registry, n counting up from the counter
+/// (64-bit, set at program start to the time in whole seconds).
+/// GUI thread; takes no lock.
+std::string generateUniqueId();
+
+/// The number the next generateUniqueId tries first. GUI thread; takes no lock.
+std::int64_t uniqueIdCounter();
+
+/// Sets the number the next generateUniqueId tries first (start-up and tests).
+/// GUI thread; takes no lock.
+void setUniqueIdCounter(std::int64_t next);
+
+/// Set from any thread when the patchbay should redraw (a processing mode
+/// changed); the patchbay's GUI idle handler clears it after drawing.
+extern std::atomic<bool> patchbayRedrawRequested;
+
+/// Writes a signed 64-bit value in decimal (C locale) and returns the stream.
+/// Any thread; lock-free.
+std::ostream& writeInt64(std::ostream& stream, std::int64_t value);
+
+}  // namespace sarnox

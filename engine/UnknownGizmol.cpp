@@ -1,0 +1,29 @@
+// The placeholder module for unknown types.
+#include "engine/UnknownGizmol.h"
+
+namespace sarnox {
+
+UnknownGizmol::UnknownGizmol(const std::string& originalType) : originalType_(originalType) {
+    setType("com.sarnox.UnknownGizmol");
+    namePrefix_ = originalType;
+    ParameterSource::setName(originalType);
+    setActive(false);
+    guiKind_ = GuiKind::None;
+    capabilities_ = 0;
+}
+
+bool UnknownGizmol::setChannelCounts(std::uint32_t sampleIn, std::uint32_t sampleOut, std::uint32_t midiIn,
+                                     std::uint32_t midiOut, std::uint32_t frequencyIn, std::uint32_t frequencyOut,
+                                     std::uint32_t magnitudeIn, std::uint32_t magnitudeOut) {
+    channelCounts_.sampleIn = sampleIn;
+    channelCounts_.sampleOut = sampleOut;
+    channelCounts_.midiIn = midiIn;
+    channelCounts_.midiOut = midiOut;
+    channelCounts_.frequencyIn = frequencyIn;
+    channelCounts_.frequencyOut = frequencyOut;
+    channelCounts_.magnitudeIn = magnitudeIn;
+    channelCounts_.magnitudeOut = magnitudeOut;
+    return allocateChannels();
+}
+
+}  // namespace sarnox
