@@ -52,6 +52,9 @@ void initLogsInOrderAndRunsOnce() {
 }
 
 TEST(StaticDSPTest, InitLogsSettingsInOrderAndASecondCallChangesNothing) {
+    // Other tests of this suite may have set the DSP settings already: the child
+    // process starts afresh.
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
     EXPECT_EXIT(initLogsInOrderAndRunsOnce(), testing::ExitedWithCode(0), "");
 }
 
@@ -61,6 +64,7 @@ TEST(StaticDSPTest, OnlyTheHiddenModeCodeAndDebugOneTurnTheFlagsOn) {
         bool hidden, trace;
     };
     const Case cases[] = {{1, 2, false, false}, {739, 0, true, false}, {738, 1, false, true}, {0, 1, false, true}};
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
