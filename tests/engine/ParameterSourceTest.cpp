@@ -6,7 +6,14 @@
 
 #include "engine/Parameter.h"
 #include "engine/ParameterSource.h"
+#include "engine/VirtualParameter.h"
 #include "tests/engine/ParameterTestSources.h"
+
+// The sanitizer runtimes (the test builds use one) call these hooks on every
+// allocation; absent without a sanitizer.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*))
+    __attribute__((weak));
 
 namespace sarnox {
 namespace {
@@ -180,6 +187,50 @@ TEST(ParameterSourceTest, WalkSurvivesAHookThatRemovesALink) {
     source.getLinks(links);
     EXPECT_EQ(links.size(), 2u);
     (void)p2;
+}
+
+// Counts the allocations this thread makes while a watch is open.
+thread_local bool watchingAllocations = false;
+thread_local int allocationsSeen = 0;
+void countAllocation(const volatile void*, std::size_t) {
+    if (watchingAllocations) ++allocationsSeen;
+}
+void ignoreFree(const volatile void*) {}
+
+TEST(ParameterSourceTest, NotifyingRealAndBooleanLinksAllocatesNothing) {
+    if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "needs a sanitizer runtime to watch allocations";
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) != 0;
+    ASSERT_TRUE(installed);
+
+    std::vector<Change> log;
+    log.reserve(64);  // the fixture's own record of the hooks must not count
+    TestSource driver("UID_1", &log), middle("UID_2", &log), module("UID_3", &log), group("UID_4", &log);
+    driver.addReal(0, "Knob", 0.0f);
+    Parameter* gain = middle.addReal(0, "Gain", 0.0f, 0.0f, 3.1622777f, ParameterCurve::Gain10dB);
+    Parameter* flag = middle.addBoolean(1, "On", false);
+    Parameter* cutoff = module.addReal(0, "Cutoff", 20.0f, 20.0f, 20000.0f, ParameterCurve::Frequency);
+    Parameter* exported = group.add(std::make_unique<VirtualParameter>(&group, 0, cutoff));
+    driver.addLink(0, gain);
+    driver.addLink(0, flag);
+    middle.addLink(0, exported);  // through the group into the module, and the echo back
+
+    std::vector<float> positions{0.1f, 0.5f, 0.9f, 0.0f};
+    watchingAllocations = true;
+    allocationsSeen = 0;
+    for (float position : positions) {
+        driver.setParameterFloat(0, position);
+        driver.notifyParameterChanged(0);
+    }
+    watchingAllocations = false;
+    EXPECT_EQ(allocationsSeen, 0);
+    EXPECT_GE(log.size(), 4u * 5u);
+    EXPECT_FLOAT_EQ(valueOf(*cutoff), 20.0f);
+    EXPECT_EQ(textOf(*flag), "0");
+    // The hooks themselves must see allocations, or the check above proves nothing.
+    watchingAllocations = true;
+    auto probe = std::make_unique<int>(1);
+    watchingAllocations = false;
+    EXPECT_EQ(allocationsSeen, 1);
 }
 
 }  // namespace
