@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "engine/DspConversions.h"
 #include "engine/EngineLock.h"
 
 namespace sarnox {
@@ -69,9 +70,6 @@ std::string printFixed(double value, int decimals) {
 // The real cube root through the curve's single-precision third: the sign of
 // a negative value is kept instead of giving a NaN.
 double cubeRoot(double value) { return std::copysign(std::pow(std::fabs(value), double(kOneThird)), value); }
-
-// ln a / ln b.
-double logRatio(double a, double b) { return std::log(a) / std::log(b); }
 
 // Rounds to the nearest integer, ties to even, whatever the rounding mode;
 // NaN and infinities give 0, values beyond the int range the nearest int.
