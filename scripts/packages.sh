@@ -1,6 +1,6 @@
 # Debian packages Gizmol builds, runs and tests with. Sourced by test.sh and run.sh.
 gizmolPackages=(
-  cmake ninja-build g++ pkg-config ccache python3
+  cmake ninja-build g++ pkg-config ccache python3 locales
   libwxgtk3.2-dev libwxbase3.2-1
   portaudio19-dev libsndfile1-dev libcurl4-openssl-dev libxerces-c-dev
   libftgl-dev libglu1-mesa-dev

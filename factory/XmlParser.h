@@ -1,0 +1,97 @@
+// Reading XML texts into DOM documents: the parser set-ups of the layout, catalog and selection readers.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
+namespace sarnox {
+
+/// Whether a text is validated against its DTD.
+enum class XmlValidation { Always, Never };
+
+/// How a text is parsed. Whatever the options, the parser reads nothing but the
+/// text itself and the one DTD named here (no network, no other file: external
+/// entities and other DTDs end the parse with an error), and the number of
+/// entity expansions in a document is bounded.
+struct XmlParseOptions {
+    XmlValidation validation = XmlValidation::Never;
+    /// The system id of the one DTD the finder resolves ("Gizmol.dtd"); empty:
+    /// no external DTD is loaded at all.
+    std::string dtdName;
+    /// The folder holding that DTD.
+    std::string dtdFolder;
+
+    /// Layout and group files: validated against "Gizmol.dtd" from the folder.
+    static XmlParseOptions layoutFile(const std::string& dtdFolder);
+    /// Catalogs of groups: validated against "Catalog.dtd" from the folder.
+    static XmlParseOptions catalog(const std::string& dtdFolder);
+    /// Clipboard selections: not validated, no DTD loaded.
+    static XmlParseOptions selection();
+};
+
+/// Why a parse failed.
+enum class XmlFailure {
+    Parse,  ///< the text is malformed or invalid (reported through DOMTreeErrorReporter, with a position)
+    Load,   ///< the text or its DTD could not be read, or the parser failed on its own
+};
+
+/// A failed parse. The message is the parser's (or the reading failure's) text
+/// for the user; line and column are 1-based, 0 when unknown.
+class XmlParseError : public std::runtime_error {
+public:
+    XmlParseError(XmlFailure failure, const std::string& message, std::string systemId, unsigned long line = 0,
+                  unsigned long column = 0);
+
+    XmlFailure failure() const { return failure_; }
+    const std::string& systemId() const { return systemId_; }
+    unsigned long line() const { return line_; }
+    unsigned long column() const { return column_; }
+
+private:
+    XmlFailure failure_;
+    std::string systemId_;
+    unsigned long line_;
+    unsigned long column_;
+};
+
+/// A parsed document. It owns the parser that holds the DOM tree, so elements
+/// taken from it live as long as it does. Move-only; must be destroyed before
+/// the XML platform terminates.
+class XmlDocument {
+public:
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
+    ~XmlDocument();
+
+    /// The document element (never null for a parsed document).
+    const xercesc::DOMElement* root() const;
+    const xercesc::DOMDocument* document() const { return document_; }
+
+private:
+    friend XmlDocument parseXmlText(const std::string&, const std::string&, const XmlParseOptions&);
+    XmlDocument();
+
+    std::unique_ptr<xercesc::XercesDOMParser> parser_;
+    xercesc::DOMDocument* document_ = nullptr;
+};
+
+/// Parses a text held in memory. The system id names the text in messages
+/// ("fake" for clipboard selections and downloaded catalogs). A text without
+/// an encoding declaration is UTF-8. Throws XmlParseError. GUI thread.
+XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, const XmlParseOptions& options);
+
+/// Reads the file at the path (a UTF-8 file name) and parses it with the path
+/// as its system id. Throws XmlParseError (Load when the file cannot be read). GUI thread.
+XmlDocument parseXmlFile(const std::string& path, const XmlParseOptions& options);
+
+/// Reads a whole file into bytes; false with a reason for the user when it
+/// cannot be read or is larger than maxBytes.
+bool readFileBytes(const std::string& path, std::string& bytes, std::string& error,
+                   size_t maxBytes = static_cast<size_t>(1) << 31);
+
+}  // namespace sarnox
