@@ -6,6 +6,7 @@
 
 #include "factory/XmlParser.h"
 #include "factory/XmlText.h"
+#include "platform/AppConfig.h"
 
 namespace sarnox {
 namespace {
@@ -15,13 +16,21 @@ constexpr size_t maxDtdBytes = 1 << 20;
 
 }  // namespace
 
+DTDFinder::DTDFinder(std::string dtdName) : dtdName_(std::move(dtdName)) {}
+
 DTDFinder::DTDFinder(std::string dtdName, std::string folder)
     : dtdName_(std::move(dtdName)), folder_(std::move(folder)) {}
 
 std::string DTDFinder::dtdPath() const {
-    if (folder_.empty()) return dtdName_;
-    if (folder_.back() == '/') return folder_ + dtdName_;
-    return folder_ + "/" + dtdName_;
+    const std::string folder = folder_.empty() ? baseDirectoryLayoutsFolder() : folder_;
+    if (!folder.empty() && folder.back() == '/') return folder + dtdName_;
+    return folder + "/" + dtdName_;
+}
+
+std::string DTDFinder::baseDirectoryLayoutsFolder() {
+    std::string base = AppConfig::instance().readString("/base_dir", "");
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base.empty() ? std::string("layouts") : base + "/layouts";
 }
 
 xercesc::InputSource* DTDFinder::resolveEntity(const XMLCh* const, const XMLCh* const systemId) {

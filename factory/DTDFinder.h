@@ -15,7 +15,10 @@ namespace sarnox {
 /// fatal error. GUI thread.
 class DTDFinder : public xercesc::EntityResolver {
 public:
-    /// A finder for the DTD file name, taken from the given folder.
+    /// A finder for the DTD file name, taken from the "layouts" folder of the
+    /// base directory ("/base_dir"), looked up afresh on every resolve.
+    explicit DTDFinder(std::string dtdName);
+    /// A finder for the DTD file name, taken from the given folder (empty: as above).
     DTDFinder(std::string dtdName, std::string folder);
     ~DTDFinder() override = default;
 
@@ -27,12 +30,16 @@ public:
     const std::string& unreadablePath() const { return unreadablePath_; }
 
     const std::string& dtdName() const { return dtdName_; }
-    /// The path the DTD is read from.
+    /// The path the DTD is read from now.
     std::string dtdPath() const;
+
+    /// The "layouts" folder of the base directory ("/base_dir"), which holds
+    /// the program's DTDs.
+    static std::string baseDirectoryLayoutsFolder();
 
 private:
     std::string dtdName_;
-    std::string folder_;
+    std::string folder_;  // empty: the base directory's "layouts" folder
     std::string unreadablePath_;
 };
 

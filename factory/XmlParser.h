@@ -23,13 +23,14 @@ struct XmlParseOptions {
     /// The system id of the one DTD the finder resolves ("Gizmol.dtd"); empty:
     /// no external DTD is loaded at all.
     std::string dtdName;
-    /// The folder holding that DTD.
+    /// The folder holding that DTD; empty: the "layouts" folder of the base
+    /// directory ("/base_dir"), read at every parse.
     std::string dtdFolder;
 
     /// Layout and group files: validated against "Gizmol.dtd" from the folder.
-    static XmlParseOptions layoutFile(const std::string& dtdFolder);
+    static XmlParseOptions layoutFile(const std::string& dtdFolder = std::string());
     /// Catalogs of groups: validated against "Catalog.dtd" from the folder.
-    static XmlParseOptions catalog(const std::string& dtdFolder);
+    static XmlParseOptions catalog(const std::string& dtdFolder = std::string());
     /// Clipboard selections: not validated, no DTD loaded.
     static XmlParseOptions selection();
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlPlatform.h"
+#include "platform/AppConfig.h"
 #include "support/TempDir.h"
 
 namespace sarnox {
@@ -186,6 +188,29 @@ TEST_F(XmlParserTest, TheDtdComesFromTheDtdFolderWhereverTheFileLiesAndIsReadAne
         EXPECT_EQ(error.systemId(), layout);
         EXPECT_EQ(error.line(), 3u);
     }
+}
+
+TEST_F(XmlParserTest, WithoutAFolderTheDtdComesFromTheBaseDirectoryAsItIsAtEachParse) {
+    test::TempDir config;
+    test::TempDir base;
+    test::TempDir otherBase;
+    AppConfig::useFolderForTests(config.path().string());
+    std::filesystem::create_directory(base.path() / "layouts");
+    std::filesystem::copy_file(dtdFolder + "/Gizmol.dtd", base.path() / "layouts" / "Gizmol.dtd");
+
+    AppConfig::instance().writeString("/base_dir", base.path().string());
+    EXPECT_NO_THROW(parseXmlText(validLayout, "fake", XmlParseOptions::layoutFile()));
+
+    AppConfig::instance().writeString("/base_dir", otherBase.path().string() + "/");
+    try {
+        parseXmlText(validLayout, "fake", XmlParseOptions::layoutFile());
+        ADD_FAILURE() << "the DTD of the former base directory was used";
+    } catch (const XmlParseError& error) {
+        EXPECT_EQ(error.failure(), XmlFailure::Load);
+        EXPECT_NE(std::string(error.what()).find(otherBase.file("layouts/Gizmol.dtd")), std::string::npos)
+            << error.what();
+    }
+    AppConfig::useFolderForTests(std::string());
 }
 
 TEST_F(XmlParserTest, AMissingDtdIsALoadFailureNamingWhereItWasLookedFor) {
