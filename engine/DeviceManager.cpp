@@ -34,6 +34,7 @@
 #include "engine/DeviceModule.h"
 #include "engine/EngineLock.h"
 #include "engine/StaticDSP.h"
+#include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
@@ -218,7 +219,10 @@ BlockResult DeviceManager::runBlock(BlockDriver& driver) {
     return BlockResult::Ran;
 }
 
-void DeviceManager::tickSyncSources() {}
+void DeviceManager::tickSyncSources() {
+    // The manager exists once a tempo source registered; the block never creates it.
+    if (SyncSourceManager* sources = SyncSourceManager::existingInstance()) sources->tickSources();
+}
 
 void DeviceManager::tick() {
     const std::int64_t blockTime = sampleTime_.load(std::memory_order_relaxed);

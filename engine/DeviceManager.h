@@ -131,7 +131,7 @@ public:
     /// claimAudioClock for a slave row (its output channel count). GUI thread; takes the engine lock.
     bool claimSlaveClock(int row);
 
-    /// A MIDI device never becomes the clock master: false. GUI thread; takes the engine lock.
+    /// A MIDI device never becomes the clock master: false. Any thread; lock-free.
     bool claimMidiClock(int row);
 
     /// A device module was placed for audio row `row`: the row is in use and drives

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 #include "engine/EngineLock.h"
 #include "engine/FFTSynch.h"
 #include "engine/StaticDSP.h"
+#include "engine/SyncSource.h"
+#include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
 
 namespace sarnox {
 namespace {
@@ -230,6 +235,77 @@ TEST_F(DeviceManagerTest, StartAndStopDrivePlacedDevicesAndTellListeners) {
     EXPECT_EQ(listener.startTimes, (std::vector<std::int64_t>{0}));
     EXPECT_EQ(listener.stopTimes, (std::vector<std::int64_t>{512}));
     manager.removeListener(&listener);
+}
+
+/// Writes the order of the block's steps into a fixed journal (no allocation).
+struct StepJournal {
+    void note(char step) {
+        if (count < steps.size()) steps[count++] = step;
+    }
+    std::string text() const { return std::string(steps.data(), count); }
+    std::array<char, 32> steps{};
+    std::size_t count = 0;
+};
+
+class JournalSource : public SyncSource {
+public:
+    explicit JournalSource(StepJournal& journal) : journal_(journal) {}
+    void tick() override {
+        journal_.note('s');
+        SyncSource::tick();
+    }
+    const std::string& getOwnerId() const override { return id_; }
+
+private:
+    StepJournal& journal_;
+    std::string id_ = "journal-source";
+};
+
+TEST_F(DeviceManagerTest, BlockCycleTicksTempoSourcesPullsThenTicksListenersWithoutAllocating) {
+    DeviceManager& manager = makeManager({device("Speakers", "ALSA", 0, 2)});
+    FixtureDevice speakers;
+    ASSERT_TRUE(manager.claimAudioClock(0));
+    manager.audioDeviceAcquired(0, speakers);
+
+    StepJournal journal;
+    JournalSource source(journal);
+    SyncSourceManager::instance().registerSource(&source);
+    test::ProbeGizmol producer(ChannelCounts{0, 1}, 0.5f);
+    ASSERT_TRUE(producer.init());
+
+    struct Pulling : BlockDriver {
+        Pulling(StepJournal& journal, Gizmol& producer) : journal(journal), producer(producer) {}
+        void pullOutputs(std::int64_t timeSamples) override {
+            journal.note('p');
+            float* samples = nullptr;
+            if (producer.getOutputBuffer(0, timeSamples, &samples, nullptr, nullptr, nullptr) > 0) firstSample = samples[0];
+        }
+        void silenceOutputs() override { journal.note('0'); }
+        StepJournal& journal;
+        Gizmol& producer;
+        float firstSample = 0.0f;
+    } driver(journal, producer);
+    struct Listener : ClockListener {
+        explicit Listener(StepJournal& journal) : journal(journal) {}
+        void tick(std::int64_t) override { journal.note('t'); }
+        StepJournal& journal;
+    } listener(journal);
+    manager.addListener(&listener);
+    ASSERT_TRUE(manager.start());
+
+    {
+        test::RealtimeWatch watch;
+        EXPECT_EQ(manager.runBlock(driver), BlockResult::Ran);
+        EXPECT_EQ(manager.runBlock(driver), BlockResult::Ran);
+    }
+    EXPECT_EQ(journal.text(), "sptspt");
+    EXPECT_EQ(producer.processCount(), 2);
+    EXPECT_FLOAT_EQ(driver.firstSample, 0.5f);
+    EXPECT_EQ(manager.sampleTime(), 512);
+
+    manager.stop();
+    manager.removeListener(&listener);
+    SyncSourceManager::instance().unregisterSource(&source);
 }
 
 TEST_F(DeviceManagerTest, ReleasedRowsForgetTheirModuleAndShutdownDeletesNone) {

@@ -13,6 +13,7 @@
 #include "engine/FFTSynch.h"
 #include "engine/StaticDSP.h"
 #include "engine/SysTimer.h"
+#include "support/RealtimeCheck.h"
 #include "support/RecordingNotifier.h"
 
 namespace sarnox {
@@ -59,6 +60,7 @@ protected:
 
 TEST_F(DeviceManagerThreadTest, WithoutDevicesTheSysTimerDrivesEveryBlockAndStopAndStartContinue) {
     DeviceManager& manager = makeManager({});
+    test::RealtimeWatch watch;  // the timer's blocks neither allocate nor wait
     testing::internal::CaptureStdout();
     ASSERT_TRUE(manager.start());
     const std::string log = testing::internal::GetCapturedStdout();
