@@ -1,3 +1,4 @@
+// The clock listener list and its broadcasts.
 #include "engine/Clock.h"
 
 #include "engine/EngineLock.h"

@@ -1,3 +1,4 @@
+// The in-place radix-2 complex FFT.
 #include "engine/ComplexFft.h"
 
 #include <cassert>

@@ -1,3 +1,5 @@
+// The device manager: device tables, clock-master role, start and stop, and the block cycle.
+//
 // Implementation notes
 //
 // Lock order and the block cycle. The engine lock comes before every other lock

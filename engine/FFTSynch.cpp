@@ -1,3 +1,4 @@
+// The FFT hop clock: counts blocks and tells the spectral modules when a frame is due.
 #include "engine/FFTSynch.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The empty MIDI port table used until the MIDI ports layer provides one.
 #include "engine/MidiPortTable.h"
 
 namespace sarnox {

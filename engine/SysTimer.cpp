@@ -1,3 +1,4 @@
+// The system timer: one block per period of the platform timer, with its CPU load.
 #include "engine/SysTimer.h"
 
 #include <cmath>

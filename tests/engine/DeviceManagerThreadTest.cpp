@@ -67,8 +67,11 @@ TEST_F(DeviceManagerThreadTest, WithoutDevicesTheSysTimerDrivesEveryBlockAndStop
     EXPECT_NE(log.find("SysTimer started with 1 ms\n"), std::string::npos) << log;
     EXPECT_TRUE(manager.sysTimerRunning());
     ASSERT_TRUE(listener.waitForTicks(5));
+    EXPECT_GE(manager.cpuLoad(), 0.0f);
+    EXPECT_LT(manager.cpuLoad(), 1000.0f) << "a finite share of the block period";
 
     manager.stop();
+    EXPECT_EQ(manager.cpuLoad(), 0.0f);
     EXPECT_FALSE(manager.sysTimerRunning());
     const std::size_t ticksAtStop = listener.tickCount();
     const std::int64_t stopTime = manager.sampleTime();
