@@ -1,0 +1,33 @@
+#include "platform/ProxySettings.h"
+
+#include <cstdlib>
+
+#include "platform/Log.h"
+
+namespace sarnox {
+
+std::string redactProxyCredentials(const std::string& proxy) {
+    std::size_t authorityStart = proxy.find("://");
+    authorityStart = authorityStart == std::string::npos ? 0 : authorityStart + 3;
+    std::size_t authorityEnd = proxy.find_first_of("/?#", authorityStart);
+    if (authorityEnd == std::string::npos) authorityEnd = proxy.size();
+    // The last "@" of the authority ends the credentials (a password may hold "@").
+    std::size_t at = proxy.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    if (at == std::string::npos || at < authorityStart) return proxy;
+    return proxy.substr(0, authorityStart) + "***" + proxy.substr(at);
+}
+
+std::string detectProxy() {
+    std::string proxy;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value && value[0]) {
+            proxy = value;
+            break;
+        }
+    }
+    logLine("Proxy detected : " + redactProxyCredentials(proxy));
+    return proxy;
+}
+
+}  // namespace sarnox

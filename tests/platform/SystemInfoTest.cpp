@@ -1,0 +1,29 @@
+#include <sys/utsname.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/SystemInfo.h"
+
+namespace sarnox {
+namespace {
+
+TEST(SystemInfoTest, OsTextNamesTheKernelReleaseAndBuild) {
+    struct utsname names;
+    ASSERT_EQ(uname(&names), 0);
+    EXPECT_EQ(osVersionText(),
+              std::string(names.sysname) + " " + names.release + " (build " + names.version + ")");
+}
+
+TEST(SystemInfoTest, ProcessorFeaturesAreConsistent) {
+#if defined(__x86_64__)
+    // Every x86-64 processor runs SSE2, and with it SSE and MMX.
+    EXPECT_TRUE(hasSse2());
+    EXPECT_TRUE(hasSse());
+    EXPECT_TRUE(hasMmx());
+#endif
+    if (hasSse2()) EXPECT_TRUE(hasSse());
+    EXPECT_GE(processorMHz(), 0.0);
+}
+
+}  // namespace
+}  // namespace sarnox
