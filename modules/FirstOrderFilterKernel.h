@@ -1,0 +1,130 @@
+// The six first-order low-pass and high-pass filters of the basic filter, with a cutoff read on every sample.
+#pragma once
+
+#include <cmath>
+
+#include "modules/DspConstants.h"
+#include "modules/SampleMath.h"
+
+namespace sarnox {
+
+/// One first-order filter: its type's per-sample coefficients and its history.
+///
+/// The coefficients depend on the cutoff of each sample, so they are computed
+/// inside the loop; the type is resolved once per block (one loop per type).
+/// Intermediate arithmetic is double, every coefficient, state and output a
+/// float. The cutoff is taken into [0, sr/2] first (NaN reads as 0), and a
+/// history that an infinite input made non-finite is cleared at the end of
+/// the block, so the filter always recovers.
+struct FirstOrderFilterKernel {
+    enum class Type {
+        onePoleHighPass = 0,
+        onePoleLowPass = 1,
+        oneZeroHighPass = 2,
+        oneZeroLowPass = 3,
+        poleZeroHighPass = 4,
+        poleZeroLowPass = 5,
+    };
+    static constexpr int typeCount = 6;
+
+    float y1 = 0.0f;  ///< previous output
+    float x1 = 0.0f;  ///< previous (flushed) input
+
+    /// Forgets the history.
+    void reset() {
+        y1 = 0.0f;
+        x1 = 0.0f;
+    }
+
+    /// A type index from a parameter or a layout, clamped to the six types.
+    static Type typeFromIndex(int index) {
+        return static_cast<Type>(index < 0 ? 0 : (index >= typeCount ? typeCount - 1 : index));
+    }
+
+    /// Filters n samples of input with the cutoff frequency (Hz) of each sample.
+    /// quarterLimit is sr * 0.25, the upper cutoff of the one-zero high-pass.
+    void process(Type type, const float* input, const float* cutoffHz, float* output, int n,
+                 const DspConstants& constants, float quarterLimit) {
+        switch (type) {
+            case Type::onePoleHighPass: run<Type::onePoleHighPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+            case Type::onePoleLowPass: run<Type::onePoleLowPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+            case Type::oneZeroHighPass: run<Type::oneZeroHighPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+            case Type::oneZeroLowPass: run<Type::oneZeroLowPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+            case Type::poleZeroHighPass: run<Type::poleZeroHighPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+            case Type::poleZeroLowPass: run<Type::poleZeroLowPass>(input, cutoffHz, output, n, constants, quarterLimit); break;
+        }
+    }
+
+    /// The one-zero coefficients (a, g) for b: a = b - sqrt(b^2 - 1), g = 1 / (1 + a). A b a hair below 1
+    /// (a cutoff rounding onto sr/4) counts as 1 rather than giving NaN.
+    static void oneZeroCoefficients(double b, float& a, float& g) {
+        const double radicand = b * b - 1.0;
+        a = static_cast<float>(b - std::sqrt(radicand > 0.0 ? radicand : 0.0));
+        g = static_cast<float>(1.0 / (1.0 + static_cast<double>(a)));
+    }
+
+private:
+    template <Type type>
+    void run(const float* input, const float* cutoffHz, float* output, int n, const DspConstants& c,
+             float quarterLimit) {
+        float y1Local = y1;
+        float x1Local = x1;
+        const double inverseRate = c.inverseSampleRate;
+        const float nyquist = c.nyquist;
+        const double radiansPerHz = static_cast<double>(c.twoPi) * inverseRate;
+        const double halfTurnPerHz = radiansPerHz * 0.5;
+        const double oneZeroHighPassTop = static_cast<double>(quarterLimit) - 0.001;
+        const double oneZeroLowPassBottom = static_cast<double>(c.halfPi) + 0.001;
+        const double oneZeroLowPassTop = static_cast<double>(c.pi) - 0.001;
+        for (int i = 0; i < n; ++i) {
+            const double x = SampleMath::flush(input[i]);
+            float f = cutoffHz[i];
+            f = f > 0.0f ? (f < nyquist ? f : nyquist) : 0.0f;  // NaN reads as 0
+            if constexpr (type == Type::onePoleHighPass) {
+                const double scaled = static_cast<double>(f) * inverseRate * 2.0;
+                const double k = static_cast<float>(scaled * scaled);
+                y1Local = SampleMath::flush(static_cast<float>((k - 1.0) * x - k * y1Local));
+                output[i] = y1Local;
+            } else if constexpr (type == Type::onePoleLowPass) {
+                const double root = 1.0 - static_cast<double>(f) * inverseRate * 2.0;
+                const double p = static_cast<float>(root * root);
+                y1Local = SampleMath::flush(static_cast<float>((1.0 - p) * x + p * y1Local));
+                output[i] = y1Local;
+            } else if constexpr (type == Type::oneZeroHighPass) {
+                const double cutoff = f >= quarterLimit ? oneZeroHighPassTop : static_cast<double>(f);
+                const double b = 2.0 * std::cos(cutoff * radiansPerHz) + 1.0;
+                float a, g;
+                oneZeroCoefficients(b, a, g);
+                const double ag = static_cast<double>(a) * g;
+                output[i] = SampleMath::flush(static_cast<float>(g * x - ag * x1Local));
+                x1Local = static_cast<float>(x);
+            } else if constexpr (type == Type::oneZeroLowPass) {
+                double w = static_cast<double>(f) * radiansPerHz;
+                if (w <= c.halfPi) w = oneZeroLowPassBottom;
+                if (w >= c.pi) w = oneZeroLowPassTop;
+                const double b = 1.0 - 2.0 * std::cos(w);
+                float a, g;
+                oneZeroCoefficients(b, a, g);
+                output[i] = SampleMath::flush(static_cast<float>(g * (x + static_cast<double>(a) * x1Local)));
+                x1Local = static_cast<float>(x);
+            } else {
+                const double t = std::tan(static_cast<double>(f) * halfTurnPerHz);
+                const double coefficient = static_cast<float>((1.0 - t) / (1.0 + t));
+                if constexpr (type == Type::poleZeroHighPass) {
+                    y1Local = SampleMath::flush(static_cast<float>(
+                        0.5 * (1.0 + coefficient) * (x - x1Local) + coefficient * y1Local));
+                } else {
+                    y1Local = SampleMath::flush(static_cast<float>(
+                        0.5 * (1.0 - coefficient) * (x + x1Local) + coefficient * y1Local));
+                }
+                output[i] = y1Local;
+                x1Local = static_cast<float>(x);
+            }
+        }
+        // A non-finite input may have reached the history: start clean next block.
+        y1 = std::isfinite(y1Local) ? y1Local : 0.0f;
+        x1 = std::isfinite(x1Local) ? x1Local : 0.0f;
+    }
+};
+
+}  // namespace sarnox

@@ -1,0 +1,288 @@
+// Tests of the oscillator kernels (table path, band-limited path) and the random generator's kernel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "modules/BandLimitedOscillatorKernel.h"
+#include "modules/DspConstants.h"
+#include "modules/RandomSegmentKernel.h"
+#include "modules/TableOscillatorKernel.h"
+#include "platform/Random.h"
+
+namespace sarnox {
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+const DspConstants rate44k = DspConstants::forSampleRate(44100);
+
+/// A 512-entry table of (value, increment) pairs from a shape, on the heap so that
+/// AddressSanitizer sees any read past its end.
+std::unique_ptr<float[][2]> makeSmallTable(double (*shape)(int)) {
+    std::unique_ptr<float[][2]> table(new float[512][2]);
+    for (int k = 0; k < 512; ++k) table[k][0] = static_cast<float>(shape(k));
+    for (int k = 0; k < 512; ++k) table[k][1] = table[(k + 1) % 512][0] - table[k][0];
+    return table;
+}
+
+double sineShape(int k) { return std::sin(k * 2.0 * M_PI / 512.0); }
+double rampShape(int k) { return k / 512.0; }
+
+struct TableRun {
+    std::vector<float> frequency, amplitude, reset, offset, output;
+    explicit TableRun(int n, float hz, float amp = 1.0f)
+        : frequency(n, hz), amplitude(n, amp), reset(n, 0.0f), offset(n, 0.0f), output(n) {}
+    void run(TableOscillatorKernel& kernel, TableOscillatorKernel::Table table) {
+        kernel.process(table, frequency.data(), amplitude.data(), reset.data(), offset.data(), output.data(),
+                       static_cast<int>(output.size()), 512.0f / 44100.0f);
+    }
+};
+
+TEST(TableOscillatorKernel, FirstSamplesReadTheTableAfterTheStep) {
+    const auto sine = makeSmallTable(sineShape);
+    const auto ramp = makeSmallTable(rampShape);
+    // One table entry per sample: sample i reads entry i + 1.
+    TableOscillatorKernel kernel;
+    TableRun run(4, 44100.0f / 512.0f);
+    run.run(kernel, sine.get());
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(run.output[i], sineShape(i + 1), 2e-7) << i;
+    // Half an entry per sample interpolates between entries.
+    TableOscillatorKernel halfStep;
+    TableRun slow(2, 44100.0f / 1024.0f);
+    slow.run(halfStep, ramp.get());
+    EXPECT_NEAR(slow.output[0], 0.5 / 512.0, 1e-7);
+    EXPECT_NEAR(slow.output[1], 1.0 / 512.0, 1e-7);
+}
+
+TEST(TableOscillatorKernel, NegativeFrequencyRunsBackwardsAndZeroHolds) {
+    const auto ramp = makeSmallTable(rampShape);
+    TableOscillatorKernel kernel;
+    TableRun back(2, -44100.0f / 512.0f);
+    back.run(kernel, ramp.get());
+    EXPECT_NEAR(back.output[0], 511.0 / 512.0, 1e-6);
+    EXPECT_NEAR(back.output[1], 510.0 / 512.0, 1e-6);
+    TableRun still(3, 0.0f, 0.5f);
+    still.offset.assign(3, 0.25f);
+    still.run(kernel, ramp.get());
+    for (float y : still.output) EXPECT_NEAR(y, 0.5 * ((510 + 128) % 512) / 512.0, 1e-6);
+}
+
+TEST(TableOscillatorKernel, PhaseResetAndOffsetsWrap) {
+    const auto ramp = makeSmallTable(rampShape);
+    TableOscillatorKernel kernel;
+    TableRun run(6, 44100.0f / 512.0f);
+    run.reset[3] = 1.0f;   // restarts: the step follows the reset
+    run.reset[4] = 0.99f;  // not a reset
+    run.run(kernel, ramp.get());
+    const double expected[6] = {1, 2, 3, 1, 2, 3};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(run.output[i], expected[i] / 512.0, 1e-7) << i;
+
+    for (float offset : {0.25f, 1.25f, -0.75f}) {
+        TableOscillatorKernel shifted;
+        TableRun withOffset(1, 44100.0f / 512.0f);
+        withOffset.offset.assign(1, offset);
+        withOffset.run(shifted, ramp.get());
+        EXPECT_NEAR(withOffset.output[0], 129.0 / 512.0, 1e-6) << offset;
+    }
+}
+
+TEST(TableOscillatorKernel, SilentWithoutAmplitude) {
+    const auto sine = makeSmallTable(sineShape);
+    TableOscillatorKernel kernel;
+    TableRun run(64, 440.0f, 0.0f);
+    run.run(kernel, sine.get());
+    for (float y : run.output) EXPECT_EQ(y, 0.0f);
+}
+
+TEST(TableOscillatorKernel, AnyFrequencyKeepsThePhaseInRangeWithoutHanging) {
+    const auto sine = makeSmallTable(sineShape);
+    for (float hz : {1e30f, -1e30f, inf, -inf, nan, 3e9f}) {
+        TableOscillatorKernel kernel;
+        TableRun run(16, hz);
+        run.run(kernel, sine.get());
+        EXPECT_GE(kernel.phase, 0.0f) << hz;
+        EXPECT_LT(kernel.phase, 512.0f) << hz;
+        for (float y : run.output) EXPECT_TRUE(std::isfinite(y)) << hz;
+    }
+    // A phase a hair below the end rounds up to entry 512 in fixed point: it reads entry 0.
+    TableOscillatorKernel kernel;
+    kernel.phase = std::nextafter(512.0f, 0.0f);
+    TableRun run(1, 0.0f);
+    run.run(kernel, sine.get());
+    EXPECT_NEAR(run.output[0], 0.0, 1e-5);
+    EXPECT_EQ(TableOscillatorKernel::wrap(-1e-9f), 0.0f);
+    EXPECT_EQ(TableOscillatorKernel::wrap(-1536.5f), 511.5f);
+    EXPECT_EQ(TableOscillatorKernel::wrap(5000.25f), 5000.25f - 9 * 512.0f);
+}
+
+// --- Band-limited ---------------------------------------------------------------------------------------------
+
+/// A band-limited sawtooth set: table t holds harmonics 1 .. t + 1 with amplitude 1 / (2a).
+class SawSet {
+public:
+    SawSet() : data_(BandLimitedOscillatorKernel::tableCount * size_t{BandLimitedOscillatorKernel::tableLength}) {
+        const int length = BandLimitedOscillatorKernel::tableLength;
+        for (int t = 0; t < BandLimitedOscillatorKernel::tableCount; ++t) {
+            double* row = data_.data() + static_cast<size_t>(t) * length;
+            rows_[t] = row;
+            const int a = t + 1;
+            for (int j = 0; j < length; ++j) {
+                const double previous = t == 0 ? 0.0 : rows_[t - 1][j];
+                row[j] = previous + std::sin(2.0 * M_PI * a * j / length) / (2.0 * a);
+            }
+        }
+    }
+    const double* const* rows() const { return rows_; }
+    double value(int table, double cycles) const {
+        double sum = 0.0;
+        for (int a = 1; a <= table + 1; ++a) sum += std::sin(2.0 * M_PI * a * cycles) / (2.0 * a);
+        return sum;
+    }
+
+private:
+    std::vector<double> data_;
+    const double* rows_[BandLimitedOscillatorKernel::tableCount];
+};
+
+const SawSet& sawSet() {
+    static const SawSet set;
+    return set;
+}
+
+struct BandLimitedRun {
+    std::vector<float> frequency, amplitude, reset, offset, output;
+    double phase = 0.0;
+    explicit BandLimitedRun(int n, float hz, float amp = 1.0f)
+        : frequency(n, hz), amplitude(n, amp), reset(n, 0.0f), offset(n, 0.0f), output(n) {}
+    void run() {
+        BandLimitedOscillatorKernel::process(sawSet().rows(), phase, frequency.data(), amplitude.data(), reset.data(),
+                                             offset.data(), output.data(), static_cast<int>(output.size()), rate44k);
+    }
+};
+
+TEST(BandLimitedOscillatorKernel, SawAtAQuarterOfTheRateIsItsFirstTwoHarmonics) {
+    BandLimitedRun run(5, 44100.0f / 4.0f);
+    run.run();
+    // Phase 0, 1/4, 1/2, 3/4, 0: table 1 = sin(x)/2 + sin(2x)/4.
+    const double expected[5] = {0.0, 0.5, 0.0, -0.5, 0.0};
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(run.output[i], expected[i], 1e-6) << i;
+}
+
+TEST(BandLimitedOscillatorKernel, CrossFadesBetweenTheTablesAroundTheHarmonicCount) {
+    // inc = 1/7: r = 3.5, d = 2.5, half of table 2 and half of table 3.
+    BandLimitedRun run(2, 44100.0f / 7.0f, 0.5f);
+    run.offset.assign(2, 0.1f);
+    run.run();
+    const double h = 0.1;
+    const double expected = 0.5 * (0.5 * sawSet().value(2, h) + 0.5 * sawSet().value(3, h));
+    EXPECT_NEAR(run.output[0], expected, 2e-6);
+}
+
+TEST(BandLimitedOscillatorKernel, LowFrequenciesUseTheLastTable) {
+    BandLimitedRun run(2, 20.0f);
+    run.offset.assign(2, 0.3f);
+    run.run();
+    EXPECT_NEAR(run.output[0], sawSet().value(199, 0.3), 2e-5);
+    BandLimitedRun tiny(2, 1e-30f);
+    tiny.run();
+    for (float y : tiny.output) EXPECT_TRUE(std::isfinite(y));
+}
+
+TEST(BandLimitedOscillatorKernel, OutOfRangeFrequencyOrZeroAmplitudeIsSilentAndHoldsThePhase) {
+    for (float hz : {0.0f, 30000.0f, inf, nan}) {
+        BandLimitedRun run(8, hz);
+        run.phase = 0.3;
+        run.run();
+        for (float y : run.output) EXPECT_EQ(y, 0.0f) << hz;
+        EXPECT_EQ(run.phase, 0.3) << hz;
+    }
+    BandLimitedRun mute(8, 440.0f, 0.0f);
+    mute.phase = 0.3;
+    mute.run();
+    EXPECT_EQ(mute.phase, 0.3);
+}
+
+TEST(BandLimitedOscillatorKernel, PhaseResetOffsetAndTheLastEntry) {
+    BandLimitedRun run(4, 44100.0f / 4.0f);
+    run.reset[2] = 1.0f;
+    run.run();
+    const double expected[4] = {0.0, 0.5, 0.0, 0.5};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(run.output[i], expected[i], 1e-6) << i;
+    // An offset a hair below one cycle lands on entry 4096, which is entry 0.
+    BandLimitedRun edge(1, 440.0f);
+    edge.offset.assign(1, std::nextafter(1.0f, 0.0f));
+    edge.run();
+    EXPECT_NEAR(edge.output[0], 0.0, 1e-5);
+    // Offsets wrap.
+    BandLimitedRun wrapped(1, 44100.0f / 4.0f);
+    wrapped.offset.assign(1, -0.75f);
+    wrapped.run();
+    EXPECT_NEAR(wrapped.output[0], 0.5, 1e-6);
+}
+
+// --- Random ---------------------------------------------------------------------------------------------------
+
+std::vector<float> drawValues(std::uint32_t seed, int count) {
+    Random::seed(seed);
+    std::vector<float> values;
+    for (int i = 0; i < count; ++i) values.push_back(static_cast<float>(Random::next() * (2.0 / 32767.0) - 1.0));
+    return values;
+}
+
+TEST(RandomSegmentKernel, UnlinkedOrTooFastIsWhiteNoiseWithoutStateChange) {
+    const auto expected = drawValues(7, 4);
+    for (float hz : {0.0f, 44100.0f, -50000.0f, nan}) {
+        RandomSegmentKernel kernel;
+        const float frequency[4] = {hz, 441.0f, 441.0f, 441.0f}, amplitude[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+        float out[4];
+        Random::seed(7);
+        kernel.process(false, frequency, amplitude, out, 4, 44100.0f);
+        EXPECT_EQ(out[0], expected[0]) << hz;
+        EXPECT_EQ(out[1], static_cast<float>(expected[1] * 0.5)) << hz;
+        EXPECT_EQ(kernel.counter, 1);
+        EXPECT_EQ(kernel.period, 0);
+    }
+}
+
+TEST(RandomSegmentKernel, HoldsANewValueEveryPeriod) {
+    const auto values = drawValues(11, 3);
+    RandomSegmentKernel kernel;
+    std::vector<float> frequency(300, 441.0f), amplitude(300, 1.0f), out(300);
+    Random::seed(11);
+    kernel.process(false, frequency.data(), amplitude.data(), out.data(), 300, 44100.0f);
+    EXPECT_EQ(kernel.period, 100);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(out[i], 0.0f) << i;
+    for (int i = 100; i < 200; ++i) EXPECT_EQ(out[i], values[0]) << i;
+    for (int i = 200; i < 300; ++i) EXPECT_EQ(out[i], values[1]) << i;
+}
+
+TEST(RandomSegmentKernel, InterpolatingModeRampsTowardsEachNewValue) {
+    const auto values = drawValues(5, 2);
+    RandomSegmentKernel kernel;
+    std::vector<float> frequency(201, 441.0f), amplitude(201, 1.0f), out(201);
+    Random::seed(5);
+    kernel.process(true, frequency.data(), amplitude.data(), out.data(), 201, 44100.0f);
+    // The segment starting at sample 100 began with the counter at 101.
+    const float slope = static_cast<float>(values[0] / 101.0);
+    for (int i = 100; i < 200; ++i) EXPECT_FLOAT_EQ(out[i], static_cast<float>((i - 99) * static_cast<double>(slope))) << i;
+    const float nextSlope = static_cast<float>((static_cast<double>(values[1]) - values[0]) / 101.0);
+    EXPECT_FLOAT_EQ(out[200], static_cast<float>(values[0] + static_cast<double>(nextSlope)));
+}
+
+TEST(RandomSegmentKernel, ExtremeFrequenciesKeepTheCounterBounded) {
+    RandomSegmentKernel kernel;
+    const float frequency[4] = {1e-30f, 1e-30f, 1e-30f, 1e-30f}, amplitude[4] = {1, 1, 1, 1};
+    float out[4];
+    kernel.process(true, frequency, amplitude, out, 4, 44100.0f);
+    EXPECT_EQ(kernel.period, RandomSegmentKernel::maxPeriod);
+    kernel.counter = RandomSegmentKernel::maxPeriod;
+    kernel.process(true, frequency, amplitude, out, 4, 44100.0f);
+    EXPECT_LE(kernel.counter, 4);
+    for (float y : out) EXPECT_TRUE(std::isfinite(y));
+}
+
+}  // namespace
+}  // namespace sarnox
