@@ -22,8 +22,10 @@ struct BandLimitedOscillatorKernel {
     static constexpr int tableCount = 200;
     static constexpr int tableLength = 4096;
 
-    /// Runs n samples over the set given as tableCount row pointers.
-    static void process(const double* const* tables, double& phase, const float* frequencyHz,
+    /// Runs n samples over the set; tables[t][j] is entry j of table t (row
+    /// pointers, or the set's own list of table blocks).
+    template <typename Tables>
+    static void process(const Tables& tables, double& phase, const float* frequencyHz,
                         const float* amplitude, const float* phaseReset, const float* phaseOffset, float* output,
                         int n, const DspConstants& constants) {
         double ph = phase;
@@ -76,7 +78,8 @@ struct BandLimitedOscillatorKernel {
     }
 
 private:
-    static inline double read(const double* table, int i0, int i1, double fraction) {
+    template <typename Table>
+    static inline double read(const Table& table, int i0, int i1, double fraction) {
         return table[i0] + fraction * (table[i1] - table[i0]);
     }
 };

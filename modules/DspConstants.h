@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/StaticDSP.h"
+
 namespace sarnox {
 
 /// The single-precision constants a kernel needs from the global DSP settings.
@@ -19,6 +21,21 @@ struct DspConstants {
     float halfPi = 1.57079637f;
     float quarterPi = 0.785398185f;
     double twoPiDouble = 6.283185307179586;
+
+    /// The constants of the global DSP settings in force. Any thread; lock-free.
+    static DspConstants fromStaticDSP() {
+        DspConstants c;
+        c.sampleRateF = StaticDSP::sampleRateF;
+        c.inverseSampleRate = StaticDSP::inverseSampleRate;
+        c.nyquist = StaticDSP::nyquist;
+        c.inverseBufferSize = StaticDSP::inverseBufferSize;
+        c.pi = StaticDSP::piF;
+        c.twoPi = StaticDSP::twoPiF;
+        c.halfPi = StaticDSP::halfPiF;
+        c.quarterPi = StaticDSP::quarterPiF;
+        c.twoPiDouble = StaticDSP::twoPi;
+        return c;
+    }
 
     /// Constants for a sample rate and a block size.
     static DspConstants forSampleRate(int sampleRateHz, int blockSize = 256) {

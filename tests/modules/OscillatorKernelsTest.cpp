@@ -228,7 +228,7 @@ TEST(BandLimitedOscillatorKernel, PhaseResetOffsetAndTheLastEntry) {
 std::vector<float> drawValues(std::uint32_t seed, int count) {
     Random::seed(seed);
     std::vector<float> values;
-    for (int i = 0; i < count; ++i) values.push_back(static_cast<float>(Random::next() * (2.0 / 32767.0) - 1.0));
+    for (int i = 0; i < count; ++i) values.push_back(static_cast<float>(Random::next() * static_cast<double>(2.0f / 32767.0f) - 1.0));
     return values;
 }
 

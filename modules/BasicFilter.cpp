@@ -1,0 +1,52 @@
+// The basic filter module: parameter, channel names and the per-block call of the first-order kernel.
+#include "modules/BasicFilter.h"
+
+#include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
+#include "modules/DspConstants.h"
+#include "modules/NumberText.h"
+#include "platform/Translation.h"
+
+namespace sarnox {
+
+BasicFilter::BasicFilter() {
+    setType("com.sarnox.BasicFilter");
+    namePrefix_ = "Basic Filter";
+    channelCounts_.sampleIn = 2;
+    channelCounts_.sampleOut = 1;
+    guiKind_ = GuiKind::Generic;
+    Parameter* type = addParameter(std::make_unique<Parameter>(this, TypeParameter, tr("Type"), 0.0f,
+                                                               ParameterWidget::Choice, true, "", 0, 0.0f, 5.0f,
+                                                               1.0f, ParameterCurve::Linear));
+    type->setChoices({tr("One-Pole HP"), tr("One-Pole LP"), tr("One-Zero HP"), tr("One-Zero LP"),
+                      tr("One-Pole, One-Zero HP"), tr("One-Pole, One-Zero LP")});
+}
+
+bool BasicFilter::init() {
+    if (!allocateChannels()) return false;
+    setChannelLongName(true, 0, "Sample Input");
+    setChannelLongName(true, 1, "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::nyquist) + "]");
+    quarterLimit_ = StaticDSP::sampleRateF * 0.25f;
+    parameterChanged(-1);
+    return true;
+}
+
+void BasicFilter::parameterChanged(int id) {
+    Gizmol::parameterChanged(id);
+    if (id == -1 || id == TypeParameter) {
+        int type = 0;
+        if (Parameter* parameter = getParameter(TypeParameter)) parameter->getInt(type);
+        type_.store(static_cast<int>(FirstOrderFilterKernel::typeFromIndex(type)), std::memory_order_relaxed);
+        historyResetPending_.store(true, std::memory_order_release);
+    }
+}
+
+void BasicFilter::resetState() { kernel_.reset(); }
+
+void BasicFilter::processSamples(float** inputs, float** outputs, int frames) {
+    if (historyResetPending_.exchange(false, std::memory_order_acquire)) kernel_.reset();
+    const auto type = static_cast<FirstOrderFilterKernel::Type>(type_.load(std::memory_order_relaxed));
+    kernel_.process(type, inputs[0], inputs[1], outputs[0], frames, DspConstants::fromStaticDSP(), quarterLimit_);
+}
+
+}  // namespace sarnox

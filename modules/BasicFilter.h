@@ -1,0 +1,49 @@
+// The basic filter module: six first-order low-pass and high-pass types with a cutoff read on every sample.
+#pragma once
+
+#include <atomic>
+
+#include "engine/Gizmol.h"
+#include "modules/FirstOrderFilterKernel.h"
+
+namespace sarnox {
+
+/// "com.sarnox.BasicFilter": filters input 0 with the cutoff in Hz of input 1
+/// (an unlinked cutoff reads 0), by the "Type" choice. Choosing a type, and
+/// the start of processing, clear the filter's history.
+class BasicFilter : public Gizmol {
+public:
+    enum ParameterId { TypeParameter = 0 };
+
+    /// Type id, name prefix, 2 sample inputs, 1 output, the parameter "Type".
+    /// GUI thread; takes the engine lock.
+    BasicFilter();
+
+    /// Allocates and names the channels, sets the quarter-rate limit, applies the parameter.
+    /// GUI thread; takes the engine lock.
+    bool init() override;
+
+    /// Applies "Type" and clears the history, from the next block.
+    /// Processing thread only; does not allocate (the GUI thread calls it too).
+    void parameterChanged(int id) override;
+
+    /// Clears the history. GUI thread; caller holds the engine lock.
+    void resetState() override;
+
+    /// One block. Processing thread only; does not allocate.
+    void processSamples(float** inputs, float** outputs, int frames) override;
+    void processMagnitudes(float***, float***, int) override {}
+    void processFrequencies(float***, float***, int) override {}
+    void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
+
+    /// The filter type in force from the next block. Any thread; lock-free.
+    int getFilterType() const { return type_.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> type_{0};
+    std::atomic<bool> historyResetPending_{false};
+    float quarterLimit_ = 0.0f;
+    FirstOrderFilterKernel kernel_;
+};
+
+}  // namespace sarnox

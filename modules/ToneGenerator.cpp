@@ -1,0 +1,104 @@
+// The oscillator module: parameters, channel names and the per-block dispatch to the oscillator kernels.
+#include "modules/ToneGenerator.h"
+
+#include "engine/DspTables.h"
+#include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
+#include "modules/BandLimitedOscillatorKernel.h"
+#include "modules/DspConstants.h"
+#include "modules/NumberText.h"
+#include "modules/RandomSegmentKernel.h"
+#include "platform/Translation.h"
+
+namespace sarnox {
+
+ToneGenerator::ToneGenerator() {
+    setType("com.sarnox.Oscillator");
+    namePrefix_ = "Oscillator";
+    ParameterSource::setName("Oscillator");
+    channelCounts_.sampleIn = 4;
+    channelCounts_.sampleOut = 1;
+    guiKind_ = GuiKind::Generic;
+    Parameter* waveType = addParameter(std::make_unique<Parameter>(
+        this, WaveTypeParameter, tr("Wave Type"), 0.0f, ParameterWidget::Choice, true, "", 0, 0.0f, 5.0f, 1.0f,
+        ParameterCurve::Linear));
+    waveType->setChoices({tr("Sine"), tr("Triangular"), tr("Saw"), tr("Square"), tr("Noise"), tr("Ramp")});
+    addParameter(std::make_unique<Parameter>(this, BandLimitedParameter, tr("Band Limited"), true,
+                                             ParameterWidget::Checkbox, true, ParameterCurve::Linear));
+}
+
+ToneGenerator::~ToneGenerator() = default;
+
+bool ToneGenerator::init() {
+    if (!allocateChannels()) return false;
+    setChannelLongName(true, 0, "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::nyquist) + "]");
+    setChannelLongName(true, 1, "Amplitude Input [0, 1]");
+    setChannelLongName(true, 2, "Phase Reset");
+    setChannelLongName(true, 3, "Phase Offset [0, 1[");
+    tableKernel_.phase = 0.0f;
+    parameterChanged(-1);
+    buildBandLimitedTables();
+    squareReader_ = newWavetableReader(3);
+    sawReader_ = newWavetableReader(2);
+    triangleReader_ = newWavetableReader(1);
+    return true;
+}
+
+void ToneGenerator::parameterChanged(int id) {
+    Gizmol::parameterChanged(id);
+    if (id == -1 || id == WaveTypeParameter) {
+        setParameterEnabled(BandLimitedParameter, true);
+        int type = 0;
+        if (Parameter* parameter = getParameter(WaveTypeParameter)) parameter->getInt(type);
+        type = type < 0 ? 0 : (type >= waveTypeCount ? waveTypeCount - 1 : type);
+        waveType_.store(type, std::memory_order_relaxed);
+        if (type != Triangular && type != Saw && type != Square) setParameterEnabled(BandLimitedParameter, false);
+    }
+    if (id == -1 || id == BandLimitedParameter) {
+        bool on = true;
+        if (Parameter* parameter = getParameter(BandLimitedParameter)) parameter->getBool(on);
+        bandLimited_.store(on, std::memory_order_relaxed);
+    }
+}
+
+void ToneGenerator::clearOutputs() {
+    Gizmol::clearOutputs();
+    tableKernel_.phase = 0.0f;
+    for (WavetableReader* reader : {squareReader_.get(), sawReader_.get(), triangleReader_.get()}) {
+        if (reader) reader->phase = 0.0;
+    }
+}
+
+WavetableReader* ToneGenerator::readerFor(int waveType) const {
+    switch (waveType) {
+        case Square: return squareReader_.get();
+        case Saw: return sawReader_.get();
+        case Triangular: return triangleReader_.get();
+        default: return nullptr;
+    }
+}
+
+void ToneGenerator::processSamples(float** inputs, float** outputs, int frames) {
+    const int type = waveType_.load(std::memory_order_relaxed);
+    const float* frequency = inputs[0];
+    const float* amplitude = inputs[1];
+    float* out = outputs[0];
+    if (type == Noise) {
+        for (int i = 0; i < frames; ++i) {
+            out[i] = static_cast<float>(RandomSegmentKernel::nextValue() * static_cast<double>(amplitude[i]));
+        }
+        return;
+    }
+    if (bandLimited_.load(std::memory_order_relaxed)) {
+        WavetableReader* reader = readerFor(type);
+        if (reader && reader->set) {
+            BandLimitedOscillatorKernel::process(reader->set->tables, reader->phase, frequency, amplitude, inputs[2],
+                                                 inputs[3], out, frames, DspConstants::fromStaticDSP());
+            return;
+        }
+    }
+    tableKernel_.process(smallWavetables[type], frequency, amplitude, inputs[2], inputs[3], out, frames,
+                         smallWavetableStepsPerHz);
+}
+
+}  // namespace sarnox

@@ -1,0 +1,243 @@
+// Tests of the gain, pan, cross-fader and mixer modules through a small graph.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
+#include "modules/CrossFader.h"
+#include "modules/Gain.h"
+#include "modules/Mixer.h"
+#include "modules/ModuleTestHelpers.h"
+#include "modules/Pan.h"
+
+namespace sarnox {
+namespace {
+
+using test::ScriptedSource;
+using test::TestGraph;
+
+constexpr int block = 64;
+
+/// A module with its sample inputs fed by a scripted source, one output per input.
+template <typename Module>
+struct Rig {
+    TestGraph graph{block};
+    ScriptedSource& source;
+    Module& module;
+
+    explicit Rig(int inputs) : source(graph.add<ScriptedSource>(inputs)), module(graph.add<Module>()) {
+        for (int k = 0; k < inputs; ++k) graph.link(source, static_cast<std::uint16_t>(k), module, static_cast<std::uint16_t>(k));
+    }
+    std::vector<std::vector<float>> run(int blocks = 1) { return test::render(graph, module, blocks); }
+};
+
+TEST(Gain, IsNamedWithItsParameter) {
+    TestGraph graph(block);
+    Gain& gain = graph.add<Gain>();
+    EXPECT_EQ(gain.getType(), "com.sarnox.Gain");
+    EXPECT_EQ(gain.getNamePrefix(), "Gain");
+    EXPECT_EQ(gain.getInputChannels().size(), 2u);
+    EXPECT_EQ(gain.getOutputChannels().size(), 2u);
+    Parameter* amplitude = gain.getParameter(Gain::AmplitudeParameter);
+    EXPECT_EQ(amplitude->getName(), "Amplitude");
+    EXPECT_EQ(amplitude->getUnit(), "dB");
+    EXPECT_EQ(amplitude->getMax(), 3.1622777f);
+    EXPECT_EQ(gain.getValueText(*amplitude), "-3.333 dB");
+}
+
+TEST(Gain, ANewGainFadesInOverItsFirstBlock) {
+    Rig<Gain> rig(2);
+    test::setAndNotify(rig.module, Gain::AmplitudeParameter, 1.0f);
+    rig.source.hold(0, 1.0f);
+    rig.source.hold(1, -1.0f);
+    const auto out = rig.run(2);
+    for (int i = 0; i < block; ++i) {
+        EXPECT_EQ(out[0][i], static_cast<float>(i) / block) << i;
+        EXPECT_EQ(out[1][i], -static_cast<float>(i) / block) << i;
+    }
+    for (int i = block; i < 2 * block; ++i) EXPECT_EQ(out[0][i], 1.0f) << i;
+}
+
+TEST(Gain, ValueTextIsTheDecibelTextOfTheTarget) {
+    TestGraph graph(block);
+    Gain& gain = graph.add<Gain>();
+    Parameter& amplitude = *gain.getParameter(Gain::AmplitudeParameter);
+    test::setAndNotify(gain, Gain::AmplitudeParameter, 0.0f);
+    EXPECT_EQ(gain.getValueText(amplitude), "-oo dB");
+    test::setAndNotify(gain, Gain::AmplitudeParameter, 2.0f);
+    EXPECT_EQ(gain.getValueText(amplitude), "+6.021 dB");
+}
+
+TEST(Gain, NonFiniteAmplitudeIsSilenceAndTheGainRecovers) {
+    Rig<Gain> rig(2);
+    rig.source.hold(0, 1.0f);
+    test::setAndNotify(rig.module, Gain::AmplitudeParameter, NAN);
+    rig.run(2);
+    EXPECT_EQ(rig.module.getCurrentGain(), 0.0f);
+    test::setAndNotify(rig.module, Gain::AmplitudeParameter, 0.5f);
+    const auto out = rig.run(2);
+    EXPECT_EQ(out[0].back(), 0.5f);
+}
+
+TEST(Pan, SpreadsByTheConstantPowerLaw) {
+    Rig<Pan> rig(1);
+    EXPECT_EQ(rig.module.getType(), "com.sarnox.Pan");
+    EXPECT_EQ(rig.module.getParameter(Pan::PanParameter)->getName(), "Pan");
+    rig.source.hold(0, 2.0f);
+    auto out = rig.run();
+    EXPECT_FLOAT_EQ(out[0][0], 2.0f * 0.70710677f);  // default π/4: the centre
+    EXPECT_FLOAT_EQ(out[1][0], 2.0f * 0.70710677f);
+    test::setAndNotify(rig.module, Pan::PanParameter, StaticDSP::halfPiF);
+    out = rig.run();
+    EXPECT_NEAR(out[0][5], 0.0f, 2.0f * 5e-8f);  // the cosine of the float π/2
+    EXPECT_EQ(out[1][5], 2.0f);
+    test::setAndNotify(rig.module, Pan::PanParameter, 0.0f);
+    out = rig.run();
+    EXPECT_EQ(out[0][5], 2.0f);
+    EXPECT_EQ(out[1][5], 0.0f);
+}
+
+TEST(CrossFader, FadesBetweenTheTwoPairs) {
+    Rig<CrossFader> rig(4);
+    EXPECT_EQ(rig.module.getType(), "com.sarnox.CrossFader");
+    EXPECT_EQ(rig.module.getNamePrefix(), "CrossFader");
+    rig.source.hold(0, 1.0f);
+    rig.source.hold(1, 2.0f);
+    rig.source.hold(2, 10.0f);
+    rig.source.hold(3, 20.0f);
+    test::setAndNotify(rig.module, CrossFader::FaderParameter, 0.0f);
+    auto out = rig.run();
+    EXPECT_EQ(out[0][0], 1.0f);
+    EXPECT_EQ(out[1][0], 2.0f);
+    test::setAndNotify(rig.module, CrossFader::FaderParameter, StaticDSP::quarterPiF);
+    out = rig.run();
+    EXPECT_FLOAT_EQ(out[0][0], 11.0f * 0.70710677f);
+    EXPECT_FLOAT_EQ(out[1][0], 22.0f * 0.70710677f);
+}
+
+TEST(CrossFader, ValueTextsNameTheEndsAndTheMiddle) {
+    TestGraph graph(block);
+    CrossFader& fader = graph.add<CrossFader>();
+    Parameter& parameter = *fader.getParameter(CrossFader::FaderParameter);
+    EXPECT_EQ(fader.getValueText(parameter), "Both Signals");
+    fader.setParameterFloat(CrossFader::FaderParameter, 0.0f);
+    EXPECT_EQ(fader.getValueText(parameter), "Left Signal");
+    fader.setParameterFloat(CrossFader::FaderParameter, StaticDSP::halfPiF);
+    EXPECT_EQ(fader.getValueText(parameter), "Right Signal");
+    fader.setParameterFloat(CrossFader::FaderParameter, 0.5f);
+    EXPECT_EQ(fader.getValueText(parameter), "0.500000");
+    EXPECT_EQ(fader.getValueText(*fader.getParameter(-2)), "");
+}
+
+// --- Mixer ----------------------------------------------------------------------------------------------------
+
+/// A mixer whose channel n (0-based) reads the constant 2^n, all hard left, volumes and master at 1.
+struct MixerRig : Rig<Mixer> {
+    MixerRig() : Rig<Mixer>(Mixer::channelCount) {
+        for (int c = 0; c < Mixer::channelCount; ++c) {
+            source.hold(c, static_cast<float>(1 << c));
+            test::setAndNotify(module, Mixer::parameterId(c, Mixer::PanOffset), 0.0f);
+            test::setAndNotify(module, Mixer::parameterId(c, Mixer::VolumeOffset), 1.0f);
+        }
+        test::setAndNotify(module, Mixer::masterVolumeId, 1.0f);
+    }
+    void set(int channel, Mixer::ChannelParameter which, float value) {
+        test::setAndNotify(module, Mixer::parameterId(channel, which), value);
+    }
+    float settledLeft() { return run(2)[0].back(); }
+};
+
+TEST(Mixer, HasItsChannelsAndThirtyThreeParameters) {
+    TestGraph graph(block);
+    Mixer& mixer = graph.add<Mixer>();
+    EXPECT_EQ(mixer.getType(), "com.sarnox.Mixer");
+    EXPECT_EQ(mixer.getNamePrefix(), "Mixer");
+    EXPECT_EQ(mixer.getGuiKind(), GuiKind::Own);
+    EXPECT_EQ(mixer.getInputChannels().size(), 8u);
+    EXPECT_EQ(mixer.getOutputChannels().size(), 2u);
+    EXPECT_EQ(mixer.getParameter(0)->getName(), "Pan Channel 1");
+    EXPECT_EQ(mixer.getParameter(1)->getName(), "Mute Channel 1");
+    EXPECT_EQ(mixer.getParameter(2)->getName(), "Solo Channel 1");
+    EXPECT_EQ(mixer.getParameter(3)->getName(), "Volume Channel 1");
+    EXPECT_EQ(mixer.getParameter(31)->getName(), "Volume Channel 8");
+    EXPECT_EQ(mixer.getParameter(32)->getName(), "Master Volume");
+    EXPECT_EQ(mixer.getParameter(33), nullptr);
+    float pan = 0.0f;
+    mixer.getParameter(28)->getFloat(pan);
+    EXPECT_EQ(pan, StaticDSP::quarterPiF);
+}
+
+TEST(Mixer, ValueTexts) {
+    TestGraph graph(block);
+    Mixer& mixer = graph.add<Mixer>();
+    Parameter& pan = *mixer.getParameter(4);
+    EXPECT_EQ(mixer.getValueText(pan), "Center");
+    mixer.setParameterFloat(4, 0.0f);
+    EXPECT_EQ(mixer.getValueText(pan), "Left");
+    mixer.setParameterFloat(4, StaticDSP::halfPiF);
+    EXPECT_EQ(mixer.getValueText(pan), "Right");
+    mixer.setParameterFloat(4, 0.5f);
+    EXPECT_EQ(mixer.getValueText(pan), "0.500000");
+    mixer.setParameterFloat(7, 0.0f);
+    EXPECT_EQ(mixer.getValueText(*mixer.getParameter(7)), "-oo dB");
+    EXPECT_EQ(mixer.getValueText(*mixer.getParameter(32)), "-3.333 dB");
+    EXPECT_EQ(mixer.getValueText(*mixer.getParameter(5)), "");
+    EXPECT_EQ(mixer.getValueText(*mixer.getParameter(6)), "");
+}
+
+TEST(Mixer, OnlyTheLowestSoloedChannelIsHeard) {
+    MixerRig rig;
+    rig.set(2, Mixer::SoloOffset, 1.0f);  // channel 3
+    rig.set(4, Mixer::SoloOffset, 1.0f);  // channel 5
+    EXPECT_EQ(rig.settledLeft(), 4.0f);
+    rig.set(2, Mixer::SoloOffset, 0.0f);
+    EXPECT_EQ(rig.settledLeft(), 16.0f);
+}
+
+TEST(Mixer, AMutedChannelIsHeardWhenItIsTheLowestSoloed) {
+    MixerRig rig;
+    rig.set(0, Mixer::MuteOffset, 1.0f);
+    EXPECT_EQ(rig.settledLeft(), 254.0f);
+    rig.set(3, Mixer::MuteOffset, 1.0f);
+    rig.set(3, Mixer::SoloOffset, 1.0f);
+    EXPECT_EQ(rig.settledLeft(), 8.0f);
+}
+
+TEST(Mixer, AVolumeChangeIsALinearRampAcrossOneBlock) {
+    MixerRig rig;
+    for (int c = 0; c < Mixer::channelCount; ++c) rig.set(c, Mixer::VolumeOffset, 0.0f);
+    rig.run(2);
+    rig.set(0, Mixer::VolumeOffset, 1.0f);
+    const auto out = rig.run(1);
+    for (int i = 0; i < block; ++i) EXPECT_EQ(out[0][i], static_cast<float>(i) / block) << i;
+}
+
+TEST(Mixer, ANewMixerFadesInEvenWithConstantInputs) {
+    MixerRig rig;
+    const auto out = rig.run(2);
+    EXPECT_EQ(out[0][0], 0.0f);
+    for (int i = 1; i < block; ++i) EXPECT_LT(out[0][i - 1], out[0][i]) << i;
+    EXPECT_EQ(out[0][block], 255.0f);
+}
+
+TEST(Mixer, PansSplitEachChannelByCosineAndSine) {
+    MixerRig rig;
+    for (int c = 1; c < Mixer::channelCount; ++c) rig.set(c, Mixer::VolumeOffset, 0.0f);
+    rig.set(0, Mixer::PanOffset, StaticDSP::quarterPiF);
+    const auto out = rig.run(2);
+    EXPECT_FLOAT_EQ(out[0].back(), 0.70710677f);
+    EXPECT_FLOAT_EQ(out[1].back(), 0.70710677f);
+}
+
+TEST(Mixer, NonFiniteVolumesCountAsSilence) {
+    MixerRig rig;
+    rig.set(7, Mixer::VolumeOffset, INFINITY);
+    EXPECT_EQ(rig.settledLeft(), 127.0f);
+    rig.set(7, Mixer::VolumeOffset, 1.0f);
+    EXPECT_EQ(rig.settledLeft(), 255.0f);
+}
+
+}  // namespace
+}  // namespace sarnox

@@ -1,0 +1,163 @@
+// Properties every signal module of this folder keeps: no allocation or lock in a block, recovery from
+// non-finite input, and (where no state is kept per block) one long block equal to four short ones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/BasicFilter.h"
+#include "modules/Constant.h"
+#include "modules/CrossFader.h"
+#include "modules/Filter.h"
+#include "modules/Gain.h"
+#include "modules/GizmolRandom.h"
+#include "modules/GizmolValueList.h"
+#include "modules/Mixer.h"
+#include "modules/ModuleTestHelpers.h"
+#include "modules/MoogVCF.h"
+#include "modules/Pan.h"
+#include "modules/ToneGenerator.h"
+#include "platform/Random.h"
+#include "support/RealtimeCheck.h"
+
+namespace sarnox {
+namespace {
+
+using test::ScriptedSource;
+using test::TestGraph;
+
+struct ModuleKind {
+    std::string name;
+    std::function<std::unique_ptr<Gizmol>()> make;
+    bool blockRateState;  ///< reads a control once per block or ramps per block
+};
+
+template <typename Module>
+std::function<std::unique_ptr<Gizmol>()> maker() {
+    return [] { return std::make_unique<Module>(); };
+}
+
+std::vector<ModuleKind> kinds() {
+    return {
+        {"ToneGenerator", maker<ToneGenerator>(), false},
+        {"BandLimitedSaw",
+         [] {
+             auto module = std::make_unique<ToneGenerator>();
+             module->setParameterFloat(ToneGenerator::WaveTypeParameter, 2.0f);
+             return module;
+         },
+         false},
+        {"GizmolRandom", maker<GizmolRandom>(), true},
+        {"BasicFilter", maker<BasicFilter>(), false},
+        {"Filter", maker<Filter>(), true},
+        {"MoogVCF", maker<MoogVCF>(), false},
+        {"Gain", maker<Gain>(), true},
+        {"Pan", maker<Pan>(), false},
+        {"CrossFader", maker<CrossFader>(), false},
+        {"Mixer", maker<Mixer>(), true},
+        {"Constant",
+         [] {
+             auto module = std::make_unique<Constant>();
+             module->setParameterFloat(Constant::ValueParameter, 1.5f);
+             return module;
+         },
+         false},
+        {"ValueList",
+         [] {
+             auto module = std::make_unique<GizmolValueList>();
+             module->setParameterString(GizmolValueList::ValuesParameter, "1;-2;3.5");
+             return module;
+         },
+         false},
+    };
+}
+
+/// A module with every sample input fed by its own scripted output.
+struct PropertyRig {
+    TestGraph graph;
+    ScriptedSource* source = nullptr;
+    Gizmol* module = nullptr;
+
+    PropertyRig(const ModuleKind& kind, int blockSize) : graph(blockSize) {
+        Gizmol& made = graph.adopt(kind.make());
+        module = &made;
+        const int inputs = static_cast<int>(made.getInputChannels().size());
+        source = &graph.add<ScriptedSource>(inputs > 0 ? inputs : 1);
+        for (int k = 0; k < inputs; ++k) graph.link(*source, static_cast<std::uint16_t>(k), made, static_cast<std::uint16_t>(k));
+    }
+    /// Input k plays a signal of its own: a slow wave well inside every module's range, with
+    /// an occasional exact 1.0 for the trigger inputs.
+    void playOrdinarySignals(int length) {
+        for (std::size_t k = 0; k < module->getInputChannels().size(); ++k) {
+            std::vector<float> samples(length);
+            for (int i = 0; i < length; ++i) {
+                samples[i] = static_cast<float>(0.4 + 0.3 * std::sin(0.01 * (i + 1) * (k + 1)));
+                if (k == 0) samples[i] = static_cast<float>(300.0 + 200.0 * std::sin(0.003 * i));
+                if (i % 37 == 5) samples[i] = 1.0f;
+            }
+            source->play(static_cast<int>(k), samples, samples.back());
+        }
+    }
+    void holdEverywhere(float value) {
+        for (std::size_t k = 0; k < module->getInputChannels().size(); ++k) source->hold(static_cast<int>(k), value);
+    }
+};
+
+TEST(SignalModules, ABlockNeitherAllocatesNorLocks) {
+    for (const ModuleKind& kind : kinds()) {
+        PropertyRig rig(kind, 64);
+        rig.playOrdinarySignals(64 * 8);
+        test::render(rig.graph, *rig.module, 1);  // first block outside the watch
+        test::RealtimeWatch watch;
+        test::render(rig.graph, *rig.module, 6);
+        EXPECT_EQ(watch.allocations(), 0u) << kind.name;
+        EXPECT_EQ(watch.lockCalls(), 0u) << kind.name;
+        watch.reset();
+    }
+}
+
+TEST(SignalModules, SilenceInGivesFiniteOut) {
+    for (const ModuleKind& kind : kinds()) {
+        PropertyRig rig(kind, 64);
+        const auto out = test::render(rig.graph, *rig.module, 4);
+        for (const auto& channel : out)
+            for (float y : channel) ASSERT_TRUE(std::isfinite(y)) << kind.name;
+    }
+}
+
+TEST(SignalModules, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
+    const float extremes[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e38f};
+    for (const ModuleKind& kind : kinds()) {
+        for (float extreme : extremes) {
+            PropertyRig rig(kind, 64);
+            rig.holdEverywhere(extreme);
+            test::render(rig.graph, *rig.module, 3);
+            rig.playOrdinarySignals(64 * 4);
+            test::render(rig.graph, *rig.module, 1);  // one block to settle the per-block controls
+            const auto out = test::render(rig.graph, *rig.module, 3);
+            for (const auto& channel : out)
+                for (float y : channel) ASSERT_TRUE(std::isfinite(y)) << kind.name << " after " << extreme;
+        }
+    }
+}
+
+TEST(SignalModules, OneLongBlockEqualsFourShortOnes) {
+    for (const ModuleKind& kind : kinds()) {
+        if (kind.blockRateState) continue;  // reads controls once per block or ramps per block
+        std::vector<std::vector<float>> outputs[2];
+        const int sizes[2] = {256, 64};
+        for (int run = 0; run < 2; ++run) {
+            PropertyRig rig(kind, sizes[run]);
+            rig.playOrdinarySignals(1024);
+            Random::seed(99);
+            outputs[run] = test::render(rig.graph, *rig.module, 1024 / sizes[run]);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << kind.name;
+    }
+}
+
+}  // namespace
+}  // namespace sarnox

@@ -1,0 +1,73 @@
+// Helpers of the module tests: a source module that plays scripted samples, and rendering a module's outputs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Gizmol.h"
+#include "support/TestGraph.h"
+
+namespace sarnox::test {
+
+/// A purpose-made source: sample output k plays its script block after block
+/// and holds its tail value once the script has run out (0 unless set).
+class ScriptedSource : public Gizmol {
+public:
+    explicit ScriptedSource(int outputs) : scripts_(outputs), tails_(outputs, 0.0f) {
+        setType("test.ScriptedSource");
+        channelCounts_.sampleOut = static_cast<std::uint32_t>(outputs);
+    }
+    bool init() override { return allocateChannels(); }
+
+    /// The samples output k plays from the next block on (restarting the script).
+    void play(int output, std::vector<float> samples, float tail = 0.0f) {
+        scripts_[output] = std::move(samples);
+        tails_[output] = tail;
+        position_ = 0;
+    }
+    /// Output k holds one value on every sample.
+    void hold(int output, float value) { play(output, {}, value); }
+
+    void processSamples(float**, float** outputs, int frames) override {
+        for (std::size_t k = 0; k < scripts_.size(); ++k) {
+            for (int i = 0; i < frames; ++i) {
+                const std::size_t at = position_ + static_cast<std::size_t>(i);
+                outputs[k][i] = at < scripts_[k].size() ? scripts_[k][at] : tails_[k];
+            }
+        }
+        position_ += static_cast<std::size_t>(frames);
+    }
+    void processMagnitudes(float***, float***, int) override {}
+    void processFrequencies(float***, float***, int) override {}
+    void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
+
+private:
+    std::vector<std::vector<float>> scripts_;
+    std::vector<float> tails_;
+    std::size_t position_ = 0;
+};
+
+/// Pulls every sample output of the module for a number of blocks (all outputs
+/// of one block at the same time value) and answers each output's samples in a row.
+inline std::vector<std::vector<float>> render(TestGraph& graph, Gizmol& module, int blocks) {
+    const std::size_t outputs = module.getOutputChannels().size();
+    std::vector<std::vector<float>> rendered(outputs);
+    for (int b = 0; b < blocks; ++b) {
+        for (std::size_t c = 0; c < outputs; ++c) {
+            float* buffer = nullptr;
+            graph.pull(module, static_cast<std::uint16_t>(c), graph.time(), &buffer);
+            if (buffer) rendered[c].insert(rendered[c].end(), buffer, buffer + graph.blockSize());
+            else rendered[c].insert(rendered[c].end(), static_cast<std::size_t>(graph.blockSize()), -12345.0f);
+        }
+        graph.setTime(graph.time() + graph.blockSize());
+    }
+    return rendered;
+}
+
+/// Sets a parameter from a number and notifies its owner, as an editor does.
+inline void setAndNotify(Gizmol& module, int id, float value) {
+    module.setParameterFloat(id, value);
+    module.notifyParameterChanged(id);
+}
+
+}  // namespace sarnox::test
