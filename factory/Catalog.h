@@ -1,0 +1,53 @@
+// Catalogs of groups ("groups.cache", the remote "catalog.xml"): writing, reading, fetching and comparing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "factory/CatalogEntry.h"
+
+namespace sarnox {
+
+/// The text of a catalog file in ISO-8859-1: the XML declaration, the DOCTYPE
+/// "Catalog" with "Catalog.dtd", "<Catalog>", one line per entry
+///     TAB <CatalogEntry type=".." name=".." displayPath=".." author=".." url=".."
+///         email=".." version="1.2" gizmolVersion="0.5701">description</CatalogEntry>
+/// (all on one line) and "</Catalog>", each line ended by "\n".
+std::string catalogText(const std::vector<CatalogEntry>& entries);
+
+/// Writes the catalog file for the entries, replacing the file whole (see
+/// AtomicFileWriter). Throws FileWriteError when it cannot; the old file then
+/// stays as it was. GUI thread.
+void writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& path);
+
+/// Reads the entries of a catalog text, validated against "Catalog.dtd" from
+/// the DTD folder (empty: the base directory's "layouts" folder). An entry
+/// without "displayPath" is filed under "Groups", a TAB and its name. Throws
+/// XmlParseError for a text that does not parse or validate, or whose versions
+/// are not "major.minor" numbers; nothing is read then. GUI thread.
+std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::string& systemId,
+                                       const std::string& dtdFolder = std::string());
+
+/// Fetches the catalog at the url and appends its entries. A "file://" url (or
+/// a plain path) is read from disk; an "http://" or "https://" url is
+/// downloaded (see fetchUrl). When the catalog cannot be had, a box titled
+/// "Unable to load catalog file" says "Unable to load <url>" and why; when it
+/// does not parse, one titled "Unable to parse catalog file" says "Unable to
+/// parse <url>" and the parser's message. Either way nothing is appended and
+/// the result is false. GUI thread; blocks until the transfer ends.
+bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries,
+                 const std::string& dtdFolder = std::string());
+
+/// Sorts remote entries against local ones, in remote order: a remote entry
+/// whose type no local entry has goes to `newGroups`; otherwise the first local
+/// entry of that type decides, and the remote entry goes to `updates` when its
+/// version is higher (major, then minor, as numbers: 1.10 is higher than 1.2)
+/// and nowhere when it is not. The two lists are only appended to.
+void compareCatalogs(const std::vector<CatalogEntry>& local, const std::vector<CatalogEntry>& remote,
+                     std::vector<CatalogEntry>& updates, std::vector<CatalogEntry>& newGroups);
+
+/// The text as a catalog attribute value or description: the double quote,
+/// "&", "<" and ">" as references, TAB, CR and LF as character references.
+std::string catalogEscape(const std::string& text);
+
+}  // namespace sarnox

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "factory/UrlFetcher.h"
+#include "support/HttpTestServer.h"
+
+namespace sarnox {
+namespace {
+
+class UrlFetcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server_.running()) GTEST_SKIP() << server_.error();
+    }
+
+    /// Fetches and returns the failure, failing the test when the fetch succeeds.
+    FetchError failureOf(const std::string& url, const FetchOptions& options = FetchOptions()) {
+        try {
+            fetchUrl(url, options);
+        } catch (const FetchError& error) {
+            return error;
+        }
+        ADD_FAILURE() << url << " was fetched";
+        return FetchError(FetchFailure::Other, "fetched");
+    }
+
+    test::HttpTestServer server_;
+};
+
+TEST_F(UrlFetcherTest, FetchesTheBytesOfADocumentAndFollowsRedirectsOnTheWeb) {
+    const std::string bytes("binary\0data\xFF", 12);
+    server_.addFile("data.bin", bytes);
+    EXPECT_EQ(fetchUrl(server_.url("/data.bin")), bytes);
+    EXPECT_EQ(fetchUrl(server_.url("/redirect-to/data.bin")), bytes);
+}
+
+TEST_F(UrlFetcherTest, FailuresAreReportedAsSuchAndNeverAsADocument) {
+    const FetchError missing = failureOf(server_.url("/missing.xml"));
+    EXPECT_EQ(missing.failure(), FetchFailure::HttpStatus);
+    EXPECT_EQ(missing.httpStatus(), 404);
+    EXPECT_NE(std::string(missing.what()).find("404"), std::string::npos);
+
+    EXPECT_EQ(failureOf(server_.url("/error-page")).httpStatus(), 500);
+    EXPECT_EQ(failureOf(server_.url("/empty")).failure(), FetchFailure::Empty);
+
+    const FetchError closed = failureOf(test::HttpTestServer::closedPortUrl("/catalog.xml"));
+    EXPECT_EQ(closed.failure(), FetchFailure::ConnectFailed);
+    EXPECT_STREQ(closed.what(), "Could not connect to host");
+}
+
+TEST_F(UrlFetcherTest, OnlyHttpAndHttpsAreFetchedEvenThroughARedirect) {
+    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "/etc/hostname", ""}) {
+        EXPECT_EQ(failureOf(url).failure(), FetchFailure::UnsupportedAddress) << url;
+    }
+    EXPECT_EQ(failureOf(server_.url("/redirect-to-file")).failure(), FetchFailure::Other);
+}
+
+TEST_F(UrlFetcherTest, TheAnswerIsCappedInSize) {
+    FetchOptions options;
+    options.maxBytes = 1000;
+    EXPECT_EQ(fetchUrl(server_.url("/declared-bytes/1000"), options).size(), 1000u);
+    EXPECT_EQ(fetchUrl(server_.url("/undeclared-bytes/1000"), options).size(), 1000u);
+    EXPECT_EQ(failureOf(server_.url("/declared-bytes/1001"), options).failure(), FetchFailure::TooLarge);
+    EXPECT_EQ(failureOf(server_.url("/undeclared-bytes/200000"), options).failure(), FetchFailure::TooLarge);
+}
+
+TEST_F(UrlFetcherTest, TheGivenProxyIsUsed) {
+    FetchOptions options;
+    const std::string closed = test::HttpTestServer::closedPortUrl("");
+    options.proxy = closed.substr(std::string("http://").size());  // "127.0.0.1:<port>"
+    EXPECT_EQ(failureOf(server_.url("/data.bin"), options).failure(), FetchFailure::ConnectFailed);
+}
+
+}  // namespace
+}  // namespace sarnox
