@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/ProxySettings.h"
+#include "platform/ReceiveBuffer.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -22,22 +24,26 @@ void initializeCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-/// The receive target: the bytes so far and the limit they may not pass.
+/// The receive target: the platform's receive buffer, capped at the allowed
+/// size, and whether the cap stopped the transfer.
 struct Receiver {
-    std::string data;
-    size_t maxBytes = 0;
+    ReceiveBuffer buffer;
     bool tooLarge = false;
+
+    explicit Receiver(size_t maxBytes) { buffer.maxSize = maxBytes; }
+    ~Receiver() { freeReceiveBuffer(&buffer); }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
 };
 
 size_t receive(char* source, size_t itemSize, size_t itemCount, void* target) {
     auto* receiver = static_cast<Receiver*>(target);
     const size_t count = itemSize * itemCount;
-    if (count > receiver->maxBytes - receiver->data.size()) {
+    if (count > receiver->buffer.maxSize - receiver->buffer.size) {
         receiver->tooLarge = true;
         return 0;  // fewer bytes than given ends the transfer
     }
-    receiver->data.append(source, count);
-    return count;
+    return appendReceivedData(source, itemSize, itemCount, &receiver->buffer);
 }
 
 struct EasyHandle {
@@ -58,10 +64,9 @@ std::string fetchUrl(const std::string& url, const FetchOptions& options) {
     if (!handle.curl) throw FetchError(FetchFailure::Other, tr("Unable to start a transfer"));
     CURL* curl = handle.curl;
 
-    Receiver receiver;
-    receiver.maxBytes = options.maxBytes;
+    Receiver receiver(options.maxBytes);
     char errorText[CURL_ERROR_SIZE] = "";
-    const std::string proxy = options.proxy ? *options.proxy : std::string();
+    const std::string proxy = options.proxy ? *options.proxy : detectProxy();
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -99,8 +104,8 @@ std::string fetchUrl(const std::string& url, const FetchOptions& options) {
         throw FetchError(FetchFailure::HttpStatus,
                          tr("The server answered with the HTTP status") + " " + std::to_string(status), status);
     }
-    if (receiver.data.empty()) throw FetchError(FetchFailure::Empty, tr("The server sent nothing"));
-    return std::move(receiver.data);
+    if (receiver.buffer.size == 0) throw FetchError(FetchFailure::Empty, tr("The server sent nothing"));
+    return std::string(receiver.buffer.data, receiver.buffer.size);
 }
 
 }  // namespace sarnox

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "factory/UrlFetcher.h"
@@ -65,11 +66,19 @@ TEST_F(UrlFetcherTest, TheAnswerIsCappedInSize) {
     EXPECT_EQ(failureOf(server_.url("/undeclared-bytes/200000"), options).failure(), FetchFailure::TooLarge);
 }
 
-TEST_F(UrlFetcherTest, TheGivenProxyIsUsed) {
+TEST_F(UrlFetcherTest, TheGivenProxyOrElseTheSystemProxyIsUsed) {
+    server_.addFile("data.bin", "data");
+    const std::string closedProxy = test::HttpTestServer::closedPortUrl("");
     FetchOptions options;
-    const std::string closed = test::HttpTestServer::closedPortUrl("");
-    options.proxy = closed.substr(std::string("http://").size());  // "127.0.0.1:<port>"
+    options.proxy = closedProxy.substr(std::string("http://").size());  // "127.0.0.1:<port>"
     EXPECT_EQ(failureOf(server_.url("/data.bin"), options).failure(), FetchFailure::ConnectFailed);
+    options.proxy = std::string();
+    EXPECT_EQ(fetchUrl(server_.url("/data.bin"), options), "data");
+
+    ::setenv("http_proxy", closedProxy.c_str(), 1);
+    EXPECT_EQ(failureOf(server_.url("/data.bin")).failure(), FetchFailure::ConnectFailed);
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(fetchUrl(server_.url("/data.bin")), "data");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -31,9 +32,18 @@ std::string readFirstLine(int fd, int timeoutMs) {
     return line;
 }
 
+const char* const proxyVariables[] = {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "all_proxy",
+                                      "ALL_PROXY",   "no_proxy",    "NO_PROXY"};
+
 }  // namespace
 
 HttpTestServer::HttpTestServer() {
+    for (const char* name : proxyVariables) {
+        if (const char* value = std::getenv(name)) {
+            savedProxyVariables_.emplace_back(name, value);
+            ::unsetenv(name);
+        }
+    }
     const std::string script = std::string(GIZMOL_TEST_SOURCE_DIR) + "/support/http_test_server.py";
     const std::string folder = folder_.path().string();
     int pipeFds[2];
@@ -71,6 +81,7 @@ HttpTestServer::~HttpTestServer() {
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
+    for (const auto& [name, value] : savedProxyVariables_) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 std::string HttpTestServer::url(const std::string& path) const {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -15,6 +17,8 @@ namespace sarnox::test {
 /// "/redirect-to-file" (to a file:// address), "/redirect-to/<path>" (to
 /// <path> on itself), "/declared-bytes/<n>" and "/undeclared-bytes/<n>" (n
 /// bytes with and without a length). Any other missing file gives 404.
+/// While it lives, the proxy variables of the environment are cleared, so that
+/// downloads that take the system proxy reach it directly.
 class HttpTestServer {
 public:
     HttpTestServer();
@@ -35,6 +39,7 @@ public:
     static std::string closedPortUrl(const std::string& path);
 
 private:
+    std::vector<std::pair<std::string, std::string>> savedProxyVariables_;
     TempDir folder_;
     pid_t pid_ = -1;
     int port_ = 0;
