@@ -236,6 +236,8 @@ Gizmol::Gizmol() {
 }
 
 Gizmol::~Gizmol() {
+    // Leave the tempo source first: its tick must not reach a module being destroyed.
+    if (getSyncSource()) setSyncSource(nullptr);
     destroyGui();
     {
         EngineLockGuard guard;
@@ -352,11 +354,15 @@ bool Gizmol::removeCustomData(const std::string& name) { return customData_.eras
 // ---------------------------------------------------------------------------
 // Channels
 
-bool Gizmol::allocateChannels() {
+bool Gizmol::allocateChannels() { return rebuildChannels(channelCounts_); }
+
+bool Gizmol::changeChannelCounts(const ChannelCounts& counts) { return rebuildChannels(counts); }
+
+bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     // Prepare: build the new records and buffers off the lock.
     ChannelStore fresh;
     PassCounts pass;
-    const ChannelCounts& c = channelCounts_;
+    const ChannelCounts c = counts;
     pass.samples = std::min(c.sampleIn, c.sampleOut);
     pass.midi = std::min(c.midiIn, c.midiOut);
     pass.magnitudes = std::min(c.magnitudeIn, c.magnitudeOut);
@@ -412,6 +418,7 @@ bool Gizmol::allocateChannels() {
     {
         EngineLockGuard guard;
         std::swap(store_, fresh);
+        channelCounts_ = c;
         passCounts_ = ok ? pass : PassCounts();
     }
     // Retire: free the previous buffers after the lock is released.

@@ -302,6 +302,14 @@ public:
     /// GUI thread; takes the engine lock.
     bool allocateChannels();
 
+    /// Changes the channel counts and rebuilds the channels as allocateChannels
+    /// does; the counts and the new buffers are swapped in together under the
+    /// engine lock, so a block never sees counts that do not fit the buffers.
+    /// On failure the new counts stay and the module has no channels.
+    /// Groups, connectors and the placeholder module change their counts this way.
+    /// GUI thread; takes the engine lock.
+    bool changeChannelCounts(const ChannelCounts& counts);
+
     /// Releases every channel buffer and empties both channel lists; the counts stay.
     /// GUI thread; takes the engine lock.
     void freeChannels();
@@ -513,6 +521,7 @@ private:
         void release();
     };
 
+    bool rebuildChannels(const ChannelCounts& counts);
     void pullLinks(std::int64_t timeSamples);
     void sortMidiInputs();
     void applyProcessingMode();

@@ -15,15 +15,16 @@ UnknownGizmol::UnknownGizmol(const std::string& originalType) : originalType_(or
 bool UnknownGizmol::setChannelCounts(std::uint32_t sampleIn, std::uint32_t sampleOut, std::uint32_t midiIn,
                                      std::uint32_t midiOut, std::uint32_t frequencyIn, std::uint32_t frequencyOut,
                                      std::uint32_t magnitudeIn, std::uint32_t magnitudeOut) {
-    channelCounts_.sampleIn = sampleIn;
-    channelCounts_.sampleOut = sampleOut;
-    channelCounts_.midiIn = midiIn;
-    channelCounts_.midiOut = midiOut;
-    channelCounts_.frequencyIn = frequencyIn;
-    channelCounts_.frequencyOut = frequencyOut;
-    channelCounts_.magnitudeIn = magnitudeIn;
-    channelCounts_.magnitudeOut = magnitudeOut;
-    return allocateChannels();
+    ChannelCounts counts;
+    counts.sampleIn = sampleIn;
+    counts.sampleOut = sampleOut;
+    counts.midiIn = midiIn;
+    counts.midiOut = midiOut;
+    counts.frequencyIn = frequencyIn;
+    counts.frequencyOut = frequencyOut;
+    counts.magnitudeIn = magnitudeIn;
+    counts.magnitudeOut = magnitudeOut;
+    return changeChannelCounts(counts);
 }
 
 }  // namespace sarnox

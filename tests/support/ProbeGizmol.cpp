@@ -13,10 +13,7 @@ ProbeGizmol::ProbeGizmol(const ChannelCounts& counts, float value) : value_(valu
 
 bool ProbeGizmol::init() { return allocateChannels(); }
 
-bool ProbeGizmol::rebuildChannels(const ChannelCounts& counts) {
-    channelCounts_ = counts;
-    return allocateChannels();
-}
+bool ProbeGizmol::rebuildChannels(const ChannelCounts& counts) { return changeChannelCounts(counts); }
 
 void ProbeGizmol::processSamples(float** inputs, float** outputs, int frames) {
     const float v = blockValue();

@@ -61,6 +61,8 @@ std::unique_ptr<Gizmol> TestGraph::remove(Gizmol& module) {
     for (const LinkDescription& link : links_)
         if (link.producerId == module.getId() || link.listenerId == module.getId()) touching.push_back(link);
     for (const LinkDescription& link : touching) unlink(link);
+    // Out of its tempo source's list too, so no tick reaches it while it is destroyed.
+    if (module.getSyncSource()) module.setSyncSource(nullptr);
     auto found = std::find_if(modules_.begin(), modules_.end(),
                               [&](const std::unique_ptr<Gizmol>& kept) { return kept.get() == &module; });
     if (found == modules_.end()) return nullptr;

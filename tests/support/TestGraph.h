@@ -44,8 +44,9 @@ public:
     /// Removes a link made by link() (the listener's input link and both counts).
     void unlink(const LinkDescription& link);
 
-    /// Unlinks everything touching the module, takes it out under the lock and
-    /// hands it back (the caller deletes it, or lets it go).
+    /// Unlinks everything touching the module, detaches it from its tempo
+    /// source, takes it out under the lock and hands it back (the caller
+    /// deletes it, or lets it go).
     std::unique_ptr<Gizmol> remove(Gizmol& module);
 
     /// One pull of the module's output channel at timeSamples, as a block:
