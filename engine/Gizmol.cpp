@@ -26,6 +26,7 @@
 #include "engine/GuiIdleGenerator.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/Parameter.h"
+#include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
 #include "platform/Translation.h"
 
@@ -246,6 +247,8 @@ Gizmol::~Gizmol() {
     // Every module frees its buffers, active or not.
     freeChannels();
     leaveRegistry(id_, this);
+    // Without a pool there is nothing to take the module out of.
+    if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(*this);
 }
 
 void Gizmol::ChannelStore::release() {

@@ -94,8 +94,9 @@ public:
     /// Process, and its processing-mode parameter (id -2). GUI thread; takes no lock.
     Gizmol();
 
-    /// Closes the editor, drops the input links, frees the channels, leaves the
-    /// registry. The module must already be out of its group (no block walks it).
+    /// Leaves its tempo source, closes the editor, drops the input links, frees
+    /// the channels, leaves the registry and the parameter pool. The module
+    /// must already be out of its group (no block walks it).
     /// GUI thread; takes the engine lock.
     ~Gizmol() override;
 

@@ -12,6 +12,7 @@
 #include "engine/GizmolEditorFactory.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "engine/ParameterPool.h"
 #include "engine/UnknownGizmol.h"
 #include "support/ProbeGizmol.h"
 #include "support/TestGraph.h"
@@ -325,6 +326,24 @@ TEST(GizmolTest, ModuleWithoutModeCapabilityLosesParameterMinus2WhenListed) {
     normal.getExportableParameters(listed);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]->getId(), -2);
+}
+
+TEST(GizmolTest, DestroyedModuleLeavesTheParameterPool) {
+    TestGraph graph;
+    ProbeGizmol& keeper = graph.add<ProbeGizmol>(sampleCounts(0, 1));
+    auto leaving = std::make_unique<ProbeGizmol>(sampleCounts(0, 1));
+    ASSERT_TRUE(leaving->init());
+    ParameterPool& pool = ParameterPool::instance();
+    ASSERT_TRUE(pool.link(keeper.getParameter(-2), leaving->getParameter(-2), ParameterPool::Quiet::Yes));
+    std::vector<ParameterLink> links;
+    pool.getLinksOf(keeper, links);
+    EXPECT_EQ(links.size(), 1u);
+    leaving.reset();
+    links.clear();
+    pool.getLinksOf(keeper, links);
+    EXPECT_TRUE(links.empty());
+    keeper.setProcessingMode(ProcessingMode::Mute);  // no forward to the departed module is left
+    ParameterPool::release();
 }
 
 class FakeEditor : public GizmolGUI, public GuiIdleListener {
