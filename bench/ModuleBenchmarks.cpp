@@ -1,0 +1,165 @@
+// Micro-benchmarks of the signal kernels and of one block of the reference layout (Google Benchmark).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "BenchGraph.h"
+#include "OfflineSink.h"
+#include "ReferenceLayout.h"
+#include "engine/BandLimitedTables.h"
+#include "engine/DspTables.h"
+#include "engine/EngineLock.h"
+#include "engine/StaticDSP.h"
+#include "modules/BandLimitedOscillatorKernel.h"
+#include "modules/BiquadKernel.h"
+#include "modules/DspConstants.h"
+#include "modules/FirstOrderFilterKernel.h"
+#include "modules/LadderFilterKernel.h"
+#include "modules/MixerKernel.h"
+#include "modules/TableOscillatorKernel.h"
+
+namespace {
+
+using namespace sarnox;
+
+constexpr int block = 256;
+
+void initialiseOnce() { StaticDSP::init(44100, block, 1, 512, 2, 2); }
+
+std::vector<float> constantBlock(float value) { return std::vector<float>(block, value); }
+
+std::vector<float> noiseBlock() {
+    std::vector<float> samples(block);
+    std::uint32_t state = 1;
+    for (float& s : samples) {
+        state = state * 1664525u + 1013904223u;
+        s = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+    }
+    return samples;
+}
+
+void BM_TableOscillatorSine(benchmark::State& state) {
+    initialiseOnce();
+    TableOscillatorKernel kernel;
+    auto frequency = constantBlock(440.0f), amplitude = constantBlock(1.0f), zeros = constantBlock(0.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(smallWavetables[WaveSine], frequency.data(), amplitude.data(), zeros.data(), zeros.data(),
+                       out.data(), block, smallWavetableStepsPerHz);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TableOscillatorSine);
+
+void BM_BandLimitedSaw(benchmark::State& state) {
+    initialiseOnce();
+    buildBandLimitedTables();
+    const BandLimitedTableSet* set = bandLimitedTableSet(2);
+    const DspConstants constants = DspConstants::fromStaticDSP();
+    double phase = 0.0;
+    auto frequency = constantBlock(440.0f), amplitude = constantBlock(1.0f), zeros = constantBlock(0.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        BandLimitedOscillatorKernel::process(set->tables, phase, frequency.data(), amplitude.data(), zeros.data(),
+                                             zeros.data(), out.data(), block, constants);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_BandLimitedSaw);
+
+void BM_FirstOrderFilter(benchmark::State& state) {
+    initialiseOnce();
+    const auto type = static_cast<FirstOrderFilterKernel::Type>(state.range(0));
+    FirstOrderFilterKernel kernel;
+    const DspConstants constants = DspConstants::fromStaticDSP();
+    auto input = noiseBlock(), cutoff = constantBlock(1000.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(type, input.data(), cutoff.data(), out.data(), block, constants, constants.sampleRateF * 0.25f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_FirstOrderFilter)->DenseRange(0, 5);
+
+void BM_Biquad(benchmark::State& state) {
+    initialiseOnce();
+    BiquadKernel kernel;
+    auto input = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.computeCoefficients(BiquadKernel::Type::lowPass, -12.0, 1000.0, 1.0, StaticDSP::twoPi,
+                                   StaticDSP::sampleRateF);
+        kernel.process(input.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Biquad);
+
+void BM_Ladder(benchmark::State& state) {
+    initialiseOnce();
+    LadderFilterKernel kernel;
+    kernel.setParameters(0.58f, 2.0f, false);
+    auto input = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Ladder);
+
+void BM_Mixer(benchmark::State& state) {
+    initialiseOnce();
+    MixerKernel kernel;
+    MixerKernel::Settings settings;
+    for (int c = 0; c < MixerKernel::channelCount; ++c) {
+        settings.volume[c] = 0.5f;
+        const PanLaw law = PanLaw::forAngle(0.1f * c);
+        settings.panLeft[c] = law.left;
+        settings.panRight[c] = law.right;
+    }
+    settings.masterVolume = 1.0f;
+    std::vector<std::vector<float>> inputs(MixerKernel::channelCount, noiseBlock());
+    const float* in[MixerKernel::channelCount];
+    for (int c = 0; c < MixerKernel::channelCount; ++c) in[c] = inputs[c].data();
+    std::vector<float> left(block), right(block);
+    for (auto _ : state) {
+        kernel.beginBlock(settings, 1.0f / block);
+        kernel.process(in, settings, left.data(), right.data(), block);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Mixer);
+
+/// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
+void BM_ReferenceLayoutPull(benchmark::State& state) {
+    initialiseOnce();
+    const int voices = static_cast<int>(state.range(0));
+    bench::BenchGraph graph;
+    bench::OfflineSink sink(block);
+    if (!bench::buildReferenceLayout(graph, sink, voices)) {
+        state.SkipWithError("the reference layout could not be built");
+        return;
+    }
+    std::int64_t time = 0;
+    for (auto _ : state) {
+        BlockLockGuard lock;
+        sink.pullOutputs(time);
+        time += block;
+    }
+    state.counters["modules"] = static_cast<double>(graph.modules().size());
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_ReferenceLayoutPull)->Arg(1)->Arg(10)->Arg(100);
+
+}  // namespace
+
+BENCHMARK_MAIN();

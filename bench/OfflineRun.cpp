@@ -1,0 +1,103 @@
+// Running the block cycle offline through the device manager with the offline sink as clock master.
+#include "OfflineRun.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "engine/AudioDeviceSource.h"
+#include "engine/DeviceManager.h"
+#include "engine/EngineLock.h"
+#include "engine/StaticDSP.h"
+
+namespace sarnox::bench {
+
+namespace {
+
+/// The audio table of an offline run: one stereo output row and nothing else.
+class OfflineDeviceSource : public AudioDeviceSource {
+public:
+    std::string versionText() override { return "Gizmol offline benchmark"; }
+    void initialize() override {}
+    void terminate() override {}
+    int deviceCount() override { return 1; }
+    std::optional<AudioDeviceInfo> deviceInfo(int) override {
+        AudioDeviceInfo info;
+        info.name = "Offline sink";
+        info.hostApiName = "Offline";
+        info.maxOutputChannels = 2;
+        info.defaultSampleRateHz = StaticDSP::sampleRate;
+        return info;
+    }
+    std::string errorText(int) override { return "no error"; }
+};
+
+long peakResidentKiB() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // KiB on Linux
+}
+
+}  // namespace
+
+OfflineRunResult runOffline(BenchGraph& graph, OfflineSink& sink, double audioSeconds) {
+    DeviceManager& devices = DeviceManager::instance();
+    devices.setAudioDeviceSource(std::make_unique<OfflineDeviceSource>());
+    devices.init();
+    const int row = 0;
+    OfflineRunResult result;
+    if (!devices.claimAudioClock(row)) return result;
+    devices.audioDeviceAcquired(row, sink);
+    if (!devices.start()) {
+        devices.audioDeviceReleased(row);
+        return result;
+    }
+
+    const std::int64_t blockSize = StaticDSP::bufferSize;
+    const auto totalBlocks = static_cast<std::int64_t>(std::ceil(audioSeconds * StaticDSP::sampleRate / blockSize));
+    const std::uint64_t skippedBefore = EngineLock::instance().skippedBlocks();
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t ran = 0;
+    for (std::int64_t b = 0; b < totalBlocks; ++b) {
+        if (devices.runBlock(sink) == BlockResult::Ran) ++ran;
+    }
+    const auto end = std::chrono::steady_clock::now();
+
+    devices.stop();
+    devices.audioDeviceReleased(row);
+
+    result.blocks = ran;
+    result.skippedBlocks = static_cast<std::int64_t>(EngineLock::instance().skippedBlocks() - skippedBefore);
+    result.audioSeconds = static_cast<double>(ran * blockSize) / StaticDSP::sampleRate;
+    result.wallSeconds = std::chrono::duration<double>(end - start).count();
+    result.realTimeFactor = result.wallSeconds > 0.0 ? result.audioSeconds / result.wallSeconds : 0.0;
+    const double moduleBlocks = static_cast<double>(ran) * static_cast<double>(graph.modules().size());
+    result.nanosecondsPerModuleBlock = moduleBlocks > 0.0 ? result.wallSeconds * 1e9 / moduleBlocks : 0.0;
+    result.peakMemoryKiB = peakResidentKiB();
+    const double samples = static_cast<double>(ran * blockSize) * 2.0;
+    result.outputRms = samples > 0.0 ? std::sqrt(sink.energy() / samples) : 0.0;
+    return result;
+}
+
+std::string describe(const OfflineRunResult& result, const std::string& title) {
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "%s\n"
+                  "  audio rendered        %.3f s (%lld blocks, %lld skipped)\n"
+                  "  wall time             %.3f s\n"
+                  "  real-time factor      %.1f\n"
+                  "  per module per block  %.1f ns\n"
+                  "  peak memory           %.1f MiB\n"
+                  "  output RMS            %.4f\n",
+                  title.c_str(), result.audioSeconds, static_cast<long long>(result.blocks),
+                  static_cast<long long>(result.skippedBlocks), result.wallSeconds, result.realTimeFactor,
+                  result.nanosecondsPerModuleBlock, static_cast<double>(result.peakMemoryKiB) / 1024.0,
+                  result.outputRms);
+    return text;
+}
+
+}  // namespace sarnox::bench
