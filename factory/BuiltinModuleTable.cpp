@@ -1,0 +1,145 @@
+// The built-in module table, one row per type in palette order.
+//
+// A row whose constructor is nullptr names a module class that is not part of
+// the program yet: BasicGizmolsFactory leaves it out of its catalog, so a layout
+// holding such a module reads it as a placeholder that keeps its data. Adding
+// the class means replacing that nullptr with construct<Class> (and the include).
+#include "factory/BuiltinModuleTable.h"
+
+#include <memory>
+
+#include "engine/Gizmol.h"
+
+namespace sarnox {
+
+namespace {
+
+template <typename Module>
+std::unique_ptr<Gizmol> construct() {
+    return std::make_unique<Module>();
+}
+
+/// For the file output module, whose constructor takes its channel count.
+template <typename Module, int channels>
+std::unique_ptr<Gizmol> constructWithChannels() {
+    return std::make_unique<Module>(channels);
+}
+
+}  // namespace
+
+const std::vector<BuiltinModuleRow>& builtinModuleTable() {
+    // clang-format off
+    static const std::vector<BuiltinModuleRow> table = {
+    {"Building Blocks\t", "com.sarnox.DelayLine", "Delay Line", nullptr},  // DelayLine
+    {"Building Blocks\t", "com.sarnox.SampleAndHold", "Sample and Hold", nullptr},  // SampleAndHold
+    {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", nullptr},  // SyncExtractor
+    {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", nullptr},  // Trigger
+    {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", nullptr},  // TriggerClock
+    {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", nullptr},  // BasicAudioFilePlayer
+    {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", nullptr},  // ToneGenerator
+    {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", nullptr},  // GizmolRandom
+    {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", nullptr},  // BinaryOperator
+    {"Building Blocks\tMath\t", "com.sarnox.UnaryOperator", "Unary Operator", nullptr},  // UnaryOperator
+    {"Building Blocks\tMath\t", "com.sarnox.Variable", "Variable", nullptr},  // Variable
+    {"Building Blocks\tMath\t", "com.sarnox.Constant", "Constant", nullptr},  // Constant
+    {"Building Blocks\tMath\t", "com.sarnox.LogicGate", "Logic Gate", nullptr},  // LogicGate
+    {"Building Blocks\tMath\t", "com.sarnox.BinaryLogicOperator", "Binary Logic Operator", nullptr},  // BinaryLogicOperator
+    {"Building Blocks\tMath\t", "com.sarnox.UnitConverter", "Unit Converter", nullptr},  // UnitConverter
+    {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", nullptr},  // Counter
+    {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", nullptr},  // Change
+    {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", nullptr},  // GizmolValueList
+    {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", nullptr},  // GizmolFunction
+    {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", nullptr},  // Clip
+    {"Building Blocks\tMath\t", "com.sarnox.Accum", "Accum", nullptr},  // Accum
+    {"Building Blocks\tMath\t", "com.sarnox.RecursiveFunction", "Function (Recursive)", nullptr},  // GizmolRecursiveFunction
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.ExpEnvelope", "Exponential", nullptr},  // ExpEnvelope
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicExpEnvelope", "Basic Exponential", nullptr},  // BasicExpEnvelope
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.ADSREnvelope", "ADSR Envelope", nullptr},  // ADSREnvelope
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.EnvelopeFollower", "Envelope Follower", nullptr},  // EnvelopeFollower
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicADSREnvelope", "Basic ADSR", nullptr},  // BasicADSREnvelope
+    {"Building Blocks\tFilters\t", "com.sarnox.FIR", "FIR", nullptr},  // FIR
+    {"Building Blocks\tFilters\t", "com.sarnox.BiquadFilter", "Biquad Filter", nullptr},  // Filter
+    {"Building Blocks\tFilters\t", "com.sarnox.CrossoverFilter", "Crossover Filter", nullptr},  // CrossoverFilter
+    {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", nullptr},  // CombFilter
+    {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", nullptr},  // AllpassFilter
+    {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", nullptr},  // BasicFilter
+    {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", nullptr},  // AudioMonitor
+    {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", nullptr},  // MidiMonitor
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
+    {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", nullptr},  // MidiSequencer
+    {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", nullptr},  // MIDIToSync
+    {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
+    {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler
+    {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", nullptr},  // MidiVelocityScaler
+    {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", nullptr},  // MidiSplitter
+    {"MIDI\t", "com.sarnox.MIDIToValue", "MIDI To Value", nullptr},  // MIDIToValue
+    {"MIDI\t", "com.sarnox.MIDICCToParams", "CC To Params", nullptr},  // MIDICCToParams
+    {"MIDI\t", "com.sarnox.MIDITranspose", "Note Transposer", nullptr},  // MIDITranspose
+    {"MIDI\t", "com.sarnox.MIDICCValueScaler", "CC Value Scaler", nullptr},  // MIDICCValueScaler
+    {"MIDI\t", "com.sarnox.MIDINoteVelocityToParams", "Note Velocity To Params", nullptr},  // MIDINoteVelocityToParams
+    {"MIDI\t", "com.sarnox.MIDINoteNumberToParam", "Note Number To Param", nullptr},  // MIDINoteNumberToParam
+    {"MIDI\tRemappers\t", "com.sarnox.MidiChannelRemapper", "Channel Remapper", nullptr},  // MidiChannelRemapper
+    {"MIDI\tRemappers\t", "com.sarnox.MIDINoteRemapper", "Note Remapper", nullptr},  // MIDINoteRemapper
+    {"MIDI\tRemappers\t", "com.sarnox.MIDICCRemapper", "CC Remapper", nullptr},  // MIDICCRemapper
+    {"MIDI\tFilters\t", "com.sarnox.MidiNoteFilter", "Note Filter", nullptr},  // MidiNoteFilter
+    {"MIDI\tFilters\t", "com.sarnox.MIDICCFilter", "CC Filter", nullptr},  // MIDICCFilter
+    {"MIDI\tFilters\t", "com.sarnox.MidiChannelFilter", "Channel Filter", nullptr},  // MidiChannelFilter
+    {"MIDI\tFilters\t", "com.sarnox.MIDIMessageFilter", "Message Filter", nullptr},  // MIDIMessageFilter
+    {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", nullptr},  // AudioBuffer
+    {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", nullptr},  // AudioFileLooper
+    {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
+    {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", nullptr},  // MoogVCF
+    {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", nullptr},  // TimeDomainConvolver
+    {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", nullptr},  // Deconcrisseur
+    {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
+    {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", nullptr},  // CheapoSampler
+    {"Misc\t", "com.sarnox.Comment", "Comment", nullptr},  // GizmolComment
+    {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", nullptr},  // ParameterModulator
+    {"Mixing\t", "com.sarnox.Gain", "Gain", nullptr},  // Gain
+    {"Mixing\t", "com.sarnox.Pan", "Pan", nullptr},  // Pan
+    {"Mixing\t", "com.sarnox.StereoSqueezer", "Stereo Squeezer", nullptr},  // StereoSqueezer
+    {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", nullptr},  // CrossFader
+    {"Mixing\t", "com.sarnox.Mixer", "Mixer", nullptr},  // Mixer
+    {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", nullptr},  // AudioSwitcher
+    {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", nullptr},  // MidiSwitcher
+    {"Spectral\t", "com.sarnox.FFT", "FFT", nullptr},  // FFT
+    {"Spectral\t", "com.sarnox.iFFT", "iFFT", nullptr},  // iFFT
+    {"Spectral\t", "com.sarnox.SpectralResynthesizer", "Resynthesizer", nullptr},  // SpectralResynthesizer
+    {"Spectral\t", "com.sarnox.SpectralCrossFader", "CrossFader", nullptr},  // SpectralCrossFader
+    {"Spectral\t", "com.sarnox.PitchScaler", "Pitch Scaler", nullptr},  // FrequencyScaler
+    {"Spectral\t", "com.sarnox.SpectralToMidi", "Spectral To MIDI", nullptr},  // SpectralToMidi
+    {"Spectral\t", "com.sarnox.SpectralSemitonizer", "Semitonizer", nullptr},  // SpectralSemitonizer
+    {"Spectral\t", "com.sarnox.SpectralFreeze", "Freeze", nullptr},  // SpectralFreeze
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBinaryOperator", "Binary Operator", nullptr},  // FrequencyBinaryOperator
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyGate", "Gate", nullptr},  // FrequencyGate
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBuffer", "Buffer", nullptr},  // FrequencyBuffer
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyShifter", "Shifter", nullptr},  // FrequencyShifter
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyStretcher", "Stretcher", nullptr},  // FrequencyStretcher
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBreeder", "Breeder", nullptr},  // FrequencyBreeder
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyInversion", "Inversion", nullptr},  // FrequencyInversion
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyLogicGate", "Logic Gate", nullptr},  // FrequencyLogicGate
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyVariable", "Variable", nullptr},  // FrequencyVariable
+    {"Spectral\tMagnitude\t", "com.sarnox.MagBinaryOperator", "Binary Operator", nullptr},  // MagBinaryOperator
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeGate", "Gate", nullptr},  // MagnitudeGate
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBuffer", "Buffer", nullptr},  // MagnitudeBuffer
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeScaler", "Scaler", nullptr},  // MagnitudeScaler
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeShifter", "Shifter", nullptr},  // MagnitudeShifter
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeStretcher", "Stretcher", nullptr},  // MagnitudeStretcher
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBreeder", "Breeder", nullptr},  // MagnitudeBreeder
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeLogicGate", "Logic Gate", nullptr},  // MagnitudeLogicGate
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeVariable", "Variable", nullptr},  // MagnitudeVariable
+    // Two more audio-file modules. They carry records like every other row,
+    // because the Factory reaches a factory only through a record: without one
+    // a layout or group file holding them would read them as placeholders.
+    {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", nullptr},  // AudioFileStreamer
+    {"Audio File\t", "com.sarnox.BasicAudioBuffer", "Basic Audio Buffer", nullptr},  // BasicAudioBuffer
+    };
+    // clang-format on
+    return table;
+}
+
+}  // namespace sarnox

@@ -1,0 +1,18 @@
+// The program's module factories, registered in their fixed order.
+#include <memory>
+
+#include "factory/BasicGizmolsFactory.h"
+#include "factory/Factory.h"
+
+namespace sarnox {
+
+void registerStartupFactories(Factory& factory) {
+    // The order matters: a later factory offering a type id takes it over.
+    // 1. The built-in modules.
+    factory.registerFactory(std::make_unique<BasicGizmolsFactory>());
+    // 2. The VST plug-ins (their scan, or the plug-in caches, runs in the constructor).
+    // 3-6. The audio, MIDI, ReWire and slave device factories, in this order.
+    // 7. The groups library (brings its caches up to date when made).
+}
+
+}  // namespace sarnox
