@@ -9,6 +9,17 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "modules/BasicFilter.h"
+#include "modules/Constant.h"
+#include "modules/CrossFader.h"
+#include "modules/Filter.h"
+#include "modules/Gain.h"
+#include "modules/GizmolRandom.h"
+#include "modules/GizmolValueList.h"
+#include "modules/Mixer.h"
+#include "modules/MoogVCF.h"
+#include "modules/Pan.h"
+#include "modules/ToneGenerator.h"
 
 namespace sarnox {
 
@@ -36,18 +47,18 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", nullptr},  // Trigger
     {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", nullptr},  // TriggerClock
     {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", nullptr},  // BasicAudioFilePlayer
-    {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", nullptr},  // ToneGenerator
-    {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", nullptr},  // GizmolRandom
+    {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", &construct<ToneGenerator>},
+    {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", &construct<GizmolRandom>},
     {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", nullptr},  // BinaryOperator
     {"Building Blocks\tMath\t", "com.sarnox.UnaryOperator", "Unary Operator", nullptr},  // UnaryOperator
     {"Building Blocks\tMath\t", "com.sarnox.Variable", "Variable", nullptr},  // Variable
-    {"Building Blocks\tMath\t", "com.sarnox.Constant", "Constant", nullptr},  // Constant
+    {"Building Blocks\tMath\t", "com.sarnox.Constant", "Constant", &construct<Constant>},
     {"Building Blocks\tMath\t", "com.sarnox.LogicGate", "Logic Gate", nullptr},  // LogicGate
     {"Building Blocks\tMath\t", "com.sarnox.BinaryLogicOperator", "Binary Logic Operator", nullptr},  // BinaryLogicOperator
     {"Building Blocks\tMath\t", "com.sarnox.UnitConverter", "Unit Converter", nullptr},  // UnitConverter
     {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", nullptr},  // Counter
     {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", nullptr},  // Change
-    {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", nullptr},  // GizmolValueList
+    {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", &construct<GizmolValueList>},
     {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", nullptr},  // GizmolFunction
     {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", nullptr},  // Clip
     {"Building Blocks\tMath\t", "com.sarnox.Accum", "Accum", nullptr},  // Accum
@@ -58,11 +69,11 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tEnvelopes\t", "com.sarnox.EnvelopeFollower", "Envelope Follower", nullptr},  // EnvelopeFollower
     {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicADSREnvelope", "Basic ADSR", nullptr},  // BasicADSREnvelope
     {"Building Blocks\tFilters\t", "com.sarnox.FIR", "FIR", nullptr},  // FIR
-    {"Building Blocks\tFilters\t", "com.sarnox.BiquadFilter", "Biquad Filter", nullptr},  // Filter
+    {"Building Blocks\tFilters\t", "com.sarnox.BiquadFilter", "Biquad Filter", &construct<Filter>},
     {"Building Blocks\tFilters\t", "com.sarnox.CrossoverFilter", "Crossover Filter", nullptr},  // CrossoverFilter
     {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", nullptr},  // CombFilter
     {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", nullptr},  // AllpassFilter
-    {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", nullptr},  // BasicFilter
+    {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
     {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", nullptr},  // AudioMonitor
     {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", nullptr},  // MidiMonitor
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
@@ -92,18 +103,18 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
-    {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", nullptr},  // MoogVCF
+    {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", &construct<MoogVCF>},
     {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", nullptr},  // TimeDomainConvolver
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", nullptr},  // Deconcrisseur
     {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
     {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", nullptr},  // CheapoSampler
     {"Misc\t", "com.sarnox.Comment", "Comment", nullptr},  // GizmolComment
     {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", nullptr},  // ParameterModulator
-    {"Mixing\t", "com.sarnox.Gain", "Gain", nullptr},  // Gain
-    {"Mixing\t", "com.sarnox.Pan", "Pan", nullptr},  // Pan
+    {"Mixing\t", "com.sarnox.Gain", "Gain", &construct<Gain>},
+    {"Mixing\t", "com.sarnox.Pan", "Pan", &construct<Pan>},
     {"Mixing\t", "com.sarnox.StereoSqueezer", "Stereo Squeezer", nullptr},  // StereoSqueezer
-    {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", nullptr},  // CrossFader
-    {"Mixing\t", "com.sarnox.Mixer", "Mixer", nullptr},  // Mixer
+    {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", &construct<CrossFader>},
+    {"Mixing\t", "com.sarnox.Mixer", "Mixer", &construct<Mixer>},
     {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", nullptr},  // AudioSwitcher
     {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", nullptr},  // MidiSwitcher
     {"Spectral\t", "com.sarnox.FFT", "FFT", nullptr},  // FFT

@@ -11,6 +11,7 @@
 #include "factory/BasicGizmolsFactory.h"
 #include "factory/BuiltinModuleTable.h"
 #include "factory/FactoryTestModules.h"
+#include "support/TestGraph.h"
 
 namespace sarnox {
 namespace {
@@ -108,8 +109,9 @@ TEST(BasicGizmolsFactoryTest, BuiltinTableHoldsEveryTypeOnceWithWellFormedFolder
 }
 
 // Every row with a module class: offered in table order, and its module
-// carries the row's type id and is named "<prefix>_0".
+// carries the row's type id, is named "<prefix>_0" and initialises.
 TEST(BasicGizmolsFactoryTest, EveryWiredRowMakesItsTypeUnderItsRecord) {
+    test::TestGraph graph;
     BasicGizmolsFactory factory;
     const std::vector<CatalogRecord> records = factory.catalog();
     std::size_t next = 0;
@@ -125,6 +127,7 @@ TEST(BasicGizmolsFactoryTest, EveryWiredRowMakesItsTypeUnderItsRecord) {
         EXPECT_EQ(module->getType(), row.typeId);
         EXPECT_FALSE(module->getNamePrefix().empty());
         EXPECT_EQ(module->getName(), module->getNamePrefix() + "_0");
+        graph.adopt(std::move(module));
     }
     EXPECT_EQ(next, records.size());
 }

@@ -1,4 +1,5 @@
 // Tests of the module factory: creation by type id, unique ids, placeholders, the catalog maps and notifications.
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +361,24 @@ TEST(FactoryTest, StartupFactoryOffersTheBuiltinModulesFirst) {
     EXPECT_EQ(factory.allRecords().size(), wired);
     factory.clear();
     EXPECT_TRUE(factory.allRecords().empty());
+}
+
+TEST(FactoryTest, BuiltinModulesAreNamedPerTypeThroughTheFactory) {
+    Factory factory;
+    std::vector<std::unique_ptr<Gizmol>> made;
+    const char* const asked[] = {"com.sarnox.Gain", "com.sarnox.Gain", "com.sarnox.Gain", "com.sarnox.Pan"};
+    const char* const names[] = {"Gain_0", "Gain_1", "Gain_2", "Pan_0"};
+    for (std::size_t i = 0; i < std::size(asked); ++i) {
+        made.push_back(factory.createGizmol(asked[i], ""));
+        ASSERT_NE(made.back(), nullptr);
+        EXPECT_EQ(made.back()->getType(), asked[i]);
+        EXPECT_EQ(made.back()->getName(), names[i]);
+    }
+    // Letter case counts: no record carries this id.
+    std::unique_ptr<Gizmol> placeholder = factory.createGizmol("com.sarnox.gain", "");
+    ASSERT_NE(dynamic_cast<UnknownGizmol*>(placeholder.get()), nullptr);
+    EXPECT_EQ(static_cast<UnknownGizmol&>(*placeholder).getOriginalType(), "com.sarnox.gain");
+    EXPECT_EQ(factory.createGizmol("com.sarnox.Gain", "")->getName(), "Gain_3");
 }
 
 }  // namespace
