@@ -11,6 +11,10 @@ gizmol_install_packages
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Hits across checkouts in other folders and across build folders of one
+# checkout (the add_subdirectory check builds the core again elsewhere).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+export CCACHE_NOHASHDIR=1
 mkdir -p "$CCACHE_DIR"
 
 # ---------------------------------------------------------------------------
@@ -24,6 +28,7 @@ stopServices() {
   servicePids=()
 }
 trap stopServices EXIT
+trap 'exit 130' INT TERM  # run the EXIT trap on interruption too
 
 startJack() {
   export JACK_NO_AUDIO_RESERVATION=1
@@ -38,12 +43,16 @@ startJack() {
 }
 
 startXvfb() {
-  local display=":$((90 + RANDOM % 400))"
-  Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the file.
+  local numberFile="$1/xvfb.display"
+  rm -f "$numberFile"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" >"$1/xvfb.log" 2>&1 &
   servicePids+=($!)
-  export DISPLAY="$display"
   for _ in $(seq 1 100); do
-    if [ -e "/tmp/.X11-unix/X${display#:}" ]; then return 0; fi
+    if [ -s "$numberFile" ]; then
+      export DISPLAY=":$(head -n1 "$numberFile")"
+      return 0
+    fi
     sleep 0.1
   done
   echo "Xvfb did not start:"; cat "$1/xvfb.log"; return 1
@@ -94,8 +103,13 @@ tsanDir="$top/build/tsan"
 configure "$tsanDir" -DGIZMOL_SANITIZE=thread -DGIZMOL_THREAD_TESTS_ONLY=ON -DGIZMOL_BUILD_BENCH=OFF
 cmake --build "$tsanDir" -j "$jobs"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp"
+# ThreadSanitizer cannot map its shadow memory under the address randomisation
+# of some kernels: run without it where the system allows.
+noRandomisation=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then noRandomisation=(setarch "$(uname -m)" -R); fi
 if hasTests "$tsanDir" -L threads; then
-  runSuite "$tsanDir" "threading tests under ThreadSanitizer" -L threads || status=1
+  echo "=== threading tests under ThreadSanitizer"
+  (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads) || status=1
 fi
 
 if [ "$status" -ne 0 ]; then
