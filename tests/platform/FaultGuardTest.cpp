@@ -14,28 +14,34 @@ namespace {
 
 // The faults themselves: kept out of the sanitizers' sight so that the
 // processor, not a sanitizer check, reports them.
-__attribute__((noinline, no_sanitize("address", "undefined"))) void writeToBadAddress() {
+__attribute__((noinline, noipa, no_sanitize("address", "undefined"))) void writeToBadAddress() {
     volatile std::uintptr_t address = 16;
     *reinterpret_cast<volatile int*>(address) = 1;
 }
 
-__attribute__((noinline, no_sanitize("undefined"))) int divideByZero() {
+__attribute__((noinline, noipa, no_sanitize("undefined"))) int divideByZero() {
     volatile int zero = 0;
     volatile int one = 1;
     return one / zero;
 }
 
-__attribute__((noinline)) double floatDivideByZero() {
+__attribute__((noinline, noipa)) double floatDivideByZero() {
     volatile double zero = 0.0;
     volatile double one = 1.0;
     return one / zero;
 }
 
-__attribute__((noinline)) int recurseForever(int depth) {
+// The frame is read after the call, so no optimisation turns the recursion into a loop.
+__attribute__((noinline, noipa)) int recurseForever(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
-    return recurseForever(depth + 1) + frame[0];
+    int deeper = recurseForever(depth + 1);
+    frame[1] = static_cast<char>(deeper);
+    return frame[0] + frame[1];
 }
+
+// Results of the faulting arithmetic go here, so that nothing optimises it away.
+volatile double sink = 0.0;
 
 std::string faultText(void (*faulting)()) {
     try {
@@ -89,10 +95,10 @@ TEST(FaultGuardTest, BadMemoryAccessBecomesAccessViolation) {
 }
 
 TEST(FaultGuardTest, ArithmeticFaults) {
-    EXPECT_EQ(faultText([] { divideByZero(); }), "Integer Divide by Zero");
+    EXPECT_EQ(faultText([] { sink = divideByZero(); }), "Integer Divide by Zero");
 #if defined(__x86_64__) || defined(__i386__)
     feenableexcept(FE_DIVBYZERO);
-    EXPECT_EQ(faultText([] { floatDivideByZero(); }), "Floating Point Divide by Zero");
+    EXPECT_EQ(faultText([] { sink = floatDivideByZero(); }), "Floating Point Divide by Zero");
     // The floating-point environment of the guarded call is back.
     EXPECT_EQ(fegetexcept(), FE_DIVBYZERO);
     fedisableexcept(FE_ALL_EXCEPT);
@@ -101,7 +107,7 @@ TEST(FaultGuardTest, ArithmeticFaults) {
 
 TEST(FaultGuardTest, StackOverflowIsReported) {
     std::string text;
-    std::thread worker([&] { text = faultText([] { recurseForever(0); }); });
+    std::thread worker([&] { text = faultText([] { sink = recurseForever(0); }); });
     worker.join();
     EXPECT_EQ(text, "Stack Overflow");
 }
