@@ -1,0 +1,109 @@
+// The hidden modules that join a group's own channels to the modules inside it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Gizmol.h"
+
+namespace sarnox {
+
+class GizmolGroup;
+
+/// One of the two hidden modules of a group with channels.
+///
+/// The input connector has no inputs; its outputs are the group's inputs, in
+/// the group's channel numbering, so modules inside link from them. The output
+/// connector has no outputs; its inputs are the group's outputs, so modules
+/// inside link into them. The group makes and deletes both when its channel
+/// counts change; they are not children and are never saved.
+///
+/// Each block the group feeds the input connector with its own input buffers
+/// (setInputPointers) and pulls the output connector (pullInputs), whose pull
+/// runs the inside. When the inside is pulled in a block the group has not fed
+/// (only a sink inside pulls), the input connector first asks the group to pull
+/// its own inputs and process from the inside (GizmolGroup::processFromInside).
+///
+/// The group reads what the output connector collected through the input
+/// accessors of Gizmol (getSampleInputs, getMidiInputs, ...).
+class GroupConnector : public Gizmol {
+public:
+    /// Which side of the group the connector stands for. The numbers are the text's own.
+    enum class Kind : std::uint8_t {
+        Output = 0,  ///< inputs are the group's outputs
+        Input = 1,   ///< outputs are the group's inputs
+    };
+
+    /// A connector of the group with no channels yet: type id
+    /// "com.sarnox.GroupConnector", name prefix "GroupConnector", no editor,
+    /// no capabilities. GUI thread; takes no lock.
+    GroupConnector(Kind kind, GizmolGroup& group);
+
+    /// Which side it stands for. Any thread; lock-free.
+    Kind getKind() const { return kind_; }
+
+    /// The group it belongs to. Any thread; lock-free.
+    GizmolGroup& getGroup() const { return group_; }
+
+    /// Stores the counts and builds the channels; false when the buffers cannot
+    /// be had (the connector then has none). GUI thread; takes the engine lock.
+    bool setChannelCounts(const ChannelCounts& counts);
+
+    /// Hands the input connector the group's input buffers for the block at
+    /// timeSamples: sample pointers, MIDI lists, magnitude and frequency frame
+    /// tables, counted as the group's inputs (which equal this connector's
+    /// outputs). The connector counts as fed for that time only.
+    /// Processing thread only; does not allocate.
+    void setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
+                          float*** frequencies, std::int64_t timeSamples);
+
+    /// Whether setInputPointers fed the connector for this time and it has not
+    /// processed since. Processing thread only; does not allocate.
+    bool isFedFor(std::int64_t timeSamples) const { return fedTime_ == timeSamples && fedTime_ >= 0; }
+
+    /// Copies the fed buffers to the outputs, once per time, when the connector
+    /// was fed for the time of its pull under way. The group calls it while the
+    /// connector is still pulling (a pull from inside), so the modules inside,
+    /// which get the connector's outputs as they are, see this block.
+    /// Processing thread only; does not allocate.
+    void deliver();
+
+    /// The input half of a pull on the connector's own input links (the output
+    /// connector pulling the inside); false when gated (inactive, this time
+    /// already pulled, or pulling). Processing thread only; does not allocate.
+    bool pullInputs(std::int64_t timeSamples);
+
+    /// After the group copied what the output connector collected: zeroes
+    /// every summed input (more than one link) and empties the MIDI inputs, so
+    /// the next block sums from zero. Processing thread only; does not allocate.
+    void clearMixBuffers();
+
+    /// The input connector: asks the group to process from the inside when it
+    /// was not fed for this time, then copies the fed buffers to its outputs.
+    /// Processing thread only; does not allocate.
+    void processAll() override;
+
+    /// Output i becomes a copy of fed sample buffer i. Processing thread only; does not allocate.
+    void processSamples(float** inputs, float** outputs, int frames) override;
+    /// Every frame of output i becomes a copy of fed magnitude frame i. Processing thread only; does not allocate.
+    void processMagnitudes(float*** inputs, float*** outputs, int frameLength) override;
+    /// Every frame of output i becomes a copy of fed frequency frame i. Processing thread only; does not allocate.
+    void processFrequencies(float*** inputs, float*** outputs, int frameLength) override;
+    /// Output i receives the events of fed MIDI list i. Processing thread only; does not allocate.
+    void processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) override;
+
+    /// Nothing to set up: the channels come from setChannelCounts. GUI thread; takes no lock.
+    bool init() override { return true; }
+
+private:
+    Kind kind_;
+    GizmolGroup& group_;
+    float** fedSamples_ = nullptr;
+    std::vector<MidiEventList>* fedMidi_ = nullptr;
+    float*** fedMagnitudes_ = nullptr;
+    float*** fedFrequencies_ = nullptr;
+    std::int64_t fedTime_ = -1;       // the time the group fed the connector for; -1: not fed
+    std::int64_t deliveredTime_ = -1;  // the time the fed buffers were last copied out for
+};
+
+}  // namespace sarnox
