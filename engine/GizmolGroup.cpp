@@ -355,8 +355,7 @@ bool GizmolGroup::setChannelCountsLocked(const ChannelCounts& counts) {
     inputConnector_.reset();
     outputConnector_.reset();
 
-    channelCounts_ = counts;
-    bool ok = allocateChannels();
+    bool ok = changeChannelCounts(counts);
     if (ok && hasInputs(counts)) {
         ChannelCounts inner;
         inner.sampleOut = counts.sampleIn;

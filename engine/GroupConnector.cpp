@@ -16,8 +16,7 @@ GroupConnector::GroupConnector(Kind kind, GizmolGroup& group) : kind_(kind), gro
 }
 
 bool GroupConnector::setChannelCounts(const ChannelCounts& counts) {
-    channelCounts_ = counts;
-    return allocateChannels();
+    return changeChannelCounts(counts);
 }
 
 void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
