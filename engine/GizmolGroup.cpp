@@ -11,8 +11,11 @@
 // translated to the input connector's as producer and to the output
 // connector's as listener before the listener gets its input link, and the
 // record keeps the group's id. Because the connectors' channel ids equal the
-// group's, the channel numbers need no translation. removeLink looks the ends
-// up the same way, so it always undoes exactly what addLink made.
+// group's, the channel numbers need no translation. Beside each record the
+// group keeps the two modules and the description the listener was given, so
+// removeLink undoes exactly what addLink made. Children leave only after their
+// links, and a channel-count change takes the connector links down before the
+// connectors go, so those modules are alive while a record names them.
 #include "engine/GizmolGroup.h"
 
 #include <algorithm>
@@ -269,9 +272,11 @@ bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     const ChannelInfo* input = channelWithId(listener->getInputChannels(), link.listenerChannel);
     if (!output || !input || output->type != input->type) return false;
 
-    LinkDescription made(producer->getId(), link.producerChannel, listener->getId(), link.listenerChannel);
-    listener->addInputLink(producer, made);
+    MadeLink made{producer, listener,
+                  LinkDescription(producer->getId(), link.producerChannel, listener->getId(), link.listenerChannel)};
+    listener->addInputLink(producer, made.description);
     links_.push_back(link);
+    made_.push_back(std::move(made));
     listener->inputLinked(link.listenerChannel);
     producer->outputLinked(link.producerChannel);
     return true;
@@ -286,18 +291,13 @@ bool GizmolGroup::removeLinkLocked(const LinkDescription& link) {
     GIZMOL_ASSERT_ENGINE_LOCKED();
     auto found = std::find(links_.begin(), links_.end(), link);
     if (found == links_.end()) return false;
-    Gizmol* producer = producerFor(link.producerId);
-    Gizmol* listener = listenerFor(link.listenerId);
-    // Both ends are there for every recorded link: children leave only after
-    // their links, and a channel-count change makes connector links again.
-    if (listener) {
-        LinkDescription made(producer ? producer->getId() : link.producerId, link.producerChannel,
-                             listener->getId(), link.listenerChannel);
-        listener->removeInputLink(made);
-        listener->inputUnlinked(link.listenerChannel);
-    }
-    if (producer) producer->outputUnlinked(link.producerChannel);
+    // The ends as they were resolved when the link was made, whatever ids changed since.
+    auto made = made_.begin() + (found - links_.begin());
+    made->listener->removeInputLink(made->description);
+    made->listener->inputUnlinked(link.listenerChannel);
+    made->producer->outputUnlinked(link.producerChannel);
     links_.erase(found);
+    made_.erase(made);
     return true;
 }
 

@@ -358,6 +358,13 @@ public:
     void getChildSources(std::vector<ParameterSource*>& out) const override;
 
 private:
+    // How a recorded link was made: its ends and the description the listener holds.
+    struct MadeLink {
+        Gizmol* producer;
+        Gizmol* listener;
+        LinkDescription description;
+    };
+
     struct Child {
         std::unique_ptr<Gizmol> module;
         bool countedFollower = false;  // counted in followerCount_
@@ -382,6 +389,7 @@ private:
     GizmolGUI* view_ = nullptr;
     std::map<std::string, Child> children_;
     std::vector<LinkDescription> links_;
+    std::vector<MadeLink> made_;  // one per record of links_, in the same order
     std::vector<GroupListener*> groupListeners_;
     float zoom_ = 1.0f;
     std::uint16_t versionMajor_ = 1;

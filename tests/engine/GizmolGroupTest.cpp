@@ -293,6 +293,25 @@ TEST(GizmolGroupTest, RemoveLinkUndoesExactlyWhatAddLinkDid) {
     }
 }
 
+TEST(GizmolGroupTest, ConnectorLinkIsUndoneExactlyAfterTheGroupGotANewId) {
+    TestGraph graph;
+    GizmolGroup& group = graph.add<GizmolGroup>();
+    ASSERT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
+    ProbeGizmol& inner = place<ProbeGizmol>(group, sampleCounts(1, 1));
+    const LinkDescription in = describe(group, 0, inner, 0);
+    const LinkDescription out = describe(inner, 0, group, 0);
+    ASSERT_TRUE(group.addLink(in));
+    ASSERT_TRUE(group.addLink(out));
+    group.setId("UID_renewed");
+    EXPECT_TRUE(group.removeLink(in));
+    EXPECT_TRUE(group.removeLink(out));
+    EXPECT_TRUE(inner.getInputLinks().empty());
+    EXPECT_EQ(inner.getInputLinkCount(0), 0);
+    EXPECT_EQ(group.getInputConnector()->getOutputLinkCount(0), 0);
+    EXPECT_EQ(group.getOutputConnector()->getInputLinkCount(0), 0);
+    EXPECT_TRUE(group.getOutputConnector()->getInputLinks().empty());
+}
+
 TEST(GizmolGroupTest, ChannelCountChangeMakesAgainTheConnectorLinksThatStillFit) {
     TestGraph graph;
     ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 2.0f);
