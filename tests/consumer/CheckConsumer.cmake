@@ -12,11 +12,22 @@ file(WRITE ${BINARY_DIR}-settings.cmake
      "set(CMAKE_C_COMPILER_LAUNCHER [[${LAUNCHER}]] CACHE STRING \"\")\n"
      "set(CMAKE_CXX_COMPILER_LAUNCHER [[${LAUNCHER}]] CACHE STRING \"\")\n")
 
-foreach(step configure build run)
+# Without a compiler cache, linking would build the whole core a second time:
+# then only the probe's object is built (which still needs gizmol_core's
+# include folders and definitions), and nothing runs.
+if(LAUNCHER)
+  set(steps configure build run)
+  set(buildTarget gizmol_consumer_probe)
+else()
+  set(steps configure build)
+  set(buildTarget CMakeFiles/gizmol_consumer_probe.dir/probe.cpp.o)
+endif()
+
+foreach(step IN LISTS steps)
   if(step STREQUAL "configure")
     set(command ${CMAKE_COMMAND} -C ${BINARY_DIR}-settings.cmake -S ${CONSUMER_DIR} -B ${BINARY_DIR} -G Ninja)
   elseif(step STREQUAL "build")
-    set(command ${CMAKE_COMMAND} --build ${BINARY_DIR} --target gizmol_consumer_probe)
+    set(command ${CMAKE_COMMAND} --build ${BINARY_DIR} --target ${buildTarget})
   else()
     set(command ${BINARY_DIR}/gizmol_consumer_probe)
   endif()
@@ -25,4 +36,4 @@ foreach(step configure build run)
     message(FATAL_ERROR "The consumer project failed to ${step} (${result}):\n${output}")
   endif()
 endforeach()
-message(STATUS "gizmol_core builds and links through add_subdirectory")
+message(STATUS "gizmol_core is usable through add_subdirectory (${buildTarget})")
