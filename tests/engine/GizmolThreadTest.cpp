@@ -1,5 +1,6 @@
 // Stress test: one thread edits modules, links, channels and tempo sources while another runs blocks.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -81,7 +82,9 @@ TEST(GizmolThreadTest, EditsWhileBlocksRun) {
                     blocksRun.fetch_add(1);
                 }
             }
-            std::this_thread::yield();
+            // A real processing thread waits for its next period between blocks;
+            // without the pause the editing thread rarely wins the lock.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
 

@@ -1,5 +1,6 @@
 // Parameter links made, removed and followed while the processing thread sets and notifies values.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,6 +84,9 @@ TEST(ParameterLinkThreadTest, LinkingAndSettingOnTheGuiWhileBlocksNotify) {
             if (Parameter* current = group.getParameter(0)) current->getFloat(value);
             std::string name = follower.getName();
             blocksRun.fetch_add(1, std::memory_order_relaxed);
+            // A real processing thread waits for its next period between blocks;
+            // without the pause the GUI thread rarely wins the lock.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
 
