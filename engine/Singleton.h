@@ -38,6 +38,15 @@ public:
     }
 
 protected:
+    /// For a service that something else owns and deletes (the groups library
+    /// is owned by the Factory): its destructor calls this, so that a later
+    /// instance() makes a new one instead of handing out the deleted object.
+    /// Does nothing when self is not the instance. GUI thread.
+    static void forgetInstance(const T* self) {
+        T* expected = const_cast<T*>(self);
+        instance_.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    }
+
     Singleton() = default;
     virtual ~Singleton() = default;
     Singleton(const Singleton&) = delete;

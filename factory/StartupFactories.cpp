@@ -3,6 +3,7 @@
 
 #include "factory/BasicGizmolsFactory.h"
 #include "factory/Factory.h"
+#include "factory/GroupFactory.h"
 
 namespace sarnox {
 
@@ -12,7 +13,18 @@ void registerStartupFactories(Factory& factory) {
     factory.registerFactory(std::make_unique<BasicGizmolsFactory>());
     // 2. The VST plug-ins (their scan, or the plug-in caches, runs in the constructor).
     // 3-6. The audio, MIDI, ReWire and slave device factories, in this order.
-    // 7. The groups library (brings its caches up to date when made).
+    // 7. The groups library (brings its caches up to date when made). The
+    //    Factory owns it from here; destroying it clears GroupFactory::instance().
+    //    A second Factory alive at the same time gets a library of its own.
+    GroupFactory* groups = &GroupFactory::instance();
+    std::unique_ptr<GroupFactory> owned;
+    if (groups->attachedFactory() && groups->attachedFactory() != &factory) {
+        owned = std::make_unique<GroupFactory>();
+    } else {
+        owned.reset(groups);
+    }
+    owned->attachTo(&factory);
+    factory.registerFactory(std::move(owned));
 }
 
 }  // namespace sarnox
