@@ -111,6 +111,9 @@ public:
     /// "<base directory>/groupsfilelist.cache"; empty when the library has no folder.
     const std::string& fileListPath() const { return fileListPath_; }
 
+    /// "<base directory>/layouts", where group files and caches find their DTDs.
+    const std::string& dtdFolder() const { return dtdFolder_; }
+
     /// The group file a record stands for; empty when the library has no such record.
     std::string fileOf(const CatalogRecord& record) const;
 
