@@ -1,0 +1,19 @@
+#include "factory/PolyphonyAdapterXml.h"
+
+#include <utility>
+
+namespace sarnox {
+namespace {
+
+PolyphonyAdapterXml::Maker& installedMaker() {
+    static PolyphonyAdapterXml::Maker maker;
+    return maker;
+}
+
+}  // namespace
+
+void PolyphonyAdapterXml::installMaker(Maker maker) { installedMaker() = std::move(maker); }
+
+const PolyphonyAdapterXml::Maker& PolyphonyAdapterXml::maker() { return installedMaker(); }
+
+}  // namespace sarnox

@@ -1,0 +1,16 @@
+// What MediaPool::load answers: the file is pooled now, or why it is not.
+#pragma once
+
+namespace sarnox {
+
+/// The result of MediaPool::load. Callers compare with these numbers.
+enum class MediaLoadResult : int {
+    Loaded = 0,         ///< the file is held in the pool now
+    Cancelled = 1,      ///< reading the audio data was given up (the user cancelled)
+    AlreadyPooled = 2,  ///< the pool already holds a file of that path
+    NotFound = 3,       ///< no file exists at the path
+    NotAudio = 4,       ///< the file cannot be opened as audio (not a regular file, or not an audio format)
+    Failed = 5,         ///< any other failure of reading
+};
+
+}  // namespace sarnox
