@@ -195,6 +195,12 @@ public:
     virtual void prepareToSave() { modified_ = false; }
     /// After a whole layout was opened; the base does nothing. GUI thread; takes no lock.
     virtual void layoutLoaded() {}
+    /// The module was just built from layout text (a layout or group file, a
+    /// pasted selection, a cloned polyphony voice): its parameters and custom
+    /// data are set and init() has run; addedToLayout() follows. A module whose
+    /// state lives in its custom data restores it here. The base does nothing.
+    /// GUI thread; takes no lock.
+    virtual void customDataRestored() {}
     /// The module was placed in a layout; the base does nothing. GUI thread; takes no lock.
     virtual void addedToLayout() {}
     /// The module left the layout (its add was undone); the base does nothing. GUI thread; takes no lock.

@@ -38,6 +38,11 @@ public:
         ++initCalls;
         return allocateChannels();
     }
+    void customDataRestored() override {
+        std::string value;
+        restoredState = getCustomData("state", value) ? value : std::string("<none>");
+        ++restoreCalls;
+    }
     void addedToLayout() override { ++addedCalls; }
 
     void processSamples(float**, float**, int) override {}
@@ -46,7 +51,9 @@ public:
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
 
     int initCalls = 0;
+    int restoreCalls = 0;
     int addedCalls = 0;
+    std::string restoredState;  // the custom data "state" when customDataRestored ran
 
 protected:
     Parameter* addReal(int id, const std::string& name, float value, float min, float max, bool linkable = true) {
@@ -218,6 +225,7 @@ public:
         };
         factory = scripted.get();
         Factory::instance().registerFactory(std::move(scripted));
+        notifier.messages.clear();  // what the start-up factories said about their folders
         ParameterPool::instance().clear();
         MediaPool::instance().unloadAll();
         setUniqueIdCounter(1000);
