@@ -649,7 +649,24 @@ void XMLSerializer::buildParameterLink(const DOMElement& element) {
                    formatInteger(*listenerParam) + " dropped: a parameter does not exist");
         return;
     }
-    ParameterPool::instance().link(source, target, ParameterPool::Quiet::No);
+    // A file may repeat a link or close a cycle any number of times: such
+    // links are dropped here with a line each, not with a box each.
+    const std::string described = producerId + ":" + formatInteger(*producerParam) + " -> " + listenerId + ":" +
+                                  formatInteger(*listenerParam);
+    std::vector<ParameterLink> existing;
+    producer->getLinks(existing);
+    for (const ParameterLink& made : existing) {
+        if (made.target == target) {
+            diagnostic("parameter link " + described + " dropped: the target is already linked from that module");
+            return;
+        }
+    }
+    ParameterPool& pool = ParameterPool::instance();
+    if (pool.isReachable(target, source)) {
+        diagnostic("parameter link " + described + " dropped: it would close a cycle");
+        return;
+    }
+    pool.link(source, target, ParameterPool::Quiet::No);
 }
 
 void XMLSerializer::buildSyncLink(const DOMElement& element) {

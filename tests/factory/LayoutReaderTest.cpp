@@ -417,6 +417,23 @@ TEST_F(LayoutReaderTest, ImpossibleLinksAreDroppedAndTheRestIsRead) {
     EXPECT_EQ(layout->getRootGroup()->getChild("UID_F")->getInputLinkCount(0), 1);
 }
 
+TEST_F(LayoutReaderTest, RepeatedAndCircularParameterLinksAreDroppedWithoutABoxEach) {
+    std::string links;
+    for (int i = 0; i < 20; ++i) {
+        links += "\t<ParameterLink producerId=\"UID_T\" producerParamId=\"0\" listenerId=\"UID_F\" listenerParamId=\"0\"/>\n";
+        links += "\t<ParameterLink producerId=\"UID_F\" producerParamId=\"0\" listenerId=\"UID_T\" listenerParamId=\"0\"/>\n";
+    }
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BoardLayout> layout = load(layoutFile(module("UID_T", "test.Tone") + module("UID_F", "test.Filter"), links));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(ParameterPool::instance().getLinks().size(), 1u);
+    EXPECT_EQ(ParameterPool::instance().getLinks()[0].source, layout->getRootGroup()->getChild("UID_T")->getParameter(0));
+    EXPECT_TRUE(environment.notifier.messages.empty());
+    EXPECT_NE(out.find("already linked"), std::string::npos);
+    EXPECT_NE(out.find("it would close a cycle"), std::string::npos);
+}
+
 TEST_F(LayoutReaderTest, HugeCountsAreBounded) {
     std::string channels;
     for (int i = 0; i < 300; ++i) {
