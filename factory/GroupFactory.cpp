@@ -16,11 +16,14 @@
 
 #include <sys/stat.h>
 
+#include "engine/BoardLayout.h"
 #include "engine/Gizmol.h"
+#include "engine/GizmolGroup.h"
 #include "factory/Catalog.h"
 #include "factory/Factory.h"
 #include "factory/GroupFolder.h"
 #include "factory/GroupsCache.h"
+#include "factory/XMLSerializer.h"
 #include "factory/XmlParser.h"
 #include "platform/AppConfig.h"
 #include "platform/AtomicFileWriter.h"
@@ -212,14 +215,33 @@ std::unique_ptr<Gizmol> GroupFactory::create(const std::string& typeId) {
 
     // Equal type ids in several records (several display paths): the last in
     // record order is the group made; only its file is read.
-    const std::string* file = nullptr;
+    std::string file;
     for (const auto& record : records_) {
-        if (record.first.typeId == typeId) file = &record.second;
+        if (record.first.typeId == typeId) file = record.second;
     }
-    if (!file) return nullptr;
+    if (file.empty()) return nullptr;
 
-    // Loading the file through the layout reader joins with the reader.
-    return nullptr;
+    // A group file holding a module of its own type, directly or through
+    // other group files, would load itself without end: the inner request
+    // gives no module, and the reader skips that element.
+    if (!loading_.insert(file).second) {
+        logErrorLine("Group file \"" + file + "\" contains its own type " + typeId + "; the inner module is skipped");
+        return nullptr;
+    }
+    struct LoadingMark {
+        std::set<std::string>& loading;
+        const std::string& file;
+        ~LoadingMark() { loading.erase(file); }
+    } mark{loading_, file};
+
+    XMLSerializer reader(0, true);
+    std::unique_ptr<BoardLayout> layout = reader.load(file);
+    if (!layout) return nullptr;
+    std::unique_ptr<GizmolGroup> group = layout->takeRootGroup();
+    if (!group) return nullptr;
+    group->setType(typeId);
+    group->setName(group->getName() + "_" + std::to_string(n));
+    return group;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ public:
     /// group file of the last record in record order carrying typeId, gives the
     /// root group the type id and names it "<name>_<n>" with the counter's
     /// previous value n. Null when no record carries the id or the file does
-    /// not load (the reader reports why).
+    /// not load (the reader reports why), and for a request made while that
+    /// same file is being loaded (a group file holding its own type).
     std::unique_ptr<Gizmol> create(const std::string& typeId) override;
 
     /// Parses every group file of the folder again (progress dialog and count
@@ -151,6 +153,7 @@ private:
     std::map<std::string, std::uint64_t> nameCounters_;
     std::map<CatalogRecord, std::string> records_;  // record -> its group file
     FileStamps stamps_;
+    std::set<std::string> loading_;  // the group files create is loading now
     Factory* factory_ = nullptr;
 };
 
