@@ -209,6 +209,19 @@ TEST_F(GroupFactoryTest, AGroupsCacheThatDoesNotReadGivesAFullParse) {
     EXPECT_EQ(test::readWholeFile(groupsCache()), catalogText(first));
 }
 
+TEST_F(GroupFactoryTest, AFileReadAnewReplacesTheEntryTheCacheStillHolds) {
+    const std::string pad = addGroup("Pad.ggrp", {"Pad", "com.example.pad", "", "", ""});
+    { GroupFactory library(base()); }
+    // The file list lost the line (an older program, a hand edit): the file is new to it.
+    test::writeWholeFile(fileList(), "");
+    forgetShown();
+
+    GroupFactory library(base());
+    EXPECT_EQ(notifier_.progressTitles, std::vector<std::string>{"Updating groups cache"});
+    EXPECT_EQ(library.catalogEntries(), std::vector<CatalogEntry>{libraryEntry("Pad", "com.example.pad", pad, "")});
+    EXPECT_EQ(test::readWholeFile(fileList()), stampLine(pad));
+}
+
 TEST_F(GroupFactoryTest, RecordsFollowTheEntriesTypesAndDisplayPaths) {
     EXPECT_EQ(recordTexts({groupRecord(libraryEntry("Pad", "", "/g/p.ggrp", ""))}),
               std::vector<std::string>{"group.unknown.Pad|Pad|Groups\tPad|group"});
