@@ -34,43 +34,6 @@ void writeSelectionLink(XmlTextWriter& out, const LinkDescription& link) {
         .endEmptyTag();
 }
 
-/// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool isUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t c = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            c = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            c = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-            (c >= 0xD800 && c <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 void reportPasteFailure(const std::string& reason) {
     const std::string message = tr("Unable to parse clipboard selection \n") + reason;
     logLine(message);
@@ -111,7 +74,7 @@ void XMLSerializer::writeSelection(const std::vector<SelectedObject>& objects, X
 }
 
 std::string XMLSerializer::selectionText(const std::vector<SelectedObject>& objects) {
-    XmlTextWriter out(XmlOutputEncoding::Utf8);
+    XmlTextWriter out(XmlOutputEncoding::Latin1);
     writeSelection(objects, out);
     return out.takeBytes();
 }
@@ -125,7 +88,7 @@ void XMLSerializer::writeGroupAsSelection(GizmolGroup& group, XmlTextWriter& out
 }
 
 std::string XMLSerializer::groupSelectionText(GizmolGroup& group) {
-    XmlTextWriter out(XmlOutputEncoding::Utf8);
+    XmlTextWriter out(XmlOutputEncoding::Latin1);
     writeGroupAsSelection(group, out);
     return out.takeBytes();
 }
@@ -133,10 +96,9 @@ std::string XMLSerializer::groupSelectionText(GizmolGroup& group) {
 bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target) {
     resetReadState();
 
-    // Selections are UTF-8; a text of 8-bit bytes that are not (an older
-    // program's, or another program's Latin-1 text) is taken as Latin-1 unless
-    // it names its encoding itself.
-    const bool latin1 = text.compare(0, 5, "<?xml") != 0 && !isUtf8(text);
+    // Selections are ISO-8859-1 text without a declaration, as the writer
+    // makes them; a text that opens with a declaration names its encoding itself.
+    const bool latin1 = text.compare(0, 5, "<?xml") != 0;
     std::optional<XmlDocument> document;
     try {
         document.emplace(parseXmlText(latin1 ? latin1ToUtf8(text) : text, "fake", XmlParseOptions::selection()));

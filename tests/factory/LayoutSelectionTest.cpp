@@ -244,6 +244,8 @@ TEST_F(LayoutSelectionTest, CutModulesPastedBackKeepTheirIdsAndNames) {
     tone->setName("Tone \xE2\x98\xBA");
     const std::string text = copy({SelectedObject::body(tone),
                                    SelectedObject::cable(LinkDescription("UID_A", 0, "UID_B", 0))});
+    // The clipboard text is ISO-8859-1: Latin-1 bytes, references beyond.
+    EXPECT_NE(text.find("\xE9t\xE9 &#x263A;"), std::string::npos) << text;
     root->removeLinksOf("UID_A");
     root->removeChild("UID_A");  // the cut: the module is gone
     tone = nullptr;
@@ -258,7 +260,7 @@ TEST_F(LayoutSelectionTest, CutModulesPastedBackKeepTheirIdsAndNames) {
     EXPECT_TRUE(root->hasLink(LinkDescription("UID_A", 0, "UID_B", 0)));
 }
 
-TEST_F(LayoutSelectionTest, LatinOneTextFromElsewhereIsReadAsLatinOne) {
+TEST_F(LayoutSelectionTest, SelectionTextIsReadAsLatinOne) {
     XMLSerializer paster(0, false);
     ASSERT_TRUE(paster.pasteSelection("<GizmolSelection><Gizmol id=\"UID_L\" type=\"test.Tone\" "
                                       "displayName=\"caf\xE9\"/></GizmolSelection>",
