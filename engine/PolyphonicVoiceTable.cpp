@@ -121,8 +121,7 @@ void PolyphonicVoiceTable::releaseAll(const MidiEvent& event) {
     }
 }
 
-void PolyphonicVoiceTable::startNote(int i, const MidiEvent& event, int note, float detune,
-                                     std::int64_t timeSamples) {
+void PolyphonicVoiceTable::startNote(int i, const MidiEvent& event, int note, float detune, std::int64_t timeSamples) {
     VoiceInfo& record = records_[static_cast<std::size_t>(i)];
     record.state = VoiceState::Playing;
     record.startTimeSamples = timeSamples;
@@ -161,8 +160,7 @@ int PolyphonicVoiceTable::chooseVoiceToSteal(int note, float detune, NoteProtect
     }
 
     // Protection keeps the lowest or the highest sounding note (the first of equal ones).
-    if (!stealCandidates_.empty() &&
-        (protection == NoteProtection::Lowest || protection == NoteProtection::Highest)) {
+    if (!stealCandidates_.empty() && (protection == NoteProtection::Lowest || protection == NoteProtection::Highest)) {
         auto kept = stealCandidates_.begin();
         for (auto it = stealCandidates_.begin() + 1; it != stealCandidates_.end(); ++it) {
             const bool better = protection == NoteProtection::Lowest ? (*it)->frequency < (*kept)->frequency

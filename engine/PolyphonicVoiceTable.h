@@ -37,16 +37,16 @@ enum class VoiceState : std::int32_t {
 
 /// One voice's record.
 struct VoiceInfo {
-    int note = -1;                            ///< MIDI note, -1 when none
-    float detune = 0.0f;                      ///< detune of that note in cents
-    float frequency = 0.0f;                   ///< the note's frequency in Hz with its detune
-    std::int8_t velocity = 0;                 ///< velocity of the note-on that started the note
-    std::uint8_t channel = 0;                 ///< MIDI channel of that note-on (0 to 15)
-    std::vector<MidiEventList> events;        ///< one list per MIDI input of the voice; [0] gets its events
+    int note = -1;                      ///< MIDI note, -1 when none
+    float detune = 0.0f;                ///< detune of that note in cents
+    float frequency = 0.0f;             ///< the note's frequency in Hz with its detune
+    std::int8_t velocity = 0;           ///< velocity of the note-on that started the note
+    std::uint8_t channel = 0;           ///< MIDI channel of that note-on (0 to 15)
+    std::vector<MidiEventList> events;  ///< one list per MIDI input of the voice; [0] gets its events
     VoiceState state = VoiceState::Free;
-    std::int64_t startTimeSamples = 0;        ///< sample time of the note-on
-    int index = 0;                            ///< the record's number, while it is a steal candidate
-    float distanceHz = 0.0f;                  ///< |frequency - new note's|, for ClosestToNew
+    std::int64_t startTimeSamples = 0;  ///< sample time of the note-on
+    int index = 0;                      ///< the record's number, while it is a steal candidate
+    float distanceHz = 0.0f;            ///< |frequency - new note's|, for ClosestToNew
 };
 
 /// The settings a block runs with, read once at its start.
@@ -102,9 +102,7 @@ public:
     void blockEnded(int i, bool silent);
 
     /// True in single-voice retrigger mode for these settings. Any thread; lock-free.
-    bool singleVoiceRetrigger(const VoiceSettings& settings) const {
-        return settings.retrigger && recordCount() == 2;
-    }
+    bool singleVoiceRetrigger(const VoiceSettings& settings) const { return settings.retrigger && recordCount() == 2; }
 
     /// The number of records. Any thread; lock-free.
     int recordCount() const { return static_cast<int>(records_.size()); }

@@ -1,4 +1,4 @@
-// Tests of the voice records: allocation order, stealing, protection, retrigger, release and events that reach no voice.
+// Tests of the voice records: allocation order, stealing, protection, retrigger, release, events that reach no voice.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -141,6 +141,19 @@ TEST_F(PolyphonicVoiceTableTest, EachPriorityStealsItsVoice) {
             EXPECT_EQ(table.record(0).note, -1);  // dropped
         }
     }
+}
+
+TEST_F(PolyphonicVoiceTableTest, StartTimesKeepAllSixtyFourBits) {
+    // One note starts just before sample 2^32, two just after: the oldest is the first.
+    PolyphonicVoiceTable table(4, 1);
+    settings.protection = NoteProtection::None;
+    settings.priority = StealingPriority::Oldest;
+    const std::int64_t beforeWrap = (std::int64_t{1} << 32) - 64;
+    table.distribute({noteOn(50, 100, 10)}, beforeWrap, settings);
+    table.distribute({noteOn(52, 100, 0), noteOn(54, 100, 5)}, beforeWrap + 64, settings);
+    EXPECT_EQ(table.record(3).startTimeSamples, beforeWrap + 10);
+    EXPECT_EQ(table.chooseVoiceToSteal(60, 0.0f, NoteProtection::None, StealingPriority::Oldest), 3);
+    EXPECT_EQ(table.chooseVoiceToSteal(60, 0.0f, NoteProtection::None, StealingPriority::Newest), 1);
 }
 
 TEST_F(PolyphonicVoiceTableTest, TiesGoToTheFirstCandidate) {
