@@ -1,0 +1,663 @@
+// PolyphonicGizmol, the polyphony adapter: voices cloned from a group, notes shared among them, outputs summed.
+//
+// Implementation notes. The processing thread walks voices_ and table_ inside
+// a block, under the engine lock. Changing the voices follows prepare, commit,
+// retire: clones are built and their parameter values copied while nothing of
+// them is reachable (prepareClones); they join voices_, get linked to voice 0
+// and a new record table is swapped in under one hold of the lock
+// (commitVoices); removed voices and the old table are deleted after the lock
+// is released (retireVoices). Note protection, stealing priority and
+// retrigger are atomics read once per block into applied_, which
+// processSamples uses for the same block.
+#include "engine/PolyphonicGizmol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "engine/EngineLock.h"
+#include "engine/GizmolGroup.h"
+#include "engine/GroupConnector.h"
+#include "engine/Parameter.h"
+#include "engine/ParameterPool.h"
+#include "engine/PolyphonicVoiceCloner.h"
+#include "engine/StaticDSP.h"
+#include "platform/Translation.h"
+#include "platform/UserNotifier.h"
+
+namespace sarnox {
+
+namespace {
+
+int clampVoiceCount(int n) {
+    return std::clamp(n, PolyphonicGizmol::kMinVoiceCount, PolyphonicGizmol::kMaxVoiceCount);
+}
+
+std::string formatCreatingVoice(int i, int n) {
+    char text[96];
+    std::snprintf(text, sizeof(text), tr("Creating voice %d of %d").c_str(), i, n);
+    return text;
+}
+
+void leaveParameterPool(Gizmol& module) {
+    if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(module);
+}
+
+// Wherever the adapter is part of the program, layouts read adapters through it.
+const bool layoutMakerInstalled = (PolyphonicGizmol::installAsLayoutMaker(), true);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+std::string PolyphonicGizmol::whyCannotBeVoice(const Gizmol& voice) {
+    if (voice.getChannelCounts().sampleOut < 2) {
+        return tr(
+            "This group cannot be made polyphonic: it needs at least two sample outputs, its sound and, "
+            "last, an activity output that falls to 0 when a released voice has become silent.");
+    }
+    return std::string();
+}
+
+std::unique_ptr<PolyphonicGizmol> PolyphonicGizmol::create(std::unique_ptr<Gizmol>& voice, int voiceCount) {
+    if (!voice) return nullptr;
+    const std::string why = whyCannotBeVoice(*voice);
+    if (!why.empty()) {
+        std::printf("Group to polyphonise is wrong!\n");
+        std::fflush(stdout);
+        UserNotifier::error(tr("Error"), why);
+        return nullptr;
+    }
+    std::unique_ptr<PolyphonicGizmol> adapter(new PolyphonicGizmol(std::move(voice)));
+    std::vector<std::unique_ptr<Gizmol>> clones = adapter->prepareClones(clampVoiceCount(voiceCount), Progress::Shown);
+    std::vector<std::unique_ptr<Gizmol>> removed;
+    std::unique_ptr<PolyphonicVoiceTable> old = adapter->commitVoices(std::move(clones), 1, removed);
+    return adapter;
+}
+
+PolyphonicGizmol::PolyphonicGizmol(std::unique_ptr<Gizmol> voiceZero) {
+    setType("com.sarnox.PolyphonicGizmol");
+    namePrefix_ = "Polyphonic Adapter";
+
+    // Voice 0 is edited through the adapter: it leaves the pool as a source of its own.
+    leaveParameterPool(*voiceZero);
+
+    voiceCounts_ = voiceZero->getChannelCounts();
+    channelCounts_ = voiceCounts_;
+    channelCounts_.sampleOut = voiceCounts_.sampleOut - 1;  // the activity output is not passed on
+    guiKind_ = voiceZero->getGuiKind();
+    Gizmol::setGeometries(voiceZero->getGeometries());
+    Gizmol::setGuiRect(voiceZero->getGuiRect());
+
+    Voice voice;
+    voice.group = dynamic_cast<GizmolGroup*>(voiceZero.get());
+    voice.module = std::move(voiceZero);
+    voices_.push_back(std::move(voice));
+}
+
+PolyphonicGizmol::~PolyphonicGizmol() {
+    // Every clone with voice 0 as reference, then voice 0 itself.
+    std::vector<std::unique_ptr<Gizmol>> removed;
+    std::unique_ptr<PolyphonicVoiceTable> old;
+    {
+        EngineLockGuard guard;
+        while (voices_.size() > 1) {
+            unlinkFromVoiceZeroLocked(*voices_.back().module);
+            removed.push_back(std::move(voices_.back().module));
+            voices_.pop_back();
+        }
+        if (!voices_.empty()) {
+            removed.push_back(std::move(voices_.front().module));
+            voices_.clear();
+        }
+        old = std::move(table_);
+    }
+    retireVoices(removed);
+}
+
+// ---------------------------------------------------------------------------
+// Voices: prepare, commit, retire
+
+std::vector<std::unique_ptr<Gizmol>> PolyphonicGizmol::prepareClones(int count, Progress shown) {
+    std::vector<std::unique_ptr<Gizmol>> clones;
+    if (count <= 0 || voices_.empty()) return clones;
+    Gizmol& voiceZero = *voices_.front().module;
+
+    std::unique_ptr<ProgressReporter> progress;
+    if (shown == Progress::Shown)
+        progress = UserNotifier::current().beginProgress(tr("Polyphonize"), tr("Creating voices"), count, false);
+
+    // One text of voice 0 for every clone.
+    PolyphonicVoiceCloner cloner(voiceZero);
+    cloneSource_ = cloner.sourceText();
+
+    std::vector<Parameter*> sources;
+    voiceZero.getLinkableParameters(sources);
+
+    std::string failure;
+    int failed = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (progress) progress->update(i - 1, formatCreatingVoice(i, count));
+        std::unique_ptr<Gizmol> clone = cloner.makeClone();
+        if (!clone) {
+            ++failed;
+            if (failure.empty()) failure = cloner.error();
+            continue;
+        }
+        // The clone starts where voice 0 stands, as a link would move it.
+        for (Parameter* p : sources) {
+            if (!clone->getParameter(p->getId())) continue;
+            if (clone->setParameter(p->getId(), *p)) clone->notifyParameterChanged(p->getId());
+        }
+        clones.push_back(std::move(clone));
+    }
+    progress.reset();
+
+    if (failed > 0) {
+        char counts[64];
+        std::snprintf(counts, sizeof(counts), "%d / %d", failed, count);
+        std::string text = tr("Some voices could not be created and were left out: ") + counts;
+        if (!failure.empty()) text += "\n" + failure;
+        UserNotifier::error(tr("Error"), text);
+    }
+    return clones;
+}
+
+std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::commitVoices(std::vector<std::unique_ptr<Gizmol>> clones,
+                                                                     std::size_t keep,
+                                                                     std::vector<std::unique_ptr<Gizmol>>& removed) {
+    // Prepare the records for the voices there will be.
+    const std::size_t kept = std::min(keep, voices_.size());
+    const int recordCount = static_cast<int>(kept + clones.size());
+    std::unique_ptr<PolyphonicVoiceTable> table =
+        std::make_unique<PolyphonicVoiceTable>(recordCount, voiceCounts_.midiIn);
+
+    EngineLockGuard guard;
+    // Voices leave from the end, unlinked from voice 0.
+    while (voices_.size() > kept) {
+        unlinkFromVoiceZeroLocked(*voices_.back().module);
+        removed.push_back(std::move(voices_.back().module));
+        voices_.pop_back();
+    }
+    voices_.reserve(kept + clones.size());
+    for (std::unique_ptr<Gizmol>& clone : clones) {
+        clone->setParentGroup(getParentGroup());
+        linkToVoiceZeroLocked(*clone);
+        Voice voice;
+        voice.group = dynamic_cast<GizmolGroup*>(clone.get());
+        voice.module = std::move(clone);
+        voices_.push_back(std::move(voice));
+    }
+    std::swap(table_, table);
+    return table;  // the old records, deleted by the caller after the lock
+}
+
+void PolyphonicGizmol::retireVoices(std::vector<std::unique_ptr<Gizmol>>& removed) {
+    for (std::unique_ptr<Gizmol>& voice : removed) {
+        if (!voice) continue;
+        leaveParameterPool(*voice);
+        voice->setParentGroup(nullptr);
+        voice.reset();
+    }
+    removed.clear();
+}
+
+void PolyphonicGizmol::linkToVoiceZeroLocked(Gizmol& clone) {
+    GIZMOL_ASSERT_ENGINE_LOCKED();
+    Gizmol& voiceZero = *voices_.front().module;
+    std::vector<Parameter*> sources;
+    voiceZero.getLinkableParameters(sources);
+    for (Parameter* p : sources) {
+        if (Parameter* q = clone.getParameter(p->getId())) p->getOwner()->addLinkLocked(p->getId(), q);
+    }
+}
+
+void PolyphonicGizmol::unlinkFromVoiceZeroLocked(Gizmol& clone) {
+    GIZMOL_ASSERT_ENGINE_LOCKED();
+    if (voices_.empty() || voices_.front().module.get() == &clone) return;
+    Gizmol& voiceZero = *voices_.front().module;
+    std::vector<Parameter*> sources;
+    voiceZero.getLinkableParameters(sources);
+    for (Parameter* p : sources) {
+        if (Parameter* q = clone.getParameter(p->getId())) p->getOwner()->removeLinkLocked(p->getId(), q);
+    }
+}
+
+std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::makeTable() const {
+    return std::make_unique<PolyphonicVoiceTable>(static_cast<int>(std::max<std::size_t>(voices_.size(), 1)),
+                                                  voiceCounts_.midiIn);
+}
+
+std::uint32_t PolyphonicGizmol::getVoiceCount() const {
+    return voices_.empty() ? 0u : static_cast<std::uint32_t>(voices_.size() - 1);
+}
+
+int PolyphonicGizmol::setVoiceCount(int n) {
+    if (voices_.empty()) return 0;
+    const int wanted = clampVoiceCount(n);
+    const int current = static_cast<int>(voices_.size()) - 1;
+    std::vector<std::unique_ptr<Gizmol>> clones =
+        prepareClones(wanted - current, wanted - current > 1 ? Progress::Shown : Progress::Hidden);
+    std::vector<std::unique_ptr<Gizmol>> removed;
+    std::unique_ptr<PolyphonicVoiceTable> old =
+        commitVoices(std::move(clones), static_cast<std::size_t>(std::min(wanted, current)) + 1, removed);
+    old.reset();
+    retireVoices(removed);
+    return static_cast<int>(getVoiceCount());
+}
+
+void PolyphonicGizmol::rebuildVoices() {
+    if (voices_.empty()) return;
+    const int count = static_cast<int>(voices_.size()) - 1;
+    std::vector<std::unique_ptr<Gizmol>> clones = prepareClones(count, count > 1 ? Progress::Shown : Progress::Hidden);
+    std::vector<std::unique_ptr<Gizmol>> removed;
+    std::unique_ptr<PolyphonicVoiceTable> old = commitVoices(std::move(clones), 1, removed);
+    old.reset();
+    retireVoices(removed);
+}
+
+std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
+    if (voices_.empty()) return nullptr;
+    std::vector<std::unique_ptr<Gizmol>> removed;
+    std::unique_ptr<PolyphonicVoiceTable> old;
+    std::unique_ptr<Gizmol> group;
+    {
+        EngineLockGuard guard;
+        while (voices_.size() > 1) {
+            unlinkFromVoiceZeroLocked(*voices_.back().module);
+            removed.push_back(std::move(voices_.back().module));
+            voices_.pop_back();
+        }
+        group = std::move(voices_.front().module);
+        voices_.clear();
+        old = std::move(table_);
+    }
+    old.reset();
+    retireVoices(removed);
+    return group;
+}
+
+std::vector<Gizmol*> PolyphonicGizmol::getVoices() const {
+    std::vector<Gizmol*> voices;
+    voices.reserve(voices_.size());
+    for (const Voice& voice : voices_) voices.push_back(voice.module.get());
+    return voices;
+}
+
+Gizmol* PolyphonicGizmol::getVoiceZero() const {
+    return voices_.empty() ? nullptr : voices_.front().module.get();
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+NoteProtection PolyphonicGizmol::getNoteProtection() const {
+    return noteProtection_.load(std::memory_order_relaxed);
+}
+
+void PolyphonicGizmol::setNoteProtection(NoteProtection protection) {
+    noteProtection_.store(protection, std::memory_order_relaxed);
+}
+
+StealingPriority PolyphonicGizmol::getStealingPriority() const {
+    return stealingPriority_.load(std::memory_order_relaxed);
+}
+
+void PolyphonicGizmol::setStealingPriority(StealingPriority priority) {
+    stealingPriority_.store(priority, std::memory_order_relaxed);
+}
+
+bool PolyphonicGizmol::getRetrigger() const {
+    return retrigger_.load(std::memory_order_relaxed);
+}
+
+void PolyphonicGizmol::setRetrigger(bool retrigger) {
+    retrigger_.store(retrigger, std::memory_order_relaxed);
+}
+
+PolyphonyAdapterXml::Settings PolyphonicGizmol::getPolyphonySettings() const {
+    Settings settings;
+    settings.noteProtection = static_cast<int>(getNoteProtection());
+    settings.stealingPriority = static_cast<int>(getStealingPriority());
+    settings.retrigger = getRetrigger();
+    return settings;
+}
+
+void PolyphonicGizmol::setPolyphonySettings(const Settings& settings) {
+    setNoteProtection(static_cast<NoteProtection>(settings.noteProtection));
+    setStealingPriority(static_cast<StealingPriority>(settings.stealingPriority));
+    setRetrigger(settings.retrigger);
+}
+
+void PolyphonicGizmol::installAsLayoutMaker() {
+    PolyphonyAdapterXml::installMaker(
+        [](std::unique_ptr<Gizmol>& voiceZero, std::uint32_t polyphony) -> std::unique_ptr<Gizmol> {
+            return create(voiceZero, static_cast<int>(std::min<std::uint32_t>(polyphony, kMaxVoiceCount)));
+        });
+}
+
+// ---------------------------------------------------------------------------
+// The module
+
+bool PolyphonicGizmol::init() {
+    // Prepare the records and the silent spectral input of the voices.
+    std::unique_ptr<PolyphonicVoiceTable> table = makeTable();
+    const std::size_t frameLength = static_cast<std::size_t>(StaticDSP::fftSize / 2 + 2);
+    const std::size_t framesPerBlock = static_cast<std::size_t>(std::max(StaticDSP::framesPerBlock, 1));
+    const std::size_t spectralInputs = std::max(voiceCounts_.magnitudeIn, voiceCounts_.frequencyIn);
+    std::vector<float> silentFrame(frameLength, 0.0f);
+    std::vector<float*> silentFrameTable(framesPerBlock, nullptr);
+    std::vector<float**> silentSpectral(std::max<std::size_t>(spectralInputs, 1), nullptr);
+    {
+        EngineLockGuard guard;
+        std::swap(table_, table);
+        std::swap(silentFrame_, silentFrame);
+        std::swap(silentFrameTable_, silentFrameTable);
+        std::swap(silentSpectral_, silentSpectral);
+        for (float*& frame : silentFrameTable_) frame = silentFrame_.data();
+        for (float**& frames : silentSpectral_) frames = silentFrameTable_.data();
+    }
+    return allocateChannels();
+}
+
+bool PolyphonicGizmol::voiceFits(const GizmolGroup& group) const {
+    const ChannelCounts& counts = group.getChannelCounts();
+    return counts.sampleIn == channelCounts_.sampleIn && counts.magnitudeIn <= silentSpectral_.size() &&
+           counts.frequencyIn <= silentSpectral_.size() && counts.sampleOut <= voiceCounts_.sampleOut;
+}
+
+void PolyphonicGizmol::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
+    // Pending settings become this block's.
+    applied_.protection = noteProtection_.load(std::memory_order_relaxed);
+    applied_.priority = stealingPriority_.load(std::memory_order_relaxed);
+    applied_.retrigger = retrigger_.load(std::memory_order_relaxed);
+    if (!table_) return;
+    table_->distribute(inputs.empty() ? noInput_ : inputs.front(), getCurrentTime(), applied_);
+}
+
+void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frames) {
+    // Silence first, also without records: outputs keep nothing of an earlier block.
+    const int outputCount = sampleOutputCount();
+    for (int k = 0; k < outputCount; ++k) std::memset(outputs[k], 0, sizeof(float) * static_cast<std::size_t>(frames));
+    if (!table_) return;
+
+    const std::int64_t timeSamples = getCurrentTime();
+    const int records = std::min(table_->recordCount(), static_cast<int>(voices_.size()));
+    for (int i = 0; i < records; ++i) {
+        if (!table_->runs(i, applied_)) continue;
+        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
+        GroupConnector* output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
+        if (!output) {
+            table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
+            continue;
+        }
+
+        // Run the voice on the adapter's inputs and the record's events.
+        if (GroupConnector* input = group->getInputConnector())
+            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
+                                    timeSamples);
+        output->pullInputs(timeSamples);
+
+        // Sum its outputs, less the activity output.
+        float** voiceOut = output->getSampleInputs();
+        const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
+        const int summed = std::min(outputCount, voiceOutputs);
+        for (int k = 0; k < summed; ++k) {
+            float* __restrict target = outputs[k];
+            const float* __restrict source = voiceOut[k];
+            for (int s = 0; s < frames; ++s) target[s] += source[s];
+        }
+        const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
+        table_->blockEnded(i, silent);
+        output->clearMixBuffers();
+    }
+}
+
+void PolyphonicGizmol::layoutLoaded() {
+    for (const Voice& voice : voices_) voice.module->layoutLoaded();
+    // Parameter links inside voice 0 are read after the adapter made its
+    // clones: when voice 0 now reads differently, the clones are made again.
+    if (voices_.size() > 1 && voices_.front().group &&
+        PolyphonicVoiceCloner::textOf(*voices_.front().module) != cloneSource_)
+        rebuildVoices();
+}
+
+void PolyphonicGizmol::prepareToSave() {
+    Gizmol::prepareToSave();
+    if (Gizmol* voice = getVoiceZero()) voice->prepareToSave();
+}
+
+void PolyphonicGizmol::resetState() {
+    for (const Voice& voice : voices_) voice.module->resetState();
+}
+
+void PolyphonicGizmol::clearOutputs() {
+    Gizmol::clearOutputs();
+    for (const Voice& voice : voices_) voice.module->clearOutputs();
+}
+
+void PolyphonicGizmol::setParentGroup(GizmolGroup* group) {
+    Gizmol::setParentGroup(group);
+    for (const Voice& voice : voices_) voice.module->setParentGroup(group);
+}
+
+// ---------------------------------------------------------------------------
+// Passed to voice 0
+
+Geometry PolyphonicGizmol::getGeometry(std::size_t index) const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getGeometry(index) : Gizmol::getGeometry(index);
+}
+
+void PolyphonicGizmol::setGeometry(const Geometry& rect, std::size_t index) {
+    if (Gizmol* voice = getVoiceZero()) voice->setGeometry(rect, index);
+    Gizmol::setGeometry(rect, index);
+}
+
+void PolyphonicGizmol::addGeometry(const Geometry& rect) {
+    if (Gizmol* voice = getVoiceZero()) voice->addGeometry(rect);
+    Gizmol::addGeometry(rect);
+}
+
+const std::vector<Geometry>& PolyphonicGizmol::getGeometries() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getGeometries() : Gizmol::getGeometries();
+}
+
+void PolyphonicGizmol::setGeometries(const std::vector<Geometry>& geometries) {
+    if (Gizmol* voice = getVoiceZero()) voice->setGeometries(geometries);
+    Gizmol::setGeometries(geometries);
+}
+
+GuiKind PolyphonicGizmol::getGuiKind() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getGuiKind() : Gizmol::getGuiKind();
+}
+
+void PolyphonicGizmol::setGuiRect(const Geometry& rect) {
+    if (Gizmol* voice = getVoiceZero()) voice->setGuiRect(rect);
+    Gizmol::setGuiRect(rect);
+}
+
+GizmolGUI* PolyphonicGizmol::getGuiWindow() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getGuiWindow() : Gizmol::getGuiWindow();
+}
+
+void PolyphonicGizmol::setGui(std::unique_ptr<GizmolGUI> editor) {
+    if (Gizmol* voice = getVoiceZero()) {
+        voice->setGui(std::move(editor));
+    } else {
+        Gizmol::setGui(std::move(editor));
+    }
+}
+
+void PolyphonicGizmol::showGui(bool show) {
+    if (Gizmol* voice = getVoiceZero()) {
+        voice->showGui(show);
+    } else {
+        Gizmol::showGui(show);
+    }
+}
+
+bool PolyphonicGizmol::isModified() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->isModified() : Gizmol::isModified();
+}
+
+void PolyphonicGizmol::setModified(bool modified) {
+    if (Gizmol* voice = getVoiceZero()) voice->setModified(modified);
+    Gizmol::setModified(modified);
+}
+
+bool PolyphonicGizmol::hasCapability(std::uint32_t mask) const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->hasCapability(mask) : Gizmol::hasCapability(mask);
+}
+
+void PolyphonicGizmol::setCustomData(const std::string& name, const std::string& value) {
+    if (Gizmol* voice = getVoiceZero()) {
+        voice->setCustomData(name, value);
+    } else {
+        Gizmol::setCustomData(name, value);
+    }
+}
+
+bool PolyphonicGizmol::getCustomData(const std::string& name, std::string& value) const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getCustomData(name, value) : Gizmol::getCustomData(name, value);
+}
+
+std::vector<std::string> PolyphonicGizmol::getCustomDataNames() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getCustomDataNames() : Gizmol::getCustomDataNames();
+}
+
+// ---------------------------------------------------------------------------
+// Parameter source
+
+const std::string& PolyphonicGizmol::getName() const {
+    const Gizmol* voice = getVoiceZero();
+    return voice ? voice->getName() : Gizmol::getName();
+}
+
+void PolyphonicGizmol::setName(const std::string& name) {
+    if (Gizmol* voice = getVoiceZero()) {
+        voice->setName(name);
+    } else {
+        Gizmol::setName(name);
+    }
+}
+
+std::string PolyphonicGizmol::getValueText(const Parameter& parameter) const {
+    const Gizmol* voice = getVoiceZero();
+    if (!voice || parameter.getOwner() == this) return Gizmol::getValueText(parameter);
+    return voice->getValueText(parameter);
+}
+
+bool PolyphonicGizmol::setParameter(int id, const Parameter& from) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameter(id, from) : voice->setParameter(id, from);
+}
+
+bool PolyphonicGizmol::setParameterBool(int id, bool value) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameterBool(id, value) : voice->setParameterBool(id, value);
+}
+
+bool PolyphonicGizmol::setParameterString(int id, const std::string& value) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameterString(id, value) : voice->setParameterString(id, value);
+}
+
+bool PolyphonicGizmol::setParameterInt(int id, int value) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameterInt(id, value) : voice->setParameterInt(id, value);
+}
+
+bool PolyphonicGizmol::setParameterFloat(int id, float value) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameterFloat(id, value) : voice->setParameterFloat(id, value);
+}
+
+bool PolyphonicGizmol::setParameterEnabled(int id, bool enabled) {
+    Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::setParameterEnabled(id, enabled) : voice->setParameterEnabled(id, enabled);
+}
+
+Parameter* PolyphonicGizmol::getParameter(int id) const {
+    const Gizmol* voice = getVoiceZero();
+    return id == -2 || !voice ? Gizmol::getParameter(id) : voice->getParameter(id);
+}
+
+void PolyphonicGizmol::addLink(int id, Parameter* target) {
+    Gizmol* voice = getVoiceZero();
+    if (id == -2 || !voice) {
+        Gizmol::addLink(id, target);
+    } else {
+        voice->addLink(id, target);
+    }
+}
+
+void PolyphonicGizmol::removeLink(int id, Parameter* target) {
+    Gizmol* voice = getVoiceZero();
+    if (id == -2 || !voice) {
+        Gizmol::removeLink(id, target);
+    } else {
+        voice->removeLink(id, target);
+    }
+}
+
+void PolyphonicGizmol::notifyParameterChanged(int id) {
+    Gizmol* voice = getVoiceZero();
+    if (id == -2 || !voice) {
+        Gizmol::notifyParameterChanged(id);
+    } else {
+        voice->notifyParameterChanged(id);
+    }
+}
+
+void PolyphonicGizmol::getLinkableParameters(std::vector<Parameter*>& out) {
+    if (Gizmol* voice = getVoiceZero()) {
+        std::vector<Parameter*> voiceParameters;
+        voice->getLinkableParameters(voiceParameters);
+        for (Parameter* p : voiceParameters)
+            if (p->getId() != -2) out.push_back(p);
+    }
+    Gizmol::getLinkableParameters(out);
+}
+
+void PolyphonicGizmol::getExportableParameters(std::vector<Parameter*>& out) {
+    if (Gizmol* voice = getVoiceZero()) {
+        std::vector<Parameter*> voiceParameters;
+        voice->getExportableParameters(voiceParameters);
+        for (Parameter* p : voiceParameters)
+            if (p->getId() != -2) out.push_back(p);
+    }
+    Gizmol::getExportableParameters(out);
+}
+
+void PolyphonicGizmol::getParameters(std::vector<Parameter*>& out) const {
+    if (const Gizmol* voice = getVoiceZero()) {
+        std::vector<Parameter*> voiceParameters;
+        voice->getParameters(voiceParameters);
+        for (Parameter* p : voiceParameters)
+            if (p->getId() != -2) out.push_back(p);
+    }
+    Gizmol::getParameters(out);
+}
+
+void PolyphonicGizmol::getLinks(std::vector<ParameterLink>& out) const {
+    if (const Gizmol* voice = getVoiceZero()) {
+        const Parameter* mode = voice->getParameter(-2);
+        std::vector<ParameterLink> voiceLinks;
+        voice->getLinks(voiceLinks);
+        for (const ParameterLink& link : voiceLinks)
+            if (!mode || (link.source != mode && link.target != mode)) out.push_back(link);
+    }
+    Gizmol::getLinks(out);
+}
+
+}  // namespace sarnox
