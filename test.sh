@@ -82,6 +82,11 @@ asanDir="$top/build/asan"
 configure "$asanDir" -DGIZMOL_SANITIZE="address;undefined"
 cmake --build "$asanDir" -j "$jobs"
 
+# Tests never read or write the user's own configuration.
+export XDG_CONFIG_HOME="$top/build/test-config"
+rm -rf "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME"
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp"

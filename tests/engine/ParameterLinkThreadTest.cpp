@@ -67,23 +67,24 @@ TEST(ParameterLinkThreadTest, LinkingAndSettingOnTheGuiWhileBlocksNotify) {
     std::thread processing([&] {
         int round = 0;
         while (!guiDone.load(std::memory_order_acquire) || blocksRun.load(std::memory_order_relaxed) < 50) {
-            BlockLockGuard block;
-            if (!block.ownsLock()) {
-                EngineLock::instance().countSkippedBlock();
-                std::this_thread::yield();
-                continue;
+            {
+                BlockLockGuard block;
+                if (!block.ownsLock()) {
+                    EngineLock::instance().countSkippedBlock();
+                } else {
+                    ++round;
+                    driver.setParameterFloat(0, float(round % 100) / 100.0f);
+                    driver.notifyParameterChanged(0);
+                    driver.setParameterString(1, std::to_string(round));
+                    driver.notifyParameterChanged(1);
+                    std::string text;
+                    label->getString(text);
+                    float value = 0.0f;
+                    if (Parameter* current = group.getParameter(0)) current->getFloat(value);
+                    std::string name = follower.getName();
+                    blocksRun.fetch_add(1, std::memory_order_relaxed);
+                }
             }
-            ++round;
-            driver.setParameterFloat(0, float(round % 100) / 100.0f);
-            driver.notifyParameterChanged(0);
-            driver.setParameterString(1, std::to_string(round));
-            driver.notifyParameterChanged(1);
-            std::string text;
-            label->getString(text);
-            float value = 0.0f;
-            if (Parameter* current = group.getParameter(0)) current->getFloat(value);
-            std::string name = follower.getName();
-            blocksRun.fetch_add(1, std::memory_order_relaxed);
             // A real processing thread waits for its next period between blocks;
             // without the pause the GUI thread rarely wins the lock.
             std::this_thread::sleep_for(std::chrono::microseconds(50));
