@@ -415,13 +415,17 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
     }
 }
 
-void PolyphonicGizmol::layoutLoaded() {
-    for (const Voice& voice : voices_) voice.module->layoutLoaded();
+void PolyphonicGizmol::readFinished() {
     // Parameter links inside voice 0 are read after the adapter made its
     // clones: when voice 0 now reads differently, the clones are made again.
     if (voices_.size() > 1 && voices_.front().group &&
         PolyphonicVoiceCloner::textOf(*voices_.front().module) != cloneSource_)
         rebuildVoices();
+}
+
+void PolyphonicGizmol::layoutLoaded() {
+    for (const Voice& voice : voices_) voice.module->layoutLoaded();
+    readFinished();
 }
 
 void PolyphonicGizmol::prepareToSave() {

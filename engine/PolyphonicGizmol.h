@@ -108,6 +108,10 @@ public:
     Settings getPolyphonySettings() const override;
     /// Stores the three settings. GUI thread; takes no lock.
     void setPolyphonySettings(const Settings& settings) override;
+    /// The read that made the adapter has made the parameter links inside
+    /// voice 0: when voice 0 now reads differently from the text the clones
+    /// were made from, the clones are made again. GUI thread; takes the engine lock.
+    void readFinished() override;
 
     /// The voice records. GUI thread; caller holds the engine lock.
     const PolyphonicVoiceTable* getVoiceTable() const { return table_.get(); }
@@ -133,9 +137,8 @@ public:
     /// Nothing. Processing thread only; does not allocate.
     void processFrequencies(float***, float***, int) override {}
 
-    /// The voice records are rebuilt when a whole layout was read and voice
-    /// 0 now differs from what the clones were made from (parameter links
-    /// inside it are read after the adapter is made); passed on to every voice.
+    /// Passed on to every voice; then, as readFinished, the clones are made
+    /// again when voice 0 differs from what they were made from.
     /// GUI thread; takes the engine lock.
     void layoutLoaded() override;
     /// Clears the adapter's modified flag, then voice 0 stores its state.

@@ -52,6 +52,12 @@ public:
     /// against the ranges above). GUI thread; takes the engine lock.
     virtual void setPolyphonySettings(const Settings& settings) = 0;
 
+    /// The read that made the adapter is over: the parameter links inside
+    /// voice 0, which a layout or selection holds after the adapter, are made
+    /// now, and the adapter brings the other voices up to date with voice 0.
+    /// The base does nothing. GUI thread; takes the engine lock.
+    virtual void readFinished() {}
+
     /// Makes an adapter module around voice 0 with that many voices besides
     /// it, not yet initialised. On success the adapter takes voice 0 over
     /// (voiceZero is left empty); null, with voiceZero untouched, when it

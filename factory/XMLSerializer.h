@@ -200,6 +200,7 @@ private:
     enum class Reach { BuiltOnly, BuiltThenLive };
 
     void resetReadState();
+    void finishAdapters();
     std::unique_ptr<BoardLayout> loadResolved(const std::string& fileName, const std::string& path);
     void writeLayoutBody(XmlTextWriter& out, BoardLayout& layout);
     void writePolyphonyAdapter(XmlTextWriter& out, Gizmol& adapter, int depth);
@@ -227,6 +228,7 @@ private:
     std::set<std::string> readIds_;              // ids in the text already read
     bool pasting_ = false;                       // the read is a paste
     bool refusalShown_ = false;                  // a factory refusal was shown in this read
+    std::vector<std::string> builtAdapterIds_;   // ids of the polyphony adapters this read made
 };
 
 }  // namespace sarnox

@@ -172,6 +172,17 @@ void XMLSerializer::resetReadState() {
     readIds_.clear();
     refusalShown_ = false;
     pasting_ = false;
+    builtAdapterIds_.clear();
+}
+
+void XMLSerializer::finishAdapters() {
+    // The adapters were made before the parameter links inside their voice 0.
+    for (const std::string& id : builtAdapterIds_) {
+        if (Gizmol* module = findGizmolById(id)) {
+            if (PolyphonyAdapterXml* adapter = asPolyphonyAdapter(*module)) adapter->readFinished();
+        }
+    }
+    builtAdapterIds_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -235,6 +246,7 @@ std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const DOMElement& e
         }
         // Automation, AutomationCurve and anything else: nothing to build.
     }
+    finishAdapters();
     return layout;
 }
 
@@ -476,6 +488,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     if (displayName) {
         adapter->setName(copyNumber_ != 0 ? *displayName + " (" + formatInteger(copyNumber_) + ")" : *displayName);
     }
+    builtAdapterIds_.push_back(adapter->getId());
     return adapter;
 }
 

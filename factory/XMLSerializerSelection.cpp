@@ -12,6 +12,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
 #include "factory/LayoutTree.h"
+#include "factory/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlText.h"
@@ -62,6 +63,10 @@ void XMLSerializer::writeSelection(const std::vector<SelectedObject>& objects, X
             groupIds.push_back(group->getId());
         } else {
             writeGizmol(out, *object.module, 1);
+            // The parameter links inside a polyphony adapter's voice 0 go with it.
+            const PolyphonyAdapterXml* adapter = asPolyphonyAdapter(*object.module);
+            if (adapter && dynamic_cast<GizmolGroup*>(adapter->getVoiceZero()))
+                groupIds.push_back(adapter->getVoiceZero()->getId());
         }
     }
     for (const SelectedObject& object : objects) {
@@ -179,6 +184,7 @@ bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target)
         }
     }
     for (const DOMElement* element : parameterLinks) buildParameterLink(*element);
+    finishAdapters();
     pasting_ = false;
     return true;
 }

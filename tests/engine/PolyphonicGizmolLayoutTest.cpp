@@ -152,7 +152,22 @@ TEST_F(PolyphonicGizmolLayoutTest, ParameterLinksInsideVoiceZeroReachEveryClone)
     expectInnerLinkInEveryVoice(*adapter);
 }
 
-TEST_F(PolyphonicGizmolLayoutTest, AfterALoadTheClonesGetTheParameterLinksReadAfterThem) {
+TEST_F(PolyphonicGizmolLayoutTest, APastedAdapterKeepsTheParameterLinksInsideItsVoices) {
+    std::unique_ptr<Gizmol> voice = makeVoiceGroupWithInnerLink();
+    std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, 2);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(made->init());
+    Gizmol* adapter = layout_.getRootGroup()->addChild(std::move(made));
+    const std::string text = XMLSerializer(1, true).selectionText({SelectedObject::body(adapter)});
+    ASSERT_TRUE(XMLSerializer(1, false).pasteSelection(text, *layout_.getRootGroup()));
+
+    PolyphonicGizmol* copy = onlyAdapterIn(*layout_.getRootGroup(), adapter->getId());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getVoiceCount(), 2u);
+    expectInnerLinkInEveryVoice(*copy);
+}
+
+TEST_F(PolyphonicGizmolLayoutTest, AfterALoadTheClonesHaveTheParameterLinksReadAfterThem) {
     // A base directory of its own, holding the layout DTD.
     test::TempDir config;
     test::TempDir base;
@@ -179,9 +194,10 @@ TEST_F(PolyphonicGizmolLayoutTest, AfterALoadTheClonesGetTheParameterLinksReadAf
 
     // The links inside voice 0 are read after the adapter made its clones;
     // once the whole layout is read the clones are made again with them.
-    loaded->getRootGroup()->layoutLoaded();
-    ASSERT_EQ(adapter->getVoiceCount(), 2u);
     expectInnerLinkInEveryVoice(*adapter);
+    const std::vector<Gizmol*> clones = adapter->getVoices();
+    loaded->getRootGroup()->layoutLoaded();  // nothing differs any more: the clones stay
+    EXPECT_EQ(adapter->getVoices(), clones);
     for (const RecordingNotifier::Message& message : notifier_.messages) {
         // The groups library may tell what it found in the new base directory; nothing went wrong.
         if (message.kind == MessageKind::Error) ADD_FAILURE() << message.title << ": " << message.text;
