@@ -215,6 +215,19 @@ TEST_F(PolyphonicGizmolTest, NotesPlayOnTheirOwnVoicesAndTheOutputsAreSummed) {
     EXPECT_TRUE(watch.clean());
 }
 
+TEST_F(PolyphonicGizmolTest, VoicesWithSpectralInputsHearSilenceThere) {
+    // Spectral inputs after the sample and MIDI inputs keep the ids the links use.
+    std::unique_ptr<GizmolGroup> group = makeVoiceGroup();
+    ChannelCounts counts = group->getChannelCounts();
+    counts.magnitudeIn = 2;
+    counts.frequencyIn = 1;
+    ASSERT_TRUE(group->setChannelCounts(counts));
+    PolyphonicGizmol& adapter = build(2, std::move(group));
+    EXPECT_EQ(adapter.getChannelCounts().magnitudeIn, 2u);
+    EXPECT_EQ(play({noteOn(60)}), 60.0f + kInput);
+    EXPECT_EQ(play({noteOn(61)}), 60.0f + 61.0f + 2 * kInput);
+}
+
 TEST_F(PolyphonicGizmolTest, AVoiceIsFreeWhenItsActivityOutputFallsSilent) {
     build(2);
     probe(2).setParameterFloat(1, 3.0f);  // voice 2 sounds three blocks from its note-off on
