@@ -3,14 +3,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "BenchGraph.h"
+#include "BenchEnvironment.h"
 #include "OfflineSink.h"
 #include "ReferenceLayout.h"
+#include "ResultOutput.h"
+#include "SinkPulls.h"
 #include "engine/BandLimitedTables.h"
+#include "engine/BoardLayout.h"
 #include "engine/DspTables.h"
 #include "engine/EngineLock.h"
+#include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
 #include "modules/BandLimitedOscillatorKernel.h"
 #include "modules/BiquadKernel.h"
@@ -26,8 +35,6 @@ using namespace sarnox;
 
 constexpr int block = 256;
 
-void initialiseOnce() { StaticDSP::init(44100, block, 1, 512, 2, 2); }
-
 std::vector<float> constantBlock(float value) { return std::vector<float>(block, value); }
 
 std::vector<float> noiseBlock() {
@@ -41,7 +48,6 @@ std::vector<float> noiseBlock() {
 }
 
 void BM_TableOscillatorSine(benchmark::State& state) {
-    initialiseOnce();
     TableOscillatorKernel kernel;
     auto frequency = constantBlock(440.0f), amplitude = constantBlock(1.0f), zeros = constantBlock(0.0f);
     std::vector<float> out(block);
@@ -55,7 +61,6 @@ void BM_TableOscillatorSine(benchmark::State& state) {
 BENCHMARK(BM_TableOscillatorSine);
 
 void BM_BandLimitedSaw(benchmark::State& state) {
-    initialiseOnce();
     buildBandLimitedTables();
     const BandLimitedTableSet* set = bandLimitedTableSet(2);
     const DspConstants constants = DspConstants::fromStaticDSP();
@@ -72,7 +77,6 @@ void BM_BandLimitedSaw(benchmark::State& state) {
 BENCHMARK(BM_BandLimitedSaw);
 
 void BM_FirstOrderFilter(benchmark::State& state) {
-    initialiseOnce();
     const auto type = static_cast<FirstOrderFilterKernel::Type>(state.range(0));
     FirstOrderFilterKernel kernel;
     const DspConstants constants = DspConstants::fromStaticDSP();
@@ -87,7 +91,6 @@ void BM_FirstOrderFilter(benchmark::State& state) {
 BENCHMARK(BM_FirstOrderFilter)->DenseRange(0, 5);
 
 void BM_Biquad(benchmark::State& state) {
-    initialiseOnce();
     BiquadKernel kernel;
     auto input = noiseBlock();
     std::vector<float> out(block);
@@ -102,7 +105,6 @@ void BM_Biquad(benchmark::State& state) {
 BENCHMARK(BM_Biquad);
 
 void BM_Ladder(benchmark::State& state) {
-    initialiseOnce();
     LadderFilterKernel kernel;
     kernel.setParameters(0.58f, 2.0f, false);
     auto input = noiseBlock();
@@ -116,7 +118,6 @@ void BM_Ladder(benchmark::State& state) {
 BENCHMARK(BM_Ladder);
 
 void BM_Mixer(benchmark::State& state) {
-    initialiseOnce();
     MixerKernel kernel;
     MixerKernel::Settings settings;
     for (int c = 0; c < MixerKernel::channelCount; ++c) {
@@ -141,25 +142,46 @@ BENCHMARK(BM_Mixer);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {
-    initialiseOnce();
     const int voices = static_cast<int>(state.range(0));
-    bench::BenchGraph graph;
-    bench::OfflineSink sink(block);
-    if (!bench::buildReferenceLayout(graph, sink, voices)) {
-        state.SkipWithError("the reference layout could not be built");
+    std::unique_ptr<BoardLayout> layout;
+    bench::OfflineSink* sink = nullptr;
+    std::string problem;
+    try {
+        layout = bench::makeReferenceLayout(voices);
+        auto made = std::make_unique<bench::OfflineSink>();
+        if (!made->init()) throw std::runtime_error("the offline sink could not be initialised");
+        sink = static_cast<bench::OfflineSink*>(layout->getRootGroup()->addChild(std::move(made)));
+        if (!bench::connectSink(*layout->getRootGroup(), *sink, {}, {}, problem)) throw std::runtime_error(problem);
+    } catch (const std::exception& failure) {
+        state.SkipWithError(failure.what());
         return;
     }
     std::int64_t time = 0;
     for (auto _ : state) {
         BlockLockGuard lock;
-        sink.pullOutputs(time);
+        sink->pullOutputs(time);
         time += block;
     }
-    state.counters["modules"] = static_cast<double>(graph.modules().size());
+    state.counters["modules"] = static_cast<double>(bench::countProcessingModules(*layout->getRootGroup()));
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_ReferenceLayoutPull)->Arg(1)->Arg(10)->Arg(100);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        // The numbers keep standard output; the program's own diagnostic lines go to standard error.
+        bench::ResultOutput output;
+        // The application's start-up: configuration of our own, XML parser, DSP settings, factory.
+        bench::BenchEnvironment environment(44100, block);
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "gizmol_module_benchmarks: %s\n", failure.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

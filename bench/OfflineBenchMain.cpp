@@ -1,86 +1,216 @@
-// The offline benchmark program: renders the reference layout through the block cycle as fast as possible and prints the costs.
+// The offline benchmark program: writes the reference layout, or loads a layout and runs it through the block cycle as fast as possible.
 //
-// Usage: gizmol_offline_bench [--voices N] [--seconds S] [--rate HZ] [--block SAMPLES]
-// Defaults: 1 voice, 60 s, 44100 Hz, 256 samples per block. Each run belongs in its own
-// process, so that the peak memory printed is that run's.
+// Run with --help for the usage. Each run belongs in its own process, so that the
+// peak memory printed is that run's. The numbers go to standard output; the
+// program's diagnostic lines (module set-up, layout reader) to standard error.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "BenchGraph.h"
+#include "BenchEnvironment.h"
 #include "OfflineRun.h"
 #include "OfflineSink.h"
 #include "ReferenceLayout.h"
-#include "engine/DeviceManager.h"
+#include "ResultOutput.h"
+#include "SinkPulls.h"
+#include "engine/BoardLayout.h"
+#include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
+#include "factory/XMLSerializer.h"
 
 namespace {
 
+using namespace sarnox;
+
+const char* const usageText =
+    "usage: gizmol_offline_bench [options] LAYOUT\n"
+    "       gizmol_offline_bench --write-reference VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
+    "\n"
+    "The first form loads the layout file LAYOUT (\".gizmol\"), places an offline stereo sink in its\n"
+    "root group, links the chosen outputs into it, and runs the block cycle of the clock master\n"
+    "(tempo sources, the sink's pull, clock tick, time advance) as fast as it can for the seconds\n"
+    "of audio asked for. It prints the seconds of audio, the wall time, the real-time factor, the\n"
+    "nanoseconds per module per block, the peak memory and the output's RMS. The numbers are not\n"
+    "checked; a run that makes no sound, or NaN or infinite samples, ends with status 1.\n"
+    "\n"
+    "The second form writes the reference layout with VOICES voices (1 to 1000) to LAYOUT: voice i\n"
+    "(from 0) is an Oscillator (sine, frequency from a Constant of 220 + i Hz, amplitude from a shared\n"
+    "Constant of 1) into a Basic Filter (One-Pole LP, cutoff from a shared Constant of 1000 Hz) into a\n"
+    "Gain of 1/VOICES named \"Output <i + 1>\": 4 modules per voice and 2 shared.\n"
+    "\n"
+    "Options:\n"
+    "  --seconds S          seconds of audio to render (default 60)\n"
+    "  --rate HZ            sample rate, 8000 to 192000 (default 44100)\n"
+    "  --block SAMPLES      samples per block: 32, 64, 128 or 256 (default 256)\n"
+    "  --pull MODULE[:CHANNEL | :LEFT:RIGHT]\n"
+    "                       play a module of the root group (a unique id as in the file, or a\n"
+    "                       name: every module of that name): its sample outputs LEFT and RIGHT go\n"
+    "                       to the sink's left and right, one CHANNEL goes to both; without\n"
+    "                       channels, its first sample output left and its second (or its first\n"
+    "                       again) right. Repeatable; what reaches one side sums.\n"
+    "                       Without --pull, every module of the root group named \"Output\" or\n"
+    "                       \"Output <anything>\" is played so: the reference layout's voice gains.\n"
+    "  --data DIR           folder whose layouts/Gizmol.dtd the layout reader validates with\n"
+    "                       (default: the source tree's data folder)\n"
+    "  --help               this text\n"
+    "\n"
+    "The program keeps a configuration and base directory of its own in a temporary folder: the\n"
+    "user's configuration is neither read nor written.\n";
+
 struct Options {
-    int voices = 1;
+    int writeVoices = 0;  // 0: load and run
     double seconds = 60.0;
     int rate = 44100;
     int block = 256;
+    std::vector<bench::SinkPull> pulls;
+    std::string dataFolder = bench::BenchEnvironment::defaultDataFolder();
+    std::string layoutFile;
+    bool help = false;
 };
 
-bool readNumber(const char* text, double& out) {
+bool readNumber(const std::string& text, double& out) {
     char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && end != text.c_str() && std::isfinite(out);
 }
 
-bool parse(int argc, char** argv, Options& options) {
+bool readWhole(const std::string& text, double low, double high, int& out) {
+    double value = 0.0;
+    if (!readNumber(text, value) || value != std::floor(value) || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+/// False with the reason when the arguments do not make a run.
+bool parse(int argc, char** argv, Options& options, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
-        double value = 0.0;
-        if (i + 1 >= argc || !readNumber(argv[i + 1], value)) return false;
-        const std::string name = argv[i++];
-        if (name == "--voices" && value >= 1 && value <= 100000) options.voices = static_cast<int>(value);
-        else if (name == "--seconds" && value > 0 && value <= 86400) options.seconds = value;
-        else if (name == "--rate") options.rate = static_cast<int>(value);
-        else if (name == "--block") options.block = static_cast<int>(value);
-        else return false;
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return true;
+        }
+        if (name.rfind("--", 0) != 0) {
+            if (!options.layoutFile.empty()) {
+                problem = "more than one layout file";
+                return false;
+            }
+            options.layoutFile = name;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            problem = name + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        bool good = true;
+        if (name == "--write-reference") {
+            good = readWhole(value, 1, bench::kMaxReferenceVoices, options.writeVoices);
+        } else if (name == "--seconds") {
+            good = readNumber(value, options.seconds) && options.seconds > 0.0 && options.seconds <= 86400.0;
+        } else if (name == "--rate") {
+            good = readWhole(value, 1, 1e9, options.rate);
+        } else if (name == "--block") {
+            good = readWhole(value, 1, 1e9, options.block);
+        } else if (name == "--pull") {
+            bench::SinkPull pull;
+            good = bench::parseSinkPull(value, pull);
+            if (good) options.pulls.push_back(pull);
+        } else if (name == "--data") {
+            options.dataFolder = value;
+        } else {
+            problem = "unknown option " + name;
+            return false;
+        }
+        if (!good) {
+            problem = "bad value for " + name + ": " + value;
+            return false;
+        }
+    }
+    if (options.layoutFile.empty()) {
+        problem = "no layout file";
+        return false;
     }
     return true;
+}
+
+int writeReference(const Options& options, const std::string& path, std::FILE* results) {
+    bench::writeReferenceLayout(options.writeVoices, path);
+    std::fprintf(results, "Wrote the reference layout with %d voice%s (%d modules) to %s\n", options.writeVoices,
+                 options.writeVoices == 1 ? "" : "s", bench::referenceModuleCount(options.writeVoices), path.c_str());
+    return 0;
+}
+
+int loadAndRun(const Options& options, const std::string& path, std::FILE* results) {
+    XMLSerializer reader(0, false);
+    std::unique_ptr<BoardLayout> layout = reader.load(path);
+    if (!layout || !layout->getRootGroup()) {
+        std::fprintf(stderr, "The layout %s could not be loaded\n", path.c_str());
+        return 1;
+    }
+    GizmolGroup& root = *layout->getRootGroup();
+
+    // The sink goes where a device module would be: into the root group, linked from what it plays.
+    auto made = std::make_unique<bench::OfflineSink>();
+    if (!made->init()) {
+        std::fprintf(stderr, "The offline sink could not be initialised\n");
+        return 1;
+    }
+    auto* sink = static_cast<bench::OfflineSink*>(root.addChild(std::move(made)));
+    std::string problem;
+    if (!bench::connectSink(root, *sink, options.pulls, reader.idRemap(), problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+
+    const bench::OfflineRunResult result =
+        bench::runOffline(*sink, bench::countProcessingModules(root), options.seconds);
+    const int links = sink->getInputLinkCount(0) + sink->getInputLinkCount(1);
+    const std::string title = "Layout " + path + " (\"" + root.getName() + "\"): " + std::to_string(links) +
+                              " links into the sink, " + std::to_string(StaticDSP::sampleRate) + " Hz, block " +
+                              std::to_string(StaticDSP::bufferSize);
+    std::fprintf(results, "%s", bench::describe(result, title).c_str());
+    std::fflush(results);
+
+    // Not a timing check: a run that drove no block, made no sound or made NaN is broken.
+    if (result.blocks == 0 || !(result.outputRms > 0.0) || !result.outputFinite) {
+        std::fprintf(stderr, "The run rendered no usable sound\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace sarnox;
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--voices N] [--seconds S] [--rate HZ] [--block SAMPLES]\n", argv[0]);
+    std::string problem;
+    if (!parse(argc, argv, options, problem)) {
+        std::fprintf(stderr, "gizmol_offline_bench: %s\n%s", problem.c_str(), usageText);
         return 2;
     }
-    StaticDSP::init(options.rate, options.block, 1, 512, 2, 2);
-    if (StaticDSP::sampleRate != options.rate || StaticDSP::bufferSize != options.block) {
-        std::fprintf(stderr, "unsupported rate or block size (rates 8000 to 192000 Hz, blocks 32 to 256)\n");
-        return 2;
+    if (options.help) {
+        std::fputs(usageText, stdout);
+        return 0;
     }
 
-    int status = 0;
-    {
-        bench::BenchGraph graph;
-        bench::OfflineSink sink(StaticDSP::bufferSize);
-        if (!bench::buildReferenceLayout(graph, sink, options.voices)) {
-            std::fprintf(stderr, "the reference layout could not be built\n");
-            return 1;
-        }
-        const bench::OfflineRunResult result = bench::runOffline(graph, sink, options.seconds);
-        char title[256];
-        std::snprintf(title, sizeof title, "Reference layout: %d voice%s, %zu modules, %d Hz, block %d", options.voices,
-                      options.voices == 1 ? "" : "s", graph.modules().size(), StaticDSP::sampleRate,
-                      StaticDSP::bufferSize);
-        std::printf("\n%s", bench::describe(result, title).c_str());
-        // Not a timing check: a run that drove no block or made no sound is broken.
-        if (result.blocks == 0 || !(result.outputRms > 0.0)) {
-            std::fprintf(stderr, "the run rendered no sound\n");
-            status = 1;
-        }
+    // Relative names are taken from the working directory, not from the base directory.
+    std::error_code error;
+    std::string path = std::filesystem::absolute(options.layoutFile, error).lexically_normal().string();
+    if (error) path = options.layoutFile;
+    try {
+        // The numbers keep standard output; the program's own diagnostic lines go to standard error.
+        bench::ResultOutput output;
+        bench::BenchEnvironment environment(options.rate, options.block, options.dataFolder);
+        return options.writeVoices > 0 ? writeReference(options, path, output.results())
+                                       : loadAndRun(options, path, output.results());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "gizmol_offline_bench: %s\n", failure.what());
+        return 1;
     }
-    DeviceManager::instance().shutdown();
-    StaticDSP::freeTables();
-    return status;
 }

@@ -44,12 +44,13 @@ long peakResidentKiB() {
 
 }  // namespace
 
-OfflineRunResult runOffline(BenchGraph& graph, OfflineSink& sink, double audioSeconds) {
+OfflineRunResult runOffline(OfflineSink& sink, std::size_t moduleCount, double audioSeconds) {
     DeviceManager& devices = DeviceManager::instance();
     devices.setAudioDeviceSource(std::make_unique<OfflineDeviceSource>());
     devices.init();
     const int row = 0;
     OfflineRunResult result;
+    result.modules = moduleCount;
     if (!devices.claimAudioClock(row)) return result;
     devices.audioDeviceAcquired(row, sink);
     if (!devices.start()) {
@@ -75,29 +76,30 @@ OfflineRunResult runOffline(BenchGraph& graph, OfflineSink& sink, double audioSe
     result.audioSeconds = static_cast<double>(ran * blockSize) / StaticDSP::sampleRate;
     result.wallSeconds = std::chrono::duration<double>(end - start).count();
     result.realTimeFactor = result.wallSeconds > 0.0 ? result.audioSeconds / result.wallSeconds : 0.0;
-    const double moduleBlocks = static_cast<double>(ran) * static_cast<double>(graph.modules().size());
+    const double moduleBlocks = static_cast<double>(ran) * static_cast<double>(moduleCount);
     result.nanosecondsPerModuleBlock = moduleBlocks > 0.0 ? result.wallSeconds * 1e9 / moduleBlocks : 0.0;
     result.peakMemoryKiB = peakResidentKiB();
     const double samples = static_cast<double>(ran * blockSize) * 2.0;
     result.outputRms = samples > 0.0 ? std::sqrt(sink.energy() / samples) : 0.0;
+    result.outputFinite = sink.allFinite();
     return result;
 }
 
 std::string describe(const OfflineRunResult& result, const std::string& title) {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "%s\n"
+    char numbers[1024];
+    std::snprintf(numbers, sizeof numbers,
+                  "  modules               %zu\n"
                   "  audio rendered        %.3f s (%lld blocks, %lld skipped)\n"
                   "  wall time             %.3f s\n"
                   "  real-time factor      %.1f\n"
                   "  per module per block  %.1f ns\n"
                   "  peak memory           %.1f MiB\n"
-                  "  output RMS            %.4f\n",
-                  title.c_str(), result.audioSeconds, static_cast<long long>(result.blocks),
+                  "  output RMS            %.4f%s\n",
+                  result.modules, result.audioSeconds, static_cast<long long>(result.blocks),
                   static_cast<long long>(result.skippedBlocks), result.wallSeconds, result.realTimeFactor,
                   result.nanosecondsPerModuleBlock, static_cast<double>(result.peakMemoryKiB) / 1024.0,
-                  result.outputRms);
-    return text;
+                  result.outputRms, result.outputFinite ? "" : " (NaN or infinite samples came out)");
+    return title + "\n" + numbers;
 }
 
 }  // namespace sarnox::bench

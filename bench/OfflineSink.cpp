@@ -2,36 +2,38 @@
 #include "OfflineSink.h"
 
 #include <algorithm>
-
-#include "engine/EngineLock.h"
+#include <cmath>
 
 namespace sarnox::bench {
 
-OfflineSink::OfflineSink(int blockSize)
-    : blockSize_(blockSize), left_(static_cast<std::size_t>(blockSize)), right_(static_cast<std::size_t>(blockSize)),
-      frameScratch_(8, nullptr) {
-    midiScratch_.reserve(Gizmol::kMidiListCapacity);
+OfflineSink::OfflineSink() {
+    setType(kTypeId);
+    namePrefix_ = "Offline Sink";
+    channelCounts_.sampleIn = 2;
+    guiKind_ = GuiKind::None;
+    capabilities_ = 0;
+    ParameterSource::setName("Offline Sink");
 }
 
-void OfflineSink::connect(Gizmol& producer, std::uint16_t outputChannel, Side side) {
-    EngineLockGuard guard;
-    taps_.push_back(Tap{&producer, outputChannel, side});
+bool OfflineSink::init() {
+    if (!allocateChannels()) return false;
+    setChannelLongName(true, static_cast<std::uint16_t>(Side::Left), "Left");
+    setChannelLongName(true, static_cast<std::uint16_t>(Side::Right), "Right");
+    left_.assign(static_cast<std::size_t>(getBlockSize()), 0.0f);
+    right_.assign(static_cast<std::size_t>(getBlockSize()), 0.0f);
+    return true;
 }
 
 void OfflineSink::pullOutputs(std::int64_t timeSamples) {
     std::fill(left_.begin(), left_.end(), 0.0f);
     std::fill(right_.begin(), right_.end(), 0.0f);
-    for (const Tap& tap : taps_) {
-        float* samples = nullptr;
-        const int answer = tap.producer->getOutputBuffer(tap.channel, timeSamples, &samples, &midiScratch_,
-                                                         frameScratch_.data(), frameScratch_.data());
-        midiScratch_.clear();
-        if (answer <= 0 || !samples) continue;
-        float* out = tap.side == Side::Left ? left_.data() : right_.data();
-        for (int i = 0; i < blockSize_; ++i) out[i] += samples[i];
-    }
+    pullInput(static_cast<std::uint16_t>(Side::Left), timeSamples, left_.data());
+    pullInput(static_cast<std::uint16_t>(Side::Right), timeSamples, right_.data());
+
+    // Sound came out, and nothing that a sound card would choke on.
     double sum = 0.0;
-    for (int i = 0; i < blockSize_; ++i) sum += double(left_[i]) * left_[i] + double(right_[i]) * right_[i];
+    for (std::size_t i = 0; i < left_.size(); ++i) sum += double(left_[i]) * left_[i] + double(right_[i]) * right_[i];
+    if (!std::isfinite(sum)) allFinite_ = false;
     energy_ += sum;
     ++blocksPulled_;
 }

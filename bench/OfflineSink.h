@@ -1,4 +1,4 @@
-// The benchmark's stand-in for an audio output device: pulls chosen outputs into a stereo pair each block.
+// The benchmark's stand-in for an audio output device: a module with a stereo input that drives the blocks.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +11,29 @@
 namespace sarnox::bench {
 
 /// A stereo output that drives the blocks as an audio device does, without a
-/// sound card: each block it asks every producer linked into its left and
-/// right outputs for that block's samples and sums them, as a device output
-/// with several links does. The benchmark calls DeviceManager::runBlock with it
-/// as fast as it can.
-class OfflineSink : public BlockDriver, public DeviceModule {
+/// sound card. It is placed in the layout's root group like a device module,
+/// and what it plays is linked into its two sample inputs with the group's
+/// links (input 0 left, input 1 right; several links into one side sum). Each
+/// block it pulls both inputs through those links, as a device output does in
+/// its stream callback. The benchmark calls DeviceManager::runBlock with it as
+/// fast as it can.
+class OfflineSink : public Gizmol, public BlockDriver, public DeviceModule {
 public:
-    enum class Side { Left = 0, Right = 1 };
+    /// The type id (no factory makes the sink; layouts never hold it).
+    static constexpr const char* kTypeId = "com.sarnox.bench.OfflineSink";
 
-    /// An output of blockSize samples per side. GUI thread; takes no lock.
-    explicit OfflineSink(int blockSize);
+    /// The sink's input channel ids.
+    enum class Side : std::uint16_t { Left = 0, Right = 1 };
 
-    /// Adds a producer's sample output to one side. GUI thread; takes the engine lock.
-    void connect(Gizmol& producer, std::uint16_t outputChannel, Side side);
+    /// Type id, name "Offline Sink", two sample inputs, no outputs, no editor.
+    /// GUI thread; takes no lock.
+    OfflineSink();
 
-    /// Pulls every connected output for the block and sums each side.
-    /// Processing thread only; does not allocate.
+    /// Allocates the channels and the two output blocks. GUI thread; takes the engine lock.
+    bool init() override;
+
+    /// Pulls both inputs for the block, each into its side, and adds the
+    /// block's energy. Processing thread only; does not allocate.
     void pullOutputs(std::int64_t timeSamples) override;
     /// Zeroes both sides. Processing thread only; does not allocate.
     void silenceOutputs() override;
@@ -36,28 +43,31 @@ public:
     /// GUI thread; caller holds the engine lock.
     void stopDevice() override {}
 
-    /// The last block of one side. Any thread; lock-free.
+    /// The sink is pulled by nobody: it does its work in pullOutputs.
+    /// Processing thread only; does not allocate.
+    void processSamples(float**, float**, int) override {}
+    /// Processing thread only; does not allocate.
+    void processMagnitudes(float***, float***, int) override {}
+    /// Processing thread only; does not allocate.
+    void processFrequencies(float***, float***, int) override {}
+    /// Processing thread only; does not allocate.
+    void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
+
+    /// The last block of one side. Processing thread only; does not allocate.
     const std::vector<float>& output(Side side) const { return side == Side::Left ? left_ : right_; }
-    /// Sum of squares of every sample delivered so far (a check that sound came out).
+    /// Sum of squares of every sample delivered so far, both sides.
     /// Processing thread only; does not allocate.
     double energy() const { return energy_; }
+    /// False once a sample delivered was NaN or infinite. Processing thread only; does not allocate.
+    bool allFinite() const { return allFinite_; }
     /// Blocks pulled so far. Processing thread only; does not allocate.
     std::int64_t blocksPulled() const { return blocksPulled_; }
 
 private:
-    struct Tap {
-        Gizmol* producer;
-        std::uint16_t channel;
-        Side side;
-    };
-
-    int blockSize_;
-    std::vector<Tap> taps_;
     std::vector<float> left_;
     std::vector<float> right_;
-    MidiEventList midiScratch_;
-    std::vector<float*> frameScratch_;
     double energy_ = 0.0;
+    bool allFinite_ = true;
     std::int64_t blocksPulled_ = 0;
 };
 

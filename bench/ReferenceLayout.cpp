@@ -1,6 +1,11 @@
-// The reference layout of the benchmarks, built in code.
+// The reference layout of the benchmarks, built through the factory as a root group.
 #include "ReferenceLayout.h"
 
+#include <stdexcept>
+
+#include "engine/GizmolGroup.h"
+#include "factory/Factory.h"
+#include "factory/XMLSerializer.h"
 #include "modules/BasicFilter.h"
 #include "modules/Constant.h"
 #include "modules/Gain.h"
@@ -10,44 +15,77 @@ namespace sarnox::bench {
 
 namespace {
 
-Constant* addConstant(BenchGraph& graph, float value) {
-    Constant* constant = graph.add<Constant>();
-    if (!constant) return nullptr;
-    constant->setParameterFloat(Constant::ValueParameter, value);
-    constant->notifyParameterChanged(Constant::ValueParameter);
+constexpr const char* oscillatorType = "com.sarnox.Oscillator";
+constexpr const char* constantType = "com.sarnox.Constant";
+constexpr const char* filterType = "com.sarnox.BasicFilter";
+constexpr const char* gainType = "com.sarnox.Gain";
+constexpr float onePoleLowPass = 1.0f;  // "One-Pole LP" in the Basic Filter's "Type" choices
+
+/// Makes a module of the type as the palette does and places it in the group.
+Gizmol& place(GizmolGroup& root, const std::string& typeId) {
+    std::unique_ptr<Gizmol> module = Factory::instance().createGizmol(typeId, "");
+    if (!module || module->getType() != typeId)
+        throw std::runtime_error("The factory makes no module of type " + typeId);
+    if (!module->init()) throw std::runtime_error("A module of type " + typeId + " could not be initialised");
+    Gizmol* placed = root.addChild(std::move(module));
+    placed->addedToLayout();
+    return *placed;
+}
+
+void setParameter(Gizmol& module, int id, float value) {
+    if (!module.setParameterFloat(id, value))
+        throw std::runtime_error("Parameter " + std::to_string(id) + " of " + module.getType() + " refused a value");
+    module.notifyParameterChanged(id);
+}
+
+Gizmol& placeConstant(GizmolGroup& root, float value) {
+    Gizmol& constant = place(root, constantType);
+    setParameter(constant, Constant::ValueParameter, value);
     return constant;
+}
+
+void link(GizmolGroup& root, const Gizmol& producer, std::uint16_t output, const Gizmol& listener,
+          std::uint16_t input) {
+    if (!root.addLink(LinkDescription(producer.getId(), output, listener.getId(), input)))
+        throw std::runtime_error("The group refused the link " + producer.getName() + " -> " + listener.getName());
 }
 
 }  // namespace
 
-bool buildReferenceLayout(BenchGraph& graph, OfflineSink& sink, int voices) {
-    Constant* amplitude = addConstant(graph, 1.0f);
-    Constant* cutoff = addConstant(graph, 1000.0f);
-    if (!amplitude || !cutoff) return false;
+std::unique_ptr<BoardLayout> makeReferenceLayout(int voices) {
+    if (voices < 1 || voices > kMaxReferenceVoices)
+        throw std::runtime_error("The reference layout has 1 to " + std::to_string(kMaxReferenceVoices) + " voices");
+    auto layout = std::make_unique<BoardLayout>();
+    GizmolGroup& root = *layout->getRootGroup();
+    root.setName("Reference layout, " + std::to_string(voices) + (voices == 1 ? " voice" : " voices"));
+
+    Gizmol& amplitude = placeConstant(root, 1.0f);
+    Gizmol& cutoff = placeConstant(root, 1000.0f);
     for (int i = 0; i < voices; ++i) {
-        Constant* frequency = addConstant(graph, 220.0f + static_cast<float>(i));
-        ToneGenerator* oscillator = graph.add<ToneGenerator>();
-        BasicFilter* filter = graph.add<BasicFilter>();
-        Gain* gain = graph.add<Gain>();
-        if (!frequency || !oscillator || !filter || !gain) return false;
+        Gizmol& frequency = placeConstant(root, 220.0f + static_cast<float>(i));
+        Gizmol& oscillator = place(root, oscillatorType);
+        Gizmol& filter = place(root, filterType);
+        Gizmol& gain = place(root, gainType);
+        setParameter(oscillator, ToneGenerator::WaveTypeParameter, ToneGenerator::Sine);
+        setParameter(filter, BasicFilter::TypeParameter, onePoleLowPass);
+        setParameter(gain, Gain::AmplitudeParameter, 1.0f / static_cast<float>(voices));
+        gain.setName(std::string(kOutputName) + " " + std::to_string(i + 1));
 
-        oscillator->setParameterFloat(ToneGenerator::WaveTypeParameter, ToneGenerator::Sine);
-        oscillator->notifyParameterChanged(ToneGenerator::WaveTypeParameter);
-        filter->setParameterFloat(BasicFilter::TypeParameter, 1.0f);  // "One-Pole LP"
-        filter->notifyParameterChanged(BasicFilter::TypeParameter);
-        gain->setParameterFloat(Gain::AmplitudeParameter, 1.0f / static_cast<float>(voices));
-        gain->notifyParameterChanged(Gain::AmplitudeParameter);
-
-        graph.link(*frequency, 0, *oscillator, 0);
-        graph.link(*amplitude, 0, *oscillator, 1);
-        graph.link(*oscillator, 0, *filter, 0);
-        graph.link(*cutoff, 0, *filter, 1);
-        graph.link(*filter, 0, *gain, 0);
-        graph.link(*filter, 0, *gain, 1);
-        sink.connect(*gain, 0, OfflineSink::Side::Left);
-        sink.connect(*gain, 1, OfflineSink::Side::Right);
+        link(root, frequency, 0, oscillator, 0);  // frequency (Hz)
+        link(root, amplitude, 0, oscillator, 1);  // amplitude
+        link(root, oscillator, 0, filter, 0);     // signal
+        link(root, cutoff, 0, filter, 1);         // cutoff (Hz)
+        link(root, filter, 0, gain, 0);           // left
+        link(root, filter, 0, gain, 1);           // right
     }
-    return true;
+    root.setModified(false);
+    return layout;
+}
+
+void writeReferenceLayout(int voices, const std::string& fileName) {
+    std::unique_ptr<BoardLayout> layout = makeReferenceLayout(voices);
+    XMLSerializer writer(0, true);
+    writer.save(*layout, fileName);
 }
 
 }  // namespace sarnox::bench

@@ -1,28 +1,41 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release (build/release) and runs them: the reference layout
-# with 1, 10 and 100 voices for 60 s of audio at 44100 Hz and block 256 through the
-# offline block cycle, then the micro-benchmarks of the signal modules. Prints the
-# numbers; asserts nothing about them. Extra arguments go to every offline run
-# (for example --seconds 10).
+# Builds the benchmarks in Release (build/release, through ccache) and runs them: for
+# 1, 10 and 100 voices it writes the reference layout as a layout file, loads it and
+# renders 60 s of audio at 44100 Hz and block 256 through the offline block cycle, then
+# runs the micro-benchmarks of the signal modules. Prints the numbers; asserts nothing
+# about them. Extra arguments go to every offline run (for example --seconds 10).
+# The programs' diagnostic lines go to build/release/bench/run.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 source "$top/scripts/packages.sh"
 gizmol_install_packages
 
+jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+export CCACHE_NOHASHDIR=1
 mkdir -p "$CCACHE_DIR"
 releaseDir="$top/build/release"
 cmake -S "$top" -B "$releaseDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$releaseDir" -j "$(nproc)" --target gizmol_offline_bench gizmol_module_benchmarks
+cmake --build "$releaseDir" -j "$jobs" --target gizmol_offline_bench gizmol_module_benchmarks
+
+bench="$releaseDir/bench/gizmol_offline_bench"
+layouts="$releaseDir/bench/layouts"
+log="$releaseDir/bench/run.log"
+mkdir -p "$layouts"
+: >"$log"
+failed() { echo "$1 failed; the programs' diagnostic lines:"; tail -n 40 "$log"; exit 1; }
 
 for voices in 1 10 100; do
-  # Each run in its own process, so the peak memory is that run's; the start-up log stays out.
-  "$releaseDir/bench/gizmol_offline_bench" --voices "$voices" --seconds 60 --rate 44100 --block 256 "$@" |
-    sed -n '/^Reference layout/,$p' | grep -v '^Passed Pa_Terminate'
+  layout="$layouts/reference-$voices.gizmol"
+  "$bench" --write-reference "$voices" "$layout" 2>>"$log" >/dev/null || failed "Writing $layout"
+  # Each run in its own process, so that the peak memory is that run's.
+  "$bench" --seconds 60 --rate 44100 --block 256 "$@" "$layout" 2>>"$log" || failed "The run of $layout"
   echo
 done
 
-"$releaseDir/bench/gizmol_module_benchmarks" --benchmark_min_time=0.2
+"$releaseDir/bench/gizmol_module_benchmarks" --benchmark_min_time=0.2 2>>"$log" || failed "The micro-benchmarks"
