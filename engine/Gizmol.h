@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ChannelCounts.h"
 #include "engine/ChannelInfo.h"
 #include "engine/Geometry.h"
 #include "engine/GizmolGUI.h"
@@ -45,18 +46,6 @@ struct GizmolCapability {
         MidiLearn = 8,       ///< its parameters can be learnt from MIDI
         ProcessingMode = 16  ///< its processing mode can be chosen, linked and exported
     };
-};
-
-/// The eight channel counts of a module, set by its class before init().
-struct ChannelCounts {
-    std::uint32_t sampleIn = 0;
-    std::uint32_t sampleOut = 0;
-    std::uint32_t midiIn = 0;
-    std::uint32_t midiOut = 0;
-    std::uint32_t magnitudeIn = 0;
-    std::uint32_t magnitudeOut = 0;
-    std::uint32_t frequencyIn = 0;
-    std::uint32_t frequencyOut = 0;
 };
 
 /// Per kind, the smaller of the input and output counts.

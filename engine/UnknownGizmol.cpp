@@ -15,16 +15,8 @@ UnknownGizmol::UnknownGizmol(const std::string& originalType) : originalType_(or
 bool UnknownGizmol::setChannelCounts(std::uint32_t sampleIn, std::uint32_t sampleOut, std::uint32_t midiIn,
                                      std::uint32_t midiOut, std::uint32_t frequencyIn, std::uint32_t frequencyOut,
                                      std::uint32_t magnitudeIn, std::uint32_t magnitudeOut) {
-    ChannelCounts counts;
-    counts.sampleIn = sampleIn;
-    counts.sampleOut = sampleOut;
-    counts.midiIn = midiIn;
-    counts.midiOut = midiOut;
-    counts.frequencyIn = frequencyIn;
-    counts.frequencyOut = frequencyOut;
-    counts.magnitudeIn = magnitudeIn;
-    counts.magnitudeOut = magnitudeOut;
-    return changeChannelCounts(counts);
+    return changeChannelCounts(ChannelCounts::inLayoutOrder(sampleIn, sampleOut, midiIn, midiOut, frequencyIn,
+                                                            frequencyOut, magnitudeIn, magnitudeOut));
 }
 
 }  // namespace sarnox
