@@ -39,6 +39,7 @@
 #include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -425,11 +426,11 @@ void DeviceManager::enumerateAudioDevices() {
             logLine("Name = " + info->name);
             logLine(" Max Inputs   = " + std::to_string(row.maxInputs) +
                     ", Max Outputs = " + std::to_string(row.maxOutputs));
-            logLine("Default LowInputLatency:" + formatLogNumber(row.lowInputLatencySeconds));
-            logLine("Default LowOutputLatency:" + formatLogNumber(row.lowOutputLatencySeconds));
-            logLine("Default HighInputLatency:" + formatLogNumber(row.highInputLatencySeconds));
-            logLine("Default HighOutputLatency:" + formatLogNumber(row.highOutputLatencySeconds));
-            logLine("Default SampleRate:" + formatLogNumber(row.defaultSampleRateHz));
+            logLine("Default LowInputLatency:" + formatFloat(row.lowInputLatencySeconds));
+            logLine("Default LowOutputLatency:" + formatFloat(row.lowOutputLatencySeconds));
+            logLine("Default HighInputLatency:" + formatFloat(row.highInputLatencySeconds));
+            logLine("Default HighOutputLatency:" + formatFloat(row.highOutputLatencySeconds));
+            logLine("Default SampleRate:" + formatFloat(row.defaultSampleRateHz));
         } catch (...) {
             logLine("Dev:" + std::to_string(i) +
                     " has caused an unknown exception while gizmol fetched info from it");

@@ -9,14 +9,12 @@
 #include "engine/Parameter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 #include "engine/DspConversions.h"
 #include "engine/EngineLock.h"
+#include "platform/NumberText.h"
 
 namespace sarnox {
 
@@ -46,25 +44,9 @@ private:
     bool taken_;
 };
 
-locale_t cLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
-// What the C library's atof gives in the C locale.
-double leadingNumber(const std::string& text) { return strtod_l(text.c_str(), nullptr, cLocale()); }
-
 // What atoi gives in the C locale, saturated at the int range.
 int leadingInteger(const std::string& text) {
-    long value = strtol_l(text.c_str(), nullptr, 10, cLocale());
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
-
-// The value printed with a number of decimals, as "%.<decimals>f" does in the C locale.
-std::string printFixed(double value, int decimals) {
-    char buffer[96];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
+    return static_cast<int>(std::clamp<long>(leadingLong(text), INT_MIN, INT_MAX));
 }
 
 // The real cube root through the curve's single-precision third: the sign of
@@ -184,7 +166,7 @@ bool Parameter::getString(std::string& out) const {
     switch (getType()) {
         case ParameterType::Real: {
             int decimals = std::min<int>(precision_, kMaxPrintedDecimals);
-            out = printFixed(value_.load(std::memory_order_relaxed), decimals);
+            out = formatFixed(value_.load(std::memory_order_relaxed), decimals);
             return true;
         }
         case ParameterType::String: {
@@ -206,7 +188,7 @@ bool Parameter::getFloat(float& out) const {
             return true;
         case ParameterType::String: {
             TextAccess access;
-            out = static_cast<float>(leadingNumber(text_));
+            out = static_cast<float>(leadingDouble(text_));
             return true;
         }
         case ParameterType::Boolean:
@@ -239,7 +221,7 @@ bool Parameter::setFloat(float value) {
             value_.store(value, std::memory_order_relaxed);
             return true;
         case ParameterType::String: {
-            std::string text = printFixed(value, 6);
+            std::string text = formatFixed(value, 6);
             TextAccess access;
             text_ = std::move(text);
             return true;
@@ -272,7 +254,7 @@ bool Parameter::setBool(bool value) {
 bool Parameter::setString(const std::string& value) {
     switch (getType()) {
         case ParameterType::Real:
-            value_.store(static_cast<float>(leadingNumber(value)), std::memory_order_relaxed);
+            value_.store(static_cast<float>(leadingDouble(value)), std::memory_order_relaxed);
             return true;
         case ParameterType::String: {
             TextAccess access;

@@ -14,6 +14,7 @@
 #include "engine/EngineLock.h"
 #include "platform/FormulaLibrary.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/SystemInfo.h"
 
 namespace sarnox {
@@ -93,7 +94,7 @@ void StaticDSP::init(int sampleRateHz, int bufferSizeSamples, int whatIsIt, int 
     cpuMHz = processorMHz();
     secondsPerTick = static_cast<double>(std::chrono::steady_clock::period::num) /
                      static_cast<double>(std::chrono::steady_clock::period::den);
-    logLine("Detecting CPU speed: " + formatLogNumber(cpuMHz) + " Mhz");
+    logLine("Detecting CPU speed: " + formatFloat(cpuMHz) + " Mhz");
 
     logLine(std::string("Detecting MMX: ") + (hasMmx() ? "1" : "0"));
     logLine(std::string("Detecting SSE: ") + (hasSse() ? "1" : "0"));

@@ -4,7 +4,7 @@
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "modules/DspConstants.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -25,7 +25,7 @@ BasicFilter::BasicFilter() {
 bool BasicFilter::init() {
     if (!allocateChannels()) return false;
     setChannelLongName(true, 0, "Sample Input");
-    setChannelLongName(true, 1, "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::nyquist) + "]");
+    setChannelLongName(true, 1, "Frequency Input (Hz) [0, " + formatFloat(StaticDSP::nyquist) + "]");
     quarterLimit_ = StaticDSP::sampleRateF * 0.25f;
     parameterChanged(-1);
     return true;

@@ -6,7 +6,7 @@
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -57,7 +57,7 @@ float Constant::valueOfType(int type, float typedValue) {
 
 std::string Constant::nameOfType(int type, float typedValue) {
     switch (type) {
-        case TypedValue: return NumberText::fixedSix(typedValue);
+        case TypedValue: return formatFixed(typedValue, 6);
         case SampleRate: return "Sample Rate";
         case InverseSampleRate: return "1/Sample Rate";
         case Nyquist: return "Nyquist";

@@ -4,7 +4,7 @@
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "modules/GainRampKernel.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -29,7 +29,7 @@ std::string CrossFader::getValueText(const Parameter& parameter) const {
     if (angle == 0.0f) return tr("Left Signal");
     if (angle == StaticDSP::quarterPiF) return tr("Both Signals");
     if (angle == StaticDSP::halfPiF) return tr("Right Signal");
-    return NumberText::fixedSix(angle);
+    return formatFixed(angle, 6);
 }
 
 void CrossFader::processSamples(float** inputs, float** outputs, int frames) {

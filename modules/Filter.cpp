@@ -3,7 +3,7 @@
 
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -27,7 +27,7 @@ bool Filter::init() {
     bandwidthOctaves_ = 2.0;
     if (!allocateChannels()) return false;
     setChannelLongName(true, 0, "Sample Input");
-    setChannelLongName(true, 1, "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::nyquist) + "]");
+    setChannelLongName(true, 1, "Frequency Input (Hz) [0, " + formatFloat(StaticDSP::nyquist) + "]");
     setChannelLongName(true, 2, "Q/Bandwidth Input [0, 10]");
     parameterChanged(-1);
     // The coefficients of the stored frequency and bandwidth, before any block.

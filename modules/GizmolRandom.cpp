@@ -3,7 +3,7 @@
 
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -22,7 +22,7 @@ bool GizmolRandom::init() {
     if (!allocateChannels()) return false;
     // The upper end shown is the sample rate: the rate of new values may reach it.
     setChannelLongName(true, 0,
-                       "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::sampleRateF) + "]");
+                       "Frequency Input (Hz) [0, " + formatFloat(StaticDSP::sampleRateF) + "]");
     setChannelLongName(true, 1, "Amplitude Input [0, 1]");
     parameterChanged(-1);
     kernel_.reset();

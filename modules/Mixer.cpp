@@ -4,7 +4,7 @@
 #include "engine/DspConversions.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
-#include "modules/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -76,7 +76,7 @@ std::string Mixer::getValueText(const Parameter& parameter) const {
             if (value == 0.0f) return tr("Left");
             if (value == StaticDSP::quarterPiF) return tr("Center");
             if (value == StaticDSP::halfPiF) return tr("Right");
-            return NumberText::fixedSix(value);
+            return formatFixed(value, 6);
         case VolumeOffset: return gainToText(value);
         default: return "";
     }

@@ -6,8 +6,8 @@
 #include "engine/StaticDSP.h"
 #include "modules/BandLimitedOscillatorKernel.h"
 #include "modules/DspConstants.h"
-#include "modules/NumberText.h"
 #include "modules/RandomSegmentKernel.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -31,7 +31,7 @@ ToneGenerator::~ToneGenerator() = default;
 
 bool ToneGenerator::init() {
     if (!allocateChannels()) return false;
-    setChannelLongName(true, 0, "Frequency Input (Hz) [0, " + NumberText::streamDefault(StaticDSP::nyquist) + "]");
+    setChannelLongName(true, 0, "Frequency Input (Hz) [0, " + formatFloat(StaticDSP::nyquist) + "]");
     setChannelLongName(true, 1, "Amplitude Input [0, 1]");
     setChannelLongName(true, 2, "Phase Reset");
     setChannelLongName(true, 3, "Phase Offset [0, 1[");

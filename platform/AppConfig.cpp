@@ -2,12 +2,15 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include <wx/fileconf.h>
 #include <wx/strconv.h>
+
+#include "platform/NumberText.h"
 
 namespace sarnox {
 
@@ -32,21 +35,9 @@ wxString toWx(const std::string& text) { return wxString::FromUTF8(text.data(), 
 std::string fromWx(const wxString& text) { return text.utf8_string(); }
 
 bool parseLong(const std::string& text, long& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;
-    if (first < last && *first == '+') ++first;
-    auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last;
-}
-
-bool parseDouble(const std::string& text, double& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(*first))) ++first;
-    if (first < last && *first == '+') ++first;
-    auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last;
+    const std::optional<long long> number = parseInteger(text, LONG_MIN, LONG_MAX);
+    if (number) value = static_cast<long>(*number);
+    return number.has_value();
 }
 
 }  // namespace
@@ -93,9 +84,8 @@ long AppConfig::readLong(const std::string& key, long defaultValue) const {
 }
 
 double AppConfig::readDouble(const std::string& key, double defaultValue) const {
-    double value = 0.0;
-    if (!hasEntry(key) || !parseDouble(readString(key, std::string()), value)) return defaultValue;
-    return value;
+    if (!hasEntry(key)) return defaultValue;
+    return parseDouble(readString(key, std::string())).value_or(defaultValue);
 }
 
 bool AppConfig::readBool(const std::string& key, bool defaultValue) const {

@@ -1,6 +1,6 @@
+// Plain diagnostic lines on standard output and standard error.
 #include "platform/Log.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace sarnox {
@@ -15,12 +15,6 @@ void logErrorLine(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-}
-
-std::string formatLogNumber(double value) {
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return std::string(text, result.ptr);
 }
 
 }  // namespace sarnox

@@ -13,8 +13,4 @@ void logLine(const std::string& text);
 /// thread. Any other thread.
 void logErrorLine(const std::string& text);
 
-/// A number as the log writes it: up to six significant digits, C locale
-/// whatever the user's locale ("2793.65", "0.5", "1e+06").
-std::string formatLogNumber(double value);
-
 }  // namespace sarnox
