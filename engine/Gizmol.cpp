@@ -13,7 +13,6 @@
 #include "engine/Gizmol.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -212,12 +211,6 @@ std::int64_t uniqueIdCounter() {
 void setUniqueIdCounter(std::int64_t next) {
     std::lock_guard<std::mutex> guard(registryMutex());
     counterValue() = next;
-}
-
-std::ostream& writeInt64(std::ostream& stream, std::int64_t value) {
-    char text[24];
-    auto result = std::to_chars(text, text + sizeof(text), value);
-    return stream.write(text, result.ptr - text);
 }
 
 void Gizmol::failAllocationForTests(int n) { allocationFaultCountdown.store(n, std::memory_order_relaxed); }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -576,9 +575,5 @@ void setUniqueIdCounter(std::int64_t next);
 /// Set from any thread when the patchbay should redraw (a processing mode
 /// changed); the patchbay's GUI idle handler clears it after drawing.
 extern std::atomic<bool> patchbayRedrawRequested;
-
-/// Writes a signed 64-bit value in decimal (C locale) and returns the stream.
-/// Any thread; lock-free.
-std::ostream& writeInt64(std::ostream& stream, std::int64_t value);
 
 }  // namespace sarnox

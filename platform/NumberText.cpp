@@ -57,6 +57,12 @@ std::string formatUnsigned(unsigned long long value) {
     return std::string(buffer, result.ptr);
 }
 
+std::ostream& writeInt64(std::ostream& stream, std::int64_t value) {
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return stream.write(text, result.ptr - text);
+}
+
 std::optional<double> parseDouble(std::string_view text) {
     text = trimmed(text);
     if (text.empty()) return std::nullopt;

@@ -1,7 +1,9 @@
 // Numbers written and read as text in the C locale, whatever the user's locale is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,10 @@ std::string formatFixed(double value, int decimals);
 std::string formatInteger(long long value);
 /// A decimal integer without sign.
 std::string formatUnsigned(unsigned long long value);
+
+/// Writes a signed 64-bit value in decimal, whatever locale the stream is
+/// imbued with, and returns the stream.
+std::ostream& writeInt64(std::ostream& stream, std::int64_t value);
 
 /// Reads a whole text as a number in any decimal form the C library reads
 /// ("0.5", "-1e-3", " 2", "inf"). Blanks around the number are allowed;

@@ -1,8 +1,6 @@
 // Tests of the module base class: channels, identity, links, custom data, editor hooks, the placeholder module.
 #include <climits>
-#include <locale>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -422,19 +420,6 @@ TEST(GizmolTest, UnknownGizmolKeepsItsTypeAndAnswersNothing) {
     EXPECT_EQ(out, nullptr);
     graph.runBlock(listener);
     EXPECT_EQ(listener.getSampleInputs()[0], listener.getOwnSampleInput(0));
-}
-
-struct GroupedDigits : std::numpunct<char> {
-    char do_thousands_sep() const override { return ','; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-TEST(GizmolTest, WriteInt64IgnoresTheLocale) {
-    std::ostringstream text;
-    text.imbue(std::locale(std::locale::classic(), new GroupedDigits()));
-    writeInt64(text, -9000000000LL) << " ";
-    writeInt64(text, 12345678901234LL);
-    EXPECT_EQ(text.str(), "-9000000000 12345678901234");
 }
 
 }  // namespace

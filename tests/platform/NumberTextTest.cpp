@@ -1,5 +1,8 @@
 // Tests of the C-locale number texts that modules, parameters, the log and the configuration share.
 #include <climits>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,19 @@ TEST(NumberTextTest, NumbersKeepTheirPointUnderACommaDecimalLocale) {
     EXPECT_EQ(leadingDouble("0.75"), 0.75);
     EXPECT_EQ(leadingDouble("0,75"), 0.0);
     EXPECT_EQ(parseDouble("2.5"), 2.5);
+}
+
+struct GroupedDigits : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(NumberTextTest, WriteInt64IgnoresTheLocale) {
+    std::ostringstream text;
+    text.imbue(std::locale(std::locale::classic(), new GroupedDigits()));
+    writeInt64(text, -9000000000LL) << " ";
+    writeInt64(text, 12345678901234LL);
+    EXPECT_EQ(text.str(), "-9000000000 12345678901234");
 }
 
 }  // namespace
