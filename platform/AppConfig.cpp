@@ -40,6 +40,24 @@ bool parseLong(const std::string& text, long& value) {
     return number.has_value();
 }
 
+// How wxFileConfig walks the entries or the groups of its current path.
+using NameWalk = bool (wxFileConfig::*)(wxString&, long&) const;
+
+// The names of the entries or groups directly inside a group, walked with first and next.
+std::vector<std::string> namesInside(wxFileConfig& config, const std::string& group, NameWalk first,
+                                     NameWalk next) {
+    std::vector<std::string> names;
+    const wxString oldPath = config.GetPath();
+    if (!config.HasGroup(toWx(group)) && group != "/" && !group.empty()) return names;
+    config.SetPath(toWx(group.empty() ? "/" : group));
+    wxString name;
+    long cookie = 0;
+    for (bool more = (config.*first)(name, cookie); more; more = (config.*next)(name, cookie))
+        names.push_back(fromWx(name));
+    config.SetPath(oldPath);
+    return names;
+}
+
 }  // namespace
 
 AppConfig& AppConfig::instance() {
@@ -131,30 +149,12 @@ bool AppConfig::deleteGroup(const std::string& group) {
 
 std::vector<std::string> AppConfig::entryNames(const std::string& group) const {
     std::lock_guard<std::mutex> guard(mutex_);
-    std::vector<std::string> names;
-    wxString oldPath = config_->GetPath();
-    if (!config_->HasGroup(toWx(group)) && group != "/" && !group.empty()) return names;
-    config_->SetPath(toWx(group.empty() ? "/" : group));
-    wxString name;
-    long cookie = 0;
-    for (bool more = config_->GetFirstEntry(name, cookie); more; more = config_->GetNextEntry(name, cookie))
-        names.push_back(fromWx(name));
-    config_->SetPath(oldPath);
-    return names;
+    return namesInside(*config_, group, &wxFileConfig::GetFirstEntry, &wxFileConfig::GetNextEntry);
 }
 
 std::vector<std::string> AppConfig::groupNames(const std::string& group) const {
     std::lock_guard<std::mutex> guard(mutex_);
-    std::vector<std::string> names;
-    wxString oldPath = config_->GetPath();
-    if (!config_->HasGroup(toWx(group)) && group != "/" && !group.empty()) return names;
-    config_->SetPath(toWx(group.empty() ? "/" : group));
-    wxString name;
-    long cookie = 0;
-    for (bool more = config_->GetFirstGroup(name, cookie); more; more = config_->GetNextGroup(name, cookie))
-        names.push_back(fromWx(name));
-    config_->SetPath(oldPath);
-    return names;
+    return namesInside(*config_, group, &wxFileConfig::GetFirstGroup, &wxFileConfig::GetNextGroup);
 }
 
 bool AppConfig::flush() {
