@@ -1,3 +1,4 @@
+// Aligned allocation of sample, frame and complex buffers (one-, two- and three-level arrays).
 #include "engine/AlignedMemory.h"
 
 #include <cstdint>

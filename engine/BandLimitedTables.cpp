@@ -1,3 +1,4 @@
+// Band-limited wavetable sets for the oscillator: harmonic recipes, table sets and readers.
 #include "engine/BandLimitedTables.h"
 
 #include <atomic>

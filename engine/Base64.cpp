@@ -1,3 +1,4 @@
+// Base64 text for byte data kept in a module's custom data, with the byte-sum checksum stored beside it.
 #include "engine/Base64.h"
 
 #include <array>

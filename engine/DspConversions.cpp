@@ -1,3 +1,4 @@
+// Small conversions for modules, parameters and editors: decibel text, 14-bit MIDI values, cents, beats, fast rounding.
 #include "engine/DspConversions.h"
 
 #include <cerrno>

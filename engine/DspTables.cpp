@@ -1,3 +1,4 @@
+// The shared read-only DSP tables: FFT windows, wavetables, MIDI note and controller tables, panic events.
 #include "engine/DspTables.h"
 
 #include <cmath>

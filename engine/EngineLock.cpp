@@ -1,3 +1,4 @@
+// The one lock between the processing thread and every thread that edits what it walks.
 #include "engine/EngineLock.h"
 
 namespace sarnox {

@@ -1,3 +1,4 @@
+// The rate-limited lock-free log of the processing thread, drained to standard output by another thread.
 #include "engine/ProcessingLog.h"
 
 #include <time.h>

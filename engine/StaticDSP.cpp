@@ -1,3 +1,4 @@
+// The global DSP settings (sample rate, block size, FFT size and overlap), their derived constants and the clock.
 #include "engine/StaticDSP.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A rate limiter on the high-resolution clock: tells its caller when a period has passed.
 #include "engine/TimerRectifier.h"
 
 #include "engine/StaticDSP.h"

@@ -1,3 +1,4 @@
+// A virtual trackball that turns mouse drags into rotations, with quaternion composition and rotation matrices.
 #include "engine/Trackball.h"
 
 #include <atomic>

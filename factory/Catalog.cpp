@@ -1,3 +1,4 @@
+// Catalogs of groups ("groups.cache", the remote "catalog.xml"): writing, reading, fetching and comparing.
 #include "factory/Catalog.h"
 
 #include <cctype>

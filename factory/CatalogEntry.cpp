@@ -1,3 +1,4 @@
+// One group of a catalog of groups: the local groups library's or the remote catalog's.
 #include "factory/CatalogEntry.h"
 
 namespace sarnox {

@@ -1,3 +1,4 @@
+// The XML parser's error handler: writes each error with its position to standard error and ends the parse.
 #include "factory/DOMTreeErrorReporter.h"
 
 #include <iostream>

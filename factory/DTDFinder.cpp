@@ -1,3 +1,4 @@
+// The XML parser's entity resolver: gives the parser the program's own DTD and nothing else.
 #include "factory/DTDFinder.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Walking what a layout file holds: the modules inside a group, polyphony adapters included.
 #include "factory/LayoutTree.h"
 
 #include "engine/GizmolGroup.h"

@@ -1,3 +1,4 @@
+// The words layout files use for processing modes, channel kinds and control kinds, both ways.
 #include "factory/LayoutWords.h"
 
 namespace sarnox {

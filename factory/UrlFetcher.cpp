@@ -1,3 +1,4 @@
+// Downloading a document over HTTP or HTTPS into memory, with time and size limits.
 #include "factory/UrlFetcher.h"
 
 #include <cctype>

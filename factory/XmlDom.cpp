@@ -1,3 +1,4 @@
+// Reading parsed elements: names, attributes, texts and children as the program's UTF-8 strings and numbers.
 #include "factory/XmlDom.h"
 
 #include <xercesc/dom/DOMAttr.hpp>

@@ -1,3 +1,4 @@
+// Reading XML texts into DOM documents: the parser set-ups of the layout, catalog and selection readers.
 #include "factory/XmlParser.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Start and end of the XML parser's platform, which every parse needs.
 #include "factory/XmlPlatform.h"
 
 #include <cassert>

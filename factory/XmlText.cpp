@@ -1,3 +1,4 @@
+// Text conversions between the program's UTF-8 strings, the parser's UTF-16 strings and the bytes of XML files.
 #include "factory/XmlText.h"
 
 #include <cstdint>

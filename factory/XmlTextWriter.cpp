@@ -1,3 +1,4 @@
+// Builds the bytes of an XML text line by line in the program's file layout: TAB indentation, one element a line.
 #include "factory/XmlTextWriter.h"
 
 #include <cassert>

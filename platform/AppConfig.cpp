@@ -1,3 +1,4 @@
+// The application's configuration ("SarnoxGizmol"), a text file in the user's XDG configuration folder.
 #include "platform/AppConfig.h"
 
 #include <cctype>

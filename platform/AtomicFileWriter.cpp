@@ -1,3 +1,4 @@
+// Saving a file so that it is either wholly replaced or left as it was: temporary file, sync, rename.
 #include "platform/AtomicFileWriter.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The registry of extra functions that formulas may call (the formula modules compile against it).
 #include "platform/FormulaLibrary.h"
 
 #include <cctype>

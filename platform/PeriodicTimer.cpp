@@ -1,3 +1,4 @@
+// A thread that calls a routine at a fixed period (the system timer's clock when no audio device runs).
 #include "platform/PeriodicTimer.h"
 
 #include <pthread.h>

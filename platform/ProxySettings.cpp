@@ -1,3 +1,4 @@
+// The proxy the program's downloads go through, from the environment.
 #include "platform/ProxySettings.h"
 
 #include <cstdlib>

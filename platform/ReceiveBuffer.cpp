@@ -1,3 +1,4 @@
+// The growing buffer downloads write into (the write callback of libcurl transfers).
 #include "platform/ReceiveBuffer.h"
 
 #include <cstdlib>

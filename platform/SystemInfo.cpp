@@ -1,3 +1,4 @@
+// Processor features and the operating-system description written to the log at start-up.
 #include "platform/SystemInfo.h"
 
 #include <sys/utsname.h>

@@ -1,3 +1,4 @@
+// Lookup of user-visible texts in the window toolkit's translation catalogs.
 #include "platform/Translation.h"
 
 #include <wx/intl.h>

@@ -1,3 +1,4 @@
+// What the program shows the user: message boxes, questions and progress, filled in by the GUI.
 #include "platform/UserNotifier.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The media pool: the process-wide set of audio files held for the modules that play them.
 #include "io/mediapool/MediaPool.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Tests of the aligned one-, two- and three-level buffers.
 #include <cstdint>
 #include <limits>
 

@@ -1,3 +1,4 @@
+// Tests of the band-limited wavetable sets and their readers.
 #include <cmath>
 
 #include <gtest/gtest.h>

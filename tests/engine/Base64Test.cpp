@@ -1,3 +1,4 @@
+// Tests of the Base64 codec and its byte-sum checksum.
 #include <string>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Tests of the processing clock's listener list and broadcasts.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the complex FFT against a direct DFT.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the device manager against a running JACK server.
 #include <gtest/gtest.h>
 
 #include <string>

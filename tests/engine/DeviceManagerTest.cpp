@@ -1,3 +1,4 @@
+// Tests of the device manager: device tables, clock-master role, start and stop, the block cycle.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// Tests of the device manager with its drivers running blocks on their own threads.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Tests of the small DSP conversions: decibel text, MIDI values, cents, beats, rounding.
 #include <cerrno>
 #include <climits>
 #include <cmath>

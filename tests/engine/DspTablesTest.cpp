@@ -1,3 +1,4 @@
+// Tests of the shared DSP tables.
 #include <cmath>
 
 #include <gtest/gtest.h>

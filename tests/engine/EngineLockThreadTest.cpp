@@ -1,3 +1,4 @@
+// Tests of the engine lock between a processing thread and an editing thread.
 #include <atomic>
 #include <thread>
 

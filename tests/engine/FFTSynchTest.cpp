@@ -1,3 +1,4 @@
+// Tests of the FFT hop clock and its listeners.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the processing log: order, cut lines, rate limit and drain.
 #include <cstdio>
 #include <string>
 

@@ -1,3 +1,4 @@
+// Tests of the processing log with a logging thread and a draining thread.
 #include <atomic>
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// Tests that the processing-side utilities neither allocate nor lock.
 #include <cstdio>
 
 #include <gtest/gtest.h>

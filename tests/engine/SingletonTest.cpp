@@ -1,3 +1,4 @@
+// Tests of the Singleton base of the program's services.
 #include <gtest/gtest.h>
 
 #include "engine/Singleton.h"

@@ -1,3 +1,4 @@
+// Tests of the single-producer single-consumer ring.
 #include <gtest/gtest.h>
 
 #include "engine/SpscRing.h"

@@ -1,3 +1,4 @@
+// Tests of the single-producer single-consumer ring between two threads.
 #include <cstdint>
 #include <thread>
 

@@ -1,3 +1,4 @@
+// Tests of the global DSP settings and their start-up.
 #include <cstdlib>
 #include <sstream>
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the timer rectifier's rate limiting.
 #include <gtest/gtest.h>
 
 #include "engine/TimerRectifier.h"

@@ -1,3 +1,4 @@
+// Tests of the virtual trackball and its quaternions.
 #include <cmath>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of catalog files: writing, reading, fetching and comparing.
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Tests of group downloads into the groups folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of making library groups through the group factory.
 #include <gtest/gtest.h>
 
 #include <memory>

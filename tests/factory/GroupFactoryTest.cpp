@@ -1,3 +1,4 @@
+// Tests of the groups library: folder scan, caches and records.
 #include <gtest/gtest.h>
 
 #include <filesystem>

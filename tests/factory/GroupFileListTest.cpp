@@ -1,3 +1,4 @@
+// Tests of the list of group files with their time stamps.
 #include <gtest/gtest.h>
 
 #include <filesystem>

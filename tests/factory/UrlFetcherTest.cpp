@@ -1,3 +1,4 @@
+// Tests of downloads over HTTP against the loopback test server.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of the XML parser set-ups and the program's DTDs.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

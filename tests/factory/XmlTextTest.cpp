@@ -1,3 +1,4 @@
+// Tests of the text conversions and escaping between the program, the parser and XML files.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the XML text writer's lines.
 #include <gtest/gtest.h>
 
 #include "factory/XmlTextWriter.h"

@@ -1,3 +1,4 @@
+// Tests of numbers, booleans and versions as XML files write and read them.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the application configuration file.
 #include <fstream>
 #include <sstream>
 

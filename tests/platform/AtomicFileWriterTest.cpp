@@ -1,3 +1,4 @@
+// Tests of atomic file saving.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Tests of the fault guard that turns hardware faults into exceptions.
 #include <cfenv>
 #include <csignal>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the proxy settings and the download receive buffer.
 #include <cstdlib>
 #include <cstring>
 #include <limits>

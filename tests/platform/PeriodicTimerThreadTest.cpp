@@ -1,3 +1,4 @@
+// Tests of the periodic timer thread.
 #include <atomic>
 #include <chrono>
 #include <thread>

@@ -1,3 +1,4 @@
+// Tests of the program-wide random generator and the text translation lookup.
 #include <gtest/gtest.h>
 
 #include "platform/Random.h"

@@ -1,3 +1,4 @@
+// Tests of the cross-process semaphore.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>

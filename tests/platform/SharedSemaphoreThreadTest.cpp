@@ -1,3 +1,4 @@
+// Tests of the cross-process semaphore between threads.
 #include <unistd.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of the processor and operating-system descriptions.
 #include <sys/utsname.h>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Switches the process to a locale that writes numbers with a decimal comma, for tests of locale independence.
 #include "support/CommaDecimalLocale.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// A throw-away HTTP server on 127.0.0.1 for download tests, serving a temporary folder.
 #include "support/HttpTestServer.h"
 
 #include <arpa/inet.h>

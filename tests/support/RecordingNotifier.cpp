@@ -1,3 +1,4 @@
+// A user notifier for tests: records every box, question and progress dialog.
 #include "support/RecordingNotifier.h"
 
 namespace sarnox::test {

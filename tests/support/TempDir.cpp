@@ -1,3 +1,4 @@
+// A temporary folder for one test, removed with everything in it at the end.
 #include "support/TempDir.h"
 
 #include <cstdlib>
