@@ -6,14 +6,18 @@
 #include <xercesc/sax/SAXParseException.hpp>
 
 #include "factory/XmlText.h"
+#include "platform/NumberText.h"
 
+namespace sarnox {
 namespace {
 
 void report(const char* what, const xercesc::SAXParseException& exception) {
+    // The numbers in the C locale, whatever locale the stream carries.
     std::cerr << what << " at file \"";
-    sarnox::printDOMString(std::cerr, exception.getSystemId())
-        << "\", line " << exception.getLineNumber() << ", column " << exception.getColumnNumber() << "\n   Message: ";
-    sarnox::printDOMString(std::cerr, exception.getMessage()) << std::endl;
+    printDOMString(std::cerr, exception.getSystemId())
+        << "\", line " << formatUnsigned(exception.getLineNumber()) << ", column "
+        << formatUnsigned(exception.getColumnNumber()) << "\n   Message: ";
+    printDOMString(std::cerr, exception.getMessage()) << std::endl;
 }
 
 }  // namespace
@@ -31,3 +35,5 @@ void DOMTreeErrorReporter::fatalError(const xercesc::SAXParseException& exceptio
 }
 
 void DOMTreeErrorReporter::resetErrors() {}
+
+}  // namespace sarnox

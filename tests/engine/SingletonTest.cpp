@@ -3,6 +3,7 @@
 
 #include "engine/Singleton.h"
 
+namespace sarnox {
 namespace {
 
 class Counter : public Singleton<Counter> {
@@ -22,3 +23,4 @@ TEST(SingletonTest, MakesOneInstanceUntilReleased) {
 }
 
 }  // namespace
+}  // namespace sarnox
