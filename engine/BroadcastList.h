@@ -21,11 +21,13 @@ template <typename Listener>
 class BroadcastList {
 public:
     /// Appends a listener; null is ignored, duplicates are kept.
+    /// GUI thread; caller holds the engine lock.
     void add(Listener* listener) {
         if (listener) entries_.push_back(listener);
     }
 
     /// Removes the first entry equal to the listener. False for null or when none matches.
+    /// GUI thread; caller holds the engine lock.
     bool remove(Listener* listener) {
         if (!listener) return false;
         auto found = std::find(entries_.begin(), entries_.end(), listener);
@@ -37,7 +39,8 @@ public:
         return true;
     }
 
-    /// Calls call(listener) on every listener in order, erasing empty entries on the way.
+    /// Calls call(listener) on every listener in order, erasing empty entries on the way
+    /// (erasing never allocates). Processing thread only; does not allocate.
     template <typename Call>
     void forEach(Call&& call) {
         ++walkDepth_;
@@ -59,10 +62,10 @@ public:
         --walkDepth_;
     }
 
-    /// Number of entries, empty ones included.
+    /// Number of entries, empty ones included. GUI thread; caller holds the engine lock.
     std::size_t size() const { return entries_.size(); }
 
-    /// The entries as they stand (empty ones included).
+    /// The entries as they stand (empty ones included). GUI thread; caller holds the engine lock.
     const std::vector<Listener*>& entries() const { return entries_; }
 
 private:

@@ -92,7 +92,7 @@ public:
     BlockLockGuard(const BlockLockGuard&) = delete;
     BlockLockGuard& operator=(const BlockLockGuard&) = delete;
 
-    /// True when the block may run.
+    /// True when the block may run. Processing thread only; does not allocate.
     bool ownsLock() const { return owns_; }
 
 private:

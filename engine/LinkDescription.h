@@ -23,7 +23,7 @@ struct LinkDescription {
           listenerId(std::move(listener)),
           listenerChannel(listenerChannelId) {}
 
-    /// True when all four fields are equal.
+    /// True when all four fields are equal. Any thread; lock-free.
     bool equals(const LinkDescription& other) const {
         return producerChannel == other.producerChannel && listenerChannel == other.listenerChannel &&
                producerId == other.producerId && listenerId == other.listenerId;

@@ -79,11 +79,17 @@ public:
     /// GUI thread; takes the engine lock.
     static void freeTables();
 
-    /// The value itself when it is one of the allowed values, else the default.
+    /// The sample rate itself when it is one of the allowed values, else the default.
     /// Any thread; lock-free.
     static int validSampleRate(int value);
+    /// The block size itself when it is one of the allowed values, else the default.
+    /// Any thread; lock-free.
     static int validBufferSize(int value);
+    /// The FFT size itself when it is one of the allowed values, else the default.
+    /// Any thread; lock-free.
     static int validFftSize(int value);
+    /// The FFT overlap itself when it is one of the allowed values, else the default.
+    /// Any thread; lock-free.
     static int validFftOverlap(int value);
 
 private:

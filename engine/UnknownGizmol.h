@@ -31,6 +31,8 @@ public:
     /// Nothing to set up: true, nothing allocated. GUI thread; takes no lock.
     bool init() override { return true; }
 
+    /// The module never runs (it is inactive): the processing calls do nothing.
+    /// Processing thread only; does not allocate.
     void processSamples(float**, float**, int) override {}
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
