@@ -28,7 +28,7 @@ class GizmolGroup;
 /// accessors of Gizmol (getSampleInputs, getMidiInputs, ...).
 class GroupConnector : public Gizmol {
 public:
-    /// Which side of the group the connector stands for. The numbers are the text's own.
+    /// Which side of the group the connector stands for; the numbers are fixed.
     enum class Kind : std::uint8_t {
         Output = 0,  ///< inputs are the group's outputs
         Input = 1,   ///< outputs are the group's inputs

@@ -11,6 +11,18 @@ namespace {
 // A real change smaller than this is no change (ends the echo of the polyphony
 // voices and of links into the exported parameter).
 constexpr float kSameValue = 0.00001f;
+
+// Sets the target through its owner's setter and, when that took, notifies the owner.
+template <typename Setter, typename Value>
+bool setOnTarget(Parameter* target, Setter set, const Value& value) {
+    ParameterSource* owner = target ? target->getOwner() : nullptr;
+    if (!owner) return false;
+    const int targetId = target->getId();
+    const bool ok = (owner->*set)(targetId, value);
+    if (ok) owner->notifyParameterChanged(targetId);
+    return ok;
+}
+
 }  // namespace
 
 VirtualParameter::VirtualParameter(ParameterSource* group, int id, Parameter* target)
@@ -46,40 +58,16 @@ bool VirtualParameter::getFloat(float& out) const { return target_ && target_->g
 bool VirtualParameter::getInt(int& out) const { return target_ && target_->getInt(out); }
 
 bool VirtualParameter::setFloat(float value) {
-    ParameterSource* owner = target_ ? target_->getOwner() : nullptr;
-    if (!owner) return false;
-    const int targetId = target_->getId();
-    bool ok = owner->setParameterFloat(targetId, value);
-    if (ok) owner->notifyParameterChanged(targetId);
-    return ok;
+    return setOnTarget(target_, &ParameterSource::setParameterFloat, value);
 }
 
-bool VirtualParameter::setBool(bool value) {
-    ParameterSource* owner = target_ ? target_->getOwner() : nullptr;
-    if (!owner) return false;
-    const int targetId = target_->getId();
-    bool ok = owner->setParameterBool(targetId, value);
-    if (ok) owner->notifyParameterChanged(targetId);
-    return ok;
-}
+bool VirtualParameter::setBool(bool value) { return setOnTarget(target_, &ParameterSource::setParameterBool, value); }
 
 bool VirtualParameter::setString(const std::string& value) {
-    ParameterSource* owner = target_ ? target_->getOwner() : nullptr;
-    if (!owner) return false;
-    const int targetId = target_->getId();
-    bool ok = owner->setParameterString(targetId, value);
-    if (ok) owner->notifyParameterChanged(targetId);
-    return ok;
+    return setOnTarget(target_, &ParameterSource::setParameterString, value);
 }
 
-bool VirtualParameter::setInt(int value) {
-    ParameterSource* owner = target_ ? target_->getOwner() : nullptr;
-    if (!owner) return false;
-    const int targetId = target_->getId();
-    bool ok = owner->setParameterInt(targetId, value);
-    if (ok) owner->notifyParameterChanged(targetId);
-    return ok;
-}
+bool VirtualParameter::setInt(int value) { return setOnTarget(target_, &ParameterSource::setParameterInt, value); }
 
 bool VirtualParameter::reservedHookA(void* first, void* second) {
     return target_ && target_->reservedHookA(first, second);
