@@ -1,10 +1,8 @@
 // Stress tests: children, links, channel counts and link operations change while another thread runs blocks.
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 #include "engine/OperationGizmolsLink.h"
 #include "engine/OperationGizmolsUnlink.h"
 #include "engine/SyncSourceManager.h"
+#include "support/BlockThread.h"
 #include "support/ProbeGizmol.h"
 #include "support/TestGraph.h"
 #include "tests/engine/GroupTestFixtures.h"
@@ -32,67 +31,37 @@ using test::ProbeGizmol;
 using test::sampleCounts;
 using test::TestGraph;
 
-// Runs blocks on its own thread until stopped: ticks the tempo sources, pulls
-// the consumer's sample and MIDI outputs, and lets a sink inside the group
-// pull from inside every other block.
-class BlockThread {
+// Blocks on a thread of their own: tick the tempo sources, pull the consumer's
+// sample and MIDI outputs (the first sample goes to lastSample), and let a sink
+// inside the group pull from inside every other block.
+class GroupBlocks {
 public:
-    BlockThread(Gizmol& consumer, Gizmol& innerSink, int blockSize)
-        : consumer_(consumer), innerSink_(innerSink), blockSize_(blockSize) {
-        thread_ = std::thread([this] { run(); });
+    GroupBlocks(Gizmol& consumer, Gizmol& innerSink, int blockSize)
+        : heard_(static_cast<std::size_t>(blockSize)), frames_(64, nullptr) {
+        midi_.reserve(Gizmol::kMidiListCapacity);
+        thread_ = std::make_unique<test::BlockThread>(blockSize, [this, &consumer, &innerSink,
+                                                                  blockSize](std::int64_t t) {
+            SyncSourceManager::instance().tickSources();
+            if ((t / blockSize) % 2 == 0) innerSink.pullInput(0, t, heard_.data());
+            float* samples = nullptr;
+            if (consumer.getOutputBuffer(0, t, &samples, &midi_, frames_.data(), frames_.data()) > 0 && samples)
+                lastSample_.store(samples[0]);
+            consumer.getOutputBuffer(1, t, &samples, &midi_, frames_.data(), frames_.data());
+            midi_.clear();
+        });
     }
-    ~BlockThread() { stop(); }
 
-    void stop() {
-        done_.store(true);
-        if (thread_.joinable()) thread_.join();
-    }
-    long blocks() const { return blocks_.load(); }
+    void stop() { thread_->stop(); }
+    long blocks() const { return thread_->blocks(); }
     float lastSample() const { return lastSample_.load(); }
-
-    // Spins (yielding) until the thread has run n more blocks.
-    void waitForBlocks(long n) const {
-        const long target = blocks() + n;
-        while (blocks() < target) std::this_thread::yield();
-    }
+    void waitForBlocks(long n) const { thread_->waitForBlocks(n); }
 
 private:
-    void run() {
-        std::int64_t t = 0;
-        float* samples = nullptr;
-        MidiEventList midi;
-        midi.reserve(Gizmol::kMidiListCapacity);
-        std::vector<float*> frames(64, nullptr);
-        std::vector<float> heard(static_cast<std::size_t>(blockSize_));
-        while (!done_.load()) {
-            {
-                BlockLockGuard block;
-                if (!block.ownsLock()) {
-                    EngineLock::instance().countSkippedBlock();
-                } else {
-                    SyncSourceManager::instance().tickSources();
-                    if ((t / blockSize_) % 2 == 0) innerSink_.pullInput(0, t, heard.data());
-                    samples = nullptr;
-                    if (consumer_.getOutputBuffer(0, t, &samples, &midi, frames.data(), frames.data()) > 0 && samples)
-                        lastSample_.store(samples[0]);
-                    consumer_.getOutputBuffer(1, t, &samples, &midi, frames.data(), frames.data());
-                    midi.clear();
-                    t += blockSize_;
-                    blocks_.fetch_add(1);
-                }
-            }
-            // A short gap between blocks, as between audio callbacks, lets the editing thread in.
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-    }
-
-    Gizmol& consumer_;
-    Gizmol& innerSink_;
-    int blockSize_;
-    std::atomic<bool> done_{false};
-    std::atomic<long> blocks_{0};
+    std::vector<float> heard_;
+    std::vector<float*> frames_;
+    MidiEventList midi_;
     std::atomic<float> lastSample_{0.0f};
-    std::thread thread_;
+    std::unique_ptr<test::BlockThread> thread_;  // last: stopped before the buffers it uses go
 };
 
 // A random link between two members of the group (the group's id standing for
@@ -133,7 +102,7 @@ TEST(GizmolGroupThreadTest, ChildrenLinksAndChannelCountsChangeWhileBlocksRun) {
     for (const LinkDescription& link : outsideLinks()) ASSERT_TRUE(root.addLink(link));
     ASSERT_TRUE(group.addLink(describe(group, 0, innerSink, 0)));
 
-    BlockThread blocks(consumer, innerSink, graph.blockSize());
+    GroupBlocks blocks(consumer, innerSink, graph.blockSize());
     std::mt19937 random(20240611);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     std::vector<Gizmol*> removable;
@@ -227,7 +196,7 @@ TEST(GizmolGroupThreadTest, PostedLinkTakesEffectAtOnceWhileBlocksRun) {
     ProbeGizmol& innerSink = place<ProbeGizmol>(group, sampleCounts(1, 0));
     LinkCommandHistory history;
 
-    BlockThread blocks(consumer, innerSink, graph.blockSize());
+    GroupBlocks blocks(consumer, innerSink, graph.blockSize());
     blocks.waitForBlocks(2);
     EXPECT_EQ(blocks.lastSample(), 0.0f);
 

@@ -1,68 +1,21 @@
 // Stress test: selections are pasted into, and layouts read beside, a group whose modules another thread processes.
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/BoardLayout.h"
-#include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
+#include "support/BlockThread.h"
 
 namespace sarnox {
 namespace {
 
 using namespace sarnox::test;
-
-/// Runs blocks on its own thread until stopped, pulling the consumer's first output.
-class BlockThread {
-public:
-    explicit BlockThread(Gizmol& consumer) : consumer_(consumer) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~BlockThread() { stop(); }
-
-    void stop() {
-        done_.store(true);
-        if (thread_.joinable()) thread_.join();
-    }
-    long blocks() const { return blocks_.load(); }
-    void waitForBlocks(long n) const {
-        const long target = blocks() + n;
-        while (blocks() < target) std::this_thread::yield();
-    }
-
-private:
-    void run() {
-        std::int64_t t = 0;
-        while (!done_.load()) {
-            {
-                BlockLockGuard block;
-                if (block.ownsLock()) {
-                    float* samples = nullptr;
-                    consumer_.getOutputBuffer(0, t, &samples, nullptr, nullptr, nullptr);
-                    t += 64;
-                    blocks_.fetch_add(1);
-                } else {
-                    EngineLock::instance().countSkippedBlock();
-                }
-            }
-            // A short gap between blocks, as between audio callbacks, lets the editing thread in.
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-    }
-
-    Gizmol& consumer_;
-    std::atomic<bool> done_{false};
-    std::atomic<long> blocks_{0};
-    std::thread thread_;
-};
 
 TEST(LayoutPasteThreadTest, PastesJoinAGroupThatIsBeingProcessed) {
     LayoutEnvironment environment;
@@ -92,7 +45,10 @@ TEST(LayoutPasteThreadTest, PastesJoinAGroupThatIsBeingProcessed) {
         saver.save(layout, folder.file("running.gizmol"));
     }
 
-    BlockThread blocks(sink);
+    BlockThread blocks(64, [&sink](std::int64_t t) {
+        float* samples = nullptr;
+        sink.getOutputBuffer(0, t, &samples, nullptr, nullptr, nullptr);
+    });
     std::vector<std::string> pasted;
     for (int step = 0; step < 40; ++step) {
         XMLSerializer paster(step + 1, false);
