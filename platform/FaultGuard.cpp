@@ -1,3 +1,5 @@
+// Turns processor faults (bad memory access, arithmetic traps) inside a guarded call into exceptions.
+//
 // Implementation notes: the handlers are installed once for the process with
 // SA_ONSTACK (they run on the thread's alternate stack, so a stack overflow
 // can be handled) and SA_NODEFER (the signal stays unblocked after we jump

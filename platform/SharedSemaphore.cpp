@@ -1,3 +1,5 @@
+// A counting semaphore shared between processes through named shared memory (the slave link's synchronisation).
+//
 // Implementation notes: the record's lifetime follows the processes that use
 // it, as a named kernel object's would. Each process keeps an open file
 // description of the shared memory with a shared open-file-description lock
