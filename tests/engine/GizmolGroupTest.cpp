@@ -17,6 +17,7 @@
 #include "engine/SyncSource.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/VirtualParameter.h"
+#include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 #include "support/TestGraph.h"
@@ -29,6 +30,8 @@ using test::describe;
 using test::Follower;
 using test::Knob;
 using test::midiCounts;
+using test::noteOn;
+using test::offsetsOf;
 using test::oneOfEach;
 using test::place;
 using test::placeGroup;
@@ -43,20 +46,6 @@ std::vector<ChannelType> kindsOf(const std::vector<ChannelInfo>& channels) {
     return kinds;
 }
 
-MidiEvent noteAt(std::uint32_t offset, std::uint8_t note) {
-    MidiEvent event;
-    event.status = 0x90;
-    event.data1 = note;
-    event.data2 = 100;
-    event.sampleOffset = offset;
-    return event;
-}
-
-std::vector<std::uint32_t> offsetsOf(const MidiEventList& events) {
-    std::vector<std::uint32_t> offsets;
-    for (const MidiEvent& event : events) offsets.push_back(event.sampleOffset);
-    return offsets;
-}
 
 bool isTicked(SyncSource* source) {
     EngineLockGuard guard;
@@ -397,11 +386,11 @@ TEST(GizmolGroupTest, SpectralFramesPassThroughAGroup) {
 TEST(GizmolGroupTest, MidiCrossesTheGroupInTheSameBlock) {
     TestGraph graph;
     ProbeGizmol& keyboard = graph.add<ProbeGizmol>(midiCounts(0, 1));
-    keyboard.emit() = {noteAt(30, 60), noteAt(5, 62)};
+    keyboard.emit() = {noteOn(60, 100, 30), noteOn(62, 100, 5)};
     GizmolGroup& group = graph.add<GizmolGroup>();
     ASSERT_TRUE(group.setChannelCounts(midiCounts(1, 1)));
     ProbeGizmol& inner = place<ProbeGizmol>(group, midiCounts(1, 1));
-    inner.emit() = {noteAt(10, 64)};
+    inner.emit() = {noteOn(64, 100, 10)};
     ASSERT_TRUE(group.addLink(describe(group, 0, inner, 0)));
     ASSERT_TRUE(group.addLink(describe(inner, 0, group, 0)));
     ProbeGizmol& synth = graph.add<ProbeGizmol>(midiCounts(1, 0));

@@ -7,6 +7,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/Gizmol.h"
+#include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 #include "support/TestGraph.h"
@@ -15,25 +16,13 @@ namespace sarnox {
 namespace {
 
 using test::midiCounts;
+using test::noteOn;
+using test::offsetsOf;
 using test::ProbeGizmol;
 using test::RealtimeWatch;
 using test::sampleCounts;
 using test::TestGraph;
 
-MidiEvent event(std::uint32_t offset, std::uint8_t data1) {
-    MidiEvent e;
-    e.status = 0x90;
-    e.data1 = data1;
-    e.data2 = 100;
-    e.sampleOffset = offset;
-    return e;
-}
-
-std::vector<std::uint32_t> offsets(const MidiEventList& list) {
-    std::vector<std::uint32_t> result;
-    for (const MidiEvent& e : list) result.push_back(e.sampleOffset);
-    return result;
-}
 
 TEST(GizmolPullTest, ChainProcessesOncePerTimeValueIncludingPast32Bits) {
     TestGraph graph;
@@ -146,20 +135,20 @@ TEST(GizmolPullTest, MidiFromTwoProducersArrivesMergedByOffset) {
     ProbeGizmol& first = graph.add<ProbeGizmol>(midiCounts(0, 1));
     ProbeGizmol& second = graph.add<ProbeGizmol>(midiCounts(0, 1));
     ProbeGizmol& listener = graph.add<ProbeGizmol>(midiCounts(1, 1));
-    first.emit() = {event(5, 1), event(0, 2), event(5, 3)};
-    second.emit() = {event(3, 4), event(0xFFFFFFF0u, 5)};
+    first.emit() = {noteOn(1, 100, 5), noteOn(2, 100, 0), noteOn(3, 100, 5)};
+    second.emit() = {noteOn(4, 100, 3), noteOn(5, 100, 0xFFFFFFF0u)};
     graph.link(first, 0, listener, 0);
 
     MidiEventList out;
     out.reserve(Gizmol::kMidiListCapacity);
     EXPECT_EQ(graph.pull(listener, 0, 0, nullptr, &out), Gizmol::kMidiAnswer);
-    EXPECT_EQ(offsets(out), (std::vector<std::uint32_t>{0, 5, 5}));
+    EXPECT_EQ(offsetsOf(out), (std::vector<std::uint32_t>{0, 5, 5}));
 
     graph.link(second, 0, listener, 0);
     out.clear();
     graph.pull(listener, 0, 64, nullptr, &out);
     // Compared as unsigned 32-bit numbers: the large offset goes last.
-    EXPECT_EQ(offsets(out), (std::vector<std::uint32_t>{0, 3, 5, 5, 0xFFFFFFF0u}));
+    EXPECT_EQ(offsetsOf(out), (std::vector<std::uint32_t>{0, 3, 5, 5, 0xFFFFFFF0u}));
     // MIDI outputs are emptied every block, inputs do not pile up.
     out.clear();
     graph.pull(listener, 0, 128, nullptr, &out);
@@ -175,7 +164,7 @@ TEST(GizmolPullTest, MuteSilencesButKeepsPullingUpstream) {
     counts.magnitudeOut = 1;
     ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 1.0f);
     ProbeGizmol& muted = graph.add<ProbeGizmol>(counts, 0.5f);
-    muted.emit() = {event(1, 60)};
+    muted.emit() = {noteOn(60, 100, 1)};
     graph.link(source, 0, muted, 0);
     EXPECT_FLOAT_EQ(graph.runBlock(muted)[0], 1.5f);
 
@@ -217,14 +206,14 @@ TEST(GizmolPullTest, PassthroughCopiesUpToTheSmallerCount) {
     // MIDI passes the same way.
     ProbeGizmol& notes = graph.add<ProbeGizmol>(midiCounts(0, 1));
     ProbeGizmol& through = graph.add<ProbeGizmol>(midiCounts(1, 1));
-    notes.emit() = {event(2, 1)};
-    through.emit() = {event(9, 9)};
+    notes.emit() = {noteOn(1, 100, 2)};
+    through.emit() = {noteOn(9, 100, 9)};
     graph.link(notes, 0, through, 0);
     through.setProcessingMode(ProcessingMode::Passthrough);
     MidiEventList out;
     out.reserve(Gizmol::kMidiListCapacity);
     graph.pull(through, 0, 0, nullptr, &out);
-    EXPECT_EQ(offsets(out), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(offsetsOf(out), std::vector<std::uint32_t>{2});
 }
 
 TEST(GizmolPullTest, UnknownModeKeepsThePreviousOutputs) {
@@ -296,7 +285,7 @@ TEST(GizmolPullTest, SinkPullsInItsClockTickWithoutReprocessingSharedProducers) 
     ProbeGizmol& other = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
     ProbeGizmol& master = graph.add<ProbeGizmol>(sampleCounts(1, 1));
     ProbeSink& sink = graph.add<ProbeSink>();
-    source.emit() = {event(3, 1), event(1, 2)};
+    source.emit() = {noteOn(1, 100, 3), noteOn(2, 100, 1)};
     graph.link(source, 0, master, 0);
     graph.link(source, 0, sink, 0);
     graph.link(other, 0, sink, 0);

@@ -14,6 +14,7 @@
 #include "engine/Parameter.h"
 #include "engine/PolyphonicGizmol.h"
 #include "factory/XmlPlatform.h"
+#include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 #include "support/RecordingNotifier.h"
@@ -27,33 +28,14 @@ using test::makeVoiceGroup;
 using test::midiCounts;
 using test::ProbeGizmol;
 using test::probeOf;
+using test::controller;
+using test::noteOff;
+using test::noteOn;
 using test::RealtimeWatch;
 using test::RecordingNotifier;
 using test::sampleCounts;
 using test::TestGraph;
 using test::VoiceProbe;
-
-MidiEvent noteOn(int note, int velocity = 100, int channel = 0) {
-    MidiEvent e;
-    e.status = static_cast<std::uint8_t>(0x90 | channel);
-    e.data1 = static_cast<std::uint8_t>(note);
-    e.data2 = static_cast<std::uint8_t>(velocity);
-    return e;
-}
-
-MidiEvent noteOff(int note, int channel = 0) {
-    MidiEvent e = noteOn(note, 0, channel);
-    e.status = static_cast<std::uint8_t>(0x80 | channel);
-    return e;
-}
-
-MidiEvent controller(int number, int value = 0) {
-    MidiEvent e;
-    e.status = 0xB0;
-    e.data1 = static_cast<std::uint8_t>(number);
-    e.data2 = static_cast<std::uint8_t>(value);
-    return e;
-}
 
 // The adapter in a small graph: a note source on its MIDI input, a constant
 // 0.5 on its sample input.

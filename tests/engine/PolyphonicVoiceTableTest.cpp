@@ -7,33 +7,14 @@
 
 #include "engine/PolyphonicVoiceTable.h"
 #include "engine/StaticDSP.h"
+#include "support/MidiTestEvents.h"
 
 namespace sarnox {
 namespace {
 
-MidiEvent noteOn(int note, int velocity, std::uint32_t offset = 0, int channel = 0, float detune = 0.0f) {
-    MidiEvent e;
-    e.status = static_cast<std::uint8_t>(0x90 | channel);
-    e.data1 = static_cast<std::uint8_t>(note);
-    e.data2 = static_cast<std::uint8_t>(velocity);
-    e.sampleOffset = offset;
-    e.detune = detune;
-    return e;
-}
-
-MidiEvent noteOff(int note, std::uint32_t offset = 0, int channel = 0, float detune = 0.0f) {
-    MidiEvent e = noteOn(note, 64, offset, channel, detune);
-    e.status = static_cast<std::uint8_t>(0x80 | channel);
-    return e;
-}
-
-MidiEvent controller(int number, int value = 0, int channel = 0) {
-    MidiEvent e;
-    e.status = static_cast<std::uint8_t>(0xB0 | channel);
-    e.data1 = static_cast<std::uint8_t>(number);
-    e.data2 = static_cast<std::uint8_t>(value);
-    return e;
-}
+using test::controller;
+using test::noteOff;
+using test::noteOn;
 
 class PolyphonicVoiceTableTest : public ::testing::Test {
 protected:
