@@ -24,6 +24,7 @@
 #include "engine/GizmolEditorFactory.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/GuiIdleListener.h"
+#include "engine/MidiListAppend.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
@@ -110,9 +111,7 @@ void addBlock(float* __restrict target, const float* __restrict source, int coun
     for (int i = 0; i < count; ++i) target[i] += source[i];
 }
 
-void appendEvents(MidiEventList& target, const MidiEventList& source) {
-    target.insert(target.end(), source.begin(), source.end());
-}
+void appendEvents(MidiEventList& target, const MidiEventList& source) { appendMidiEvents(target, source); }
 
 struct KindNames {
     ChannelType type;

@@ -25,6 +25,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/GizmolGUI.h"
+#include "engine/MidiListAppend.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
 #include "engine/SyncSourceManager.h"
@@ -77,14 +78,15 @@ GizmolGroup::~GizmolGroup() {
     printLifeLine(getName(), "dtor in");
     destroyGui();
     if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(*this);
+    // The children leave the group under the lock and are deleted after it,
+    // so blocks elsewhere go on while a large group is torn down.
+    std::vector<std::unique_ptr<Gizmol>> leaving;
     {
         EngineLockGuard guard;
         // The straight input-to-output links are the only ones no child removal takes down.
         while (!links_.empty()) removeLinkLocked(links_.back());
-        while (!children_.empty()) {
-            std::unique_ptr<Gizmol> child = removeChildLocked(children_.begin()->first);
-            child.reset();
-        }
+        leaving.reserve(children_.size());
+        while (!children_.empty()) leaving.push_back(removeChildLocked(children_.begin()->first));
         annotations_.clear();
         inputConnector_.reset();
         outputConnector_.reset();
@@ -92,6 +94,7 @@ GizmolGroup::~GizmolGroup() {
         unregisterTempoSource();
         if (getSyncSource()) setSyncSource(nullptr);
     }
+    leaving.clear();
     printLifeLine(getName(), "dtor out");
 }
 
@@ -419,7 +422,7 @@ void GizmolGroup::processAll() {
                         break;
                     case ChannelType::Midi:
                         midiOut[u].clear();
-                        midiOut[u].insert(midiOut[u].end(), midiIn[u].begin(), midiIn[u].end());
+                        appendMidiEvents(midiOut[u], midiIn[u]);
                         break;
                     case ChannelType::Magnitudes:
                         copyFrames(magnitudeOut[u], magnitudeIn[u], frames, frameLength);

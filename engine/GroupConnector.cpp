@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/GizmolGroup.h"
+#include "engine/MidiListAppend.h"
 
 namespace sarnox {
 
@@ -101,7 +102,7 @@ void GroupConnector::processMidi(std::vector<MidiEventList>& /*inputs*/, std::ve
     const std::size_t count = std::min(outputs.size(), fedMidi_->size());
     for (std::size_t i = 0; i < count; ++i) {
         outputs[i].clear();
-        outputs[i].insert(outputs[i].end(), (*fedMidi_)[i].begin(), (*fedMidi_)[i].end());
+        appendMidiEvents(outputs[i], (*fedMidi_)[i]);
     }
 }
 

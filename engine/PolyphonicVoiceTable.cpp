@@ -7,6 +7,7 @@
 #include "engine/DspConversions.h"
 #include "engine/DspTables.h"
 #include "engine/Gizmol.h"
+#include "engine/MidiListAppend.h"
 
 namespace sarnox {
 
@@ -141,7 +142,7 @@ int PolyphonicVoiceTable::findNote(int note, float detune) const {
 }
 
 void PolyphonicVoiceTable::give(int i, const MidiEvent& event) {
-    records_[static_cast<std::size_t>(i)].events.front().push_back(event);
+    pushMidiEvent(records_[static_cast<std::size_t>(i)].events.front(), event);
 }
 
 int PolyphonicVoiceTable::chooseVoiceToSteal(int note, float detune, NoteProtection protection,

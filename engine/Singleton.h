@@ -4,8 +4,6 @@
 #include <atomic>
 #include <mutex>
 
-namespace sarnox {
-
 /// Base of the program's services (device manager, factory, parameter pool, ...):
 /// `T::instance()` makes the one instance on first use and returns it after;
 /// `T::release()` deletes it (at shut-down, or between tests), and a later
@@ -58,5 +56,3 @@ private:
     static inline std::atomic<T*> instance_{nullptr};
     static inline std::mutex creation_;
 };
-
-}  // namespace sarnox

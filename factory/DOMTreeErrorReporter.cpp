@@ -8,8 +8,10 @@
 #include "factory/XmlText.h"
 #include "platform/NumberText.h"
 
-namespace sarnox {
 namespace {
+
+using sarnox::formatUnsigned;
+using sarnox::printDOMString;
 
 void report(const char* what, const xercesc::SAXParseException& exception) {
     // The numbers in the C locale, whatever locale the stream carries.
@@ -35,5 +37,3 @@ void DOMTreeErrorReporter::fatalError(const xercesc::SAXParseException& exceptio
 }
 
 void DOMTreeErrorReporter::resetErrors() {}
-
-}  // namespace sarnox

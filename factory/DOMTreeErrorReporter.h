@@ -3,8 +3,6 @@
 
 #include <xercesc/sax/ErrorHandler.hpp>
 
-namespace sarnox {
-
 /// Handles the parser's warnings, errors and fatal errors. An error or fatal
 /// error writes two lines to standard error —
 ///     Error at file "layout.gizmol", line 12, column 4
@@ -21,5 +19,3 @@ public:
     [[noreturn]] void fatalError(const xercesc::SAXParseException& exception) override;
     void resetErrors() override;
 };
-
-}  // namespace sarnox

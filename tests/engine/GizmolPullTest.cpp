@@ -7,6 +7,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/Gizmol.h"
+#include "engine/MidiListAppend.h"
 #include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
@@ -154,6 +155,28 @@ TEST(GizmolPullTest, MidiFromTwoProducersArrivesMergedByOffset) {
     graph.pull(listener, 0, 128, nullptr, &out);
     EXPECT_EQ(out.size(), 5u);
     EXPECT_EQ(listener.getMidiInputs()[0].size(), 0u);
+}
+
+TEST(GizmolPullTest, MidiBeyondAListsRoomIsDroppedAndCountedInsteadOfAllocating) {
+    TestGraph graph;
+    ProbeGizmol& first = graph.add<ProbeGizmol>(midiCounts(0, 1));
+    ProbeGizmol& second = graph.add<ProbeGizmol>(midiCounts(0, 1));
+    ProbeGizmol& listener = graph.add<ProbeGizmol>(midiCounts(1, 1));
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        first.emit().push_back(noteOn(60, 100, i % 64));
+        second.emit().push_back(noteOn(61, 100, i % 64));
+    }
+    graph.link(first, 0, listener, 0);
+    graph.link(second, 0, listener, 0);
+
+    RealtimeWatch watch;
+    const std::uint64_t droppedBefore = droppedMidiEvents();
+    MidiEventList out;
+    out.reserve(Gizmol::kMidiListCapacity);
+    graph.pull(listener, 0, 0, nullptr, &out);
+    EXPECT_EQ(listener.lastMidiIn().size(), Gizmol::kMidiListCapacity);
+    EXPECT_EQ(out.size(), Gizmol::kMidiListCapacity);
+    EXPECT_EQ(droppedMidiEvents() - droppedBefore, 600u - Gizmol::kMidiListCapacity);
 }
 
 TEST(GizmolPullTest, MuteSilencesButKeepsPullingUpstream) {

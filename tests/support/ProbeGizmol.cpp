@@ -1,6 +1,8 @@
 // The test probe module.
 #include "support/ProbeGizmol.h"
 
+#include "engine/MidiListAppend.h"
+
 namespace sarnox::test {
 
 ProbeGizmol::ProbeGizmol(const ChannelCounts& counts, float value) : value_(value) {
@@ -55,10 +57,10 @@ void ProbeGizmol::processFrequencies(float*** inputs, float*** outputs, int fram
 
 void ProbeGizmol::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) {
     lastMidiIn_.clear();
-    for (const MidiEventList& list : inputs) lastMidiIn_.insert(lastMidiIn_.end(), list.begin(), list.end());
+    for (const MidiEventList& list : inputs) appendMidiEvents(lastMidiIn_, list);
     if (outputs.empty()) return;
-    outputs[0].insert(outputs[0].end(), emit_.begin(), emit_.end());
-    outputs[0].insert(outputs[0].end(), lastMidiIn_.begin(), lastMidiIn_.end());
+    appendMidiEvents(outputs[0], emit_);
+    appendMidiEvents(outputs[0], lastMidiIn_);
 }
 
 ChannelCounts sampleCounts(std::uint32_t inputs, std::uint32_t outputs) {
