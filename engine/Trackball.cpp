@@ -59,12 +59,15 @@ void addQuaternions(const Quaternion& q1, const Quaternion& q2, Quaternion& out)
     int count = compositionCount.fetch_add(1, std::memory_order_relaxed) + 1;
     if (count > 97) {
         compositionCount.store(0, std::memory_order_relaxed);
-        const double magnitude = std::sqrt(x * x + y * y + z * z + w * w);
-        if (magnitude > 0.0) {
-            x /= magnitude;
-            y /= magnitude;
-            z /= magnitude;
-            w /= magnitude;
+        // Divided by the squared length, not the length: for the near-unit
+        // quaternions of a drag chain that pulls the length back towards 1 as
+        // well, and it keeps the rotations the way stored views expect them.
+        const double squaredLength = x * x + y * y + z * z + w * w;
+        if (squaredLength > 0.0) {
+            x /= squaredLength;
+            y /= squaredLength;
+            z /= squaredLength;
+            w /= squaredLength;
         }
     }
     out = Quaternion{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w)};

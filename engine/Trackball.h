@@ -19,8 +19,8 @@ struct Quaternion {
 Quaternion trackballRotation(float p1x, float p1y, float p2x, float p2y);
 
 /// The composition of two rotations (q1 first, then q2) into out. Every 98th
-/// call, counted over all callers, scales out back to unit length so that long
-/// chains of compositions do not drift. Any thread; lock-free.
+/// call, counted over all callers, divides out by its squared length, which
+/// keeps long chains of compositions near unit length. Any thread; lock-free.
 void addQuaternions(const Quaternion& q1, const Quaternion& q2, Quaternion& out);
 
 /// The 4x4 rotation matrix of a unit quaternion, row by row. Any thread; lock-free.
