@@ -9,13 +9,7 @@ source "$top/scripts/packages.sh"
 gizmol_install_packages
 
 jobs=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-# Hits across checkouts in other folders and across build folders of one
-# checkout (the add_subdirectory check builds the core again elsewhere).
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
-export CCACHE_NOHASHDIR=1
-mkdir -p "$CCACHE_DIR"
+gizmol_use_ccache "$top"
 
 # ---------------------------------------------------------------------------
 # Services some tests need. Each starts only when tests labelled for it exist,

@@ -12,11 +12,7 @@ source "$top/scripts/packages.sh"
 gizmol_install_packages
 
 jobs=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
-export CCACHE_NOHASHDIR=1
-mkdir -p "$CCACHE_DIR"
+gizmol_use_ccache "$top"
 releaseDir="$top/build/release"
 cmake -S "$top" -B "$releaseDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=ON \

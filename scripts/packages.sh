@@ -1,4 +1,4 @@
-# Debian packages Gizmol builds, runs and tests with. Sourced by test.sh and run.sh.
+# Debian packages Gizmol builds, runs and tests with, and its compiler cache. Sourced by test.sh and bench/run.sh.
 gizmolPackages=(
   cmake ninja-build g++ pkg-config ccache python3 locales
   libwxgtk3.2-dev libwxbase3.2-1
@@ -26,4 +26,15 @@ gizmol_install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Compiler cache in the user's cache folder, shared by every build folder of
+# the checkout and by checkouts elsewhere (the add_subdirectory check builds
+# the core again in another folder). Takes the checkout's top folder.
+gizmol_use_ccache() {
+  export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$1}"
+  export CCACHE_NOHASHDIR=1
+  mkdir -p "$CCACHE_DIR"
 }
