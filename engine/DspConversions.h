@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sarnox {
 
 /// Writes a gain as decibel text into text (always 0-terminated within
@@ -47,11 +51,23 @@ double logRatio(double a, double b);
 /// Any thread; lock-free.
 int samplesUntilBeat(double bpm, double currentBeat, double targetBeat, double cycleBeats);
 
+/// The nearest integer in the round-to-nearest mode (ties to even); INT_MIN
+/// outside the int range and for NaN, as the processor's conversion gives,
+/// never undefined behaviour. Any thread; lock-free.
+inline int roundToEvenInt(double x) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
+    if (!(x > -2147483648.5 && x < 2147483647.5)) return INT32_MIN;
+    return static_cast<int>(std::nearbyint(x));
+#endif
+}
+
 /// The fast conversions processing code uses: floor(x) is the nearest integer
 /// of x - 0.4999999 (the single-precision constant, subtracted in double
 /// precision, round-to-nearest mode), ceil(x) is floor(x) + 1 and round(x) is
 /// floor(x + 0.5). Any thread; lock-free.
-inline int fastFloorD(double x) { return static_cast<int>(std::lrint(x - static_cast<double>(0.4999999f))); }
+inline int fastFloorD(double x) { return roundToEvenInt(x - static_cast<double>(0.4999999f)); }
 inline int fastFloor(float x) { return fastFloorD(static_cast<double>(x)); }
 inline int fastCeil(float x) { return fastFloor(x) + 1; }
 inline int fastRound(float x) { return fastFloorD(static_cast<double>(x) + 0.5); }

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/DspConversions.h"
 
 namespace sarnox {
 
@@ -34,23 +32,13 @@ struct SampleMath {
         return static_cast<std::int16_t>(static_cast<std::uint16_t>(fixed >> 16));
     }
 
-    /// The fast floor: the nearest integer (ties to even) to value - 0.4999999,
-    /// with the single-precision constant. Meant for values well inside the int
-    /// range; outside it (and for NaN) the result is INT_MIN, as the processor's
-    /// conversion gives, and callers range-check before indexing.
-    static inline int fastFloor(double value) {
-        return roundToEven(value - static_cast<double>(0.4999999f));
-    }
+    /// The fast floor of the DSP conversions (the nearest integer, ties to
+    /// even, of value - 0.4999999); INT_MIN outside the int range and for NaN,
+    /// so callers range-check before indexing.
+    static inline int fastFloor(double value) { return fastFloorD(value); }
 
     /// The nearest integer, ties to even; INT_MIN outside the int range and for NaN.
-    static inline int roundToEven(double value) {
-#if defined(__SSE2__)
-        return _mm_cvtsd_si32(_mm_set_sd(value));
-#else
-        if (!(value > -2147483648.5 && value < 2147483647.5)) return INT32_MIN;
-        return static_cast<int>(std::nearbyint(value));
-#endif
-    }
+    static inline int roundToEven(double value) { return roundToEvenInt(value); }
 
     /// True for a value that is neither infinite nor NaN.
     static inline bool isFinite(float value) { return std::isfinite(value); }
