@@ -9,9 +9,15 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "modules/AllpassFilter.h"
 #include "modules/BasicFilter.h"
+#include "modules/CombFilter.h"
 #include "modules/Constant.h"
 #include "modules/CrossFader.h"
+#include "modules/CrossoverFilter.h"
+#include "modules/Deconcrisseur.h"
+#include "modules/DelayLine.h"
+#include "modules/FIR.h"
 #include "modules/Filter.h"
 #include "modules/Gain.h"
 #include "modules/GizmolRandom.h"
@@ -19,6 +25,8 @@
 #include "modules/Mixer.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/StereoSqueezer.h"
+#include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
 
 namespace sarnox {
@@ -41,7 +49,7 @@ std::unique_ptr<Gizmol> constructWithChannels() {
 const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     // clang-format off
     static const std::vector<BuiltinModuleRow> table = {
-    {"Building Blocks\t", "com.sarnox.DelayLine", "Delay Line", nullptr},  // DelayLine
+    {"Building Blocks\t", "com.sarnox.DelayLine", "Delay Line", &construct<DelayLine>},
     {"Building Blocks\t", "com.sarnox.SampleAndHold", "Sample and Hold", nullptr},  // SampleAndHold
     {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", nullptr},  // SyncExtractor
     {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", nullptr},  // Trigger
@@ -68,11 +76,11 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tEnvelopes\t", "com.sarnox.ADSREnvelope", "ADSR Envelope", nullptr},  // ADSREnvelope
     {"Building Blocks\tEnvelopes\t", "com.sarnox.EnvelopeFollower", "Envelope Follower", nullptr},  // EnvelopeFollower
     {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicADSREnvelope", "Basic ADSR", nullptr},  // BasicADSREnvelope
-    {"Building Blocks\tFilters\t", "com.sarnox.FIR", "FIR", nullptr},  // FIR
+    {"Building Blocks\tFilters\t", "com.sarnox.FIR", "FIR", &construct<FIR>},
     {"Building Blocks\tFilters\t", "com.sarnox.BiquadFilter", "Biquad Filter", &construct<Filter>},
-    {"Building Blocks\tFilters\t", "com.sarnox.CrossoverFilter", "Crossover Filter", nullptr},  // CrossoverFilter
-    {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", nullptr},  // CombFilter
-    {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", nullptr},  // AllpassFilter
+    {"Building Blocks\tFilters\t", "com.sarnox.CrossoverFilter", "Crossover Filter", &construct<CrossoverFilter>},
+    {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", &construct<CombFilter>},
+    {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", &construct<AllpassFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
     {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", nullptr},  // AudioMonitor
     {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", nullptr},  // MidiMonitor
@@ -104,15 +112,15 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
     {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", &construct<MoogVCF>},
-    {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", nullptr},  // TimeDomainConvolver
-    {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", nullptr},  // Deconcrisseur
+    {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", &construct<TimeDomainConvolver>},
+    {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
     {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
     {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", nullptr},  // CheapoSampler
     {"Misc\t", "com.sarnox.Comment", "Comment", nullptr},  // GizmolComment
     {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", nullptr},  // ParameterModulator
     {"Mixing\t", "com.sarnox.Gain", "Gain", &construct<Gain>},
     {"Mixing\t", "com.sarnox.Pan", "Pan", &construct<Pan>},
-    {"Mixing\t", "com.sarnox.StereoSqueezer", "Stereo Squeezer", nullptr},  // StereoSqueezer
+    {"Mixing\t", "com.sarnox.StereoSqueezer", "Stereo Squeezer", &construct<StereoSqueezer>},
     {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", &construct<CrossFader>},
     {"Mixing\t", "com.sarnox.Mixer", "Mixer", &construct<Mixer>},
     {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", nullptr},  // AudioSwitcher

@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "modules/AllpassFilter.h"
 #include "modules/BasicFilter.h"
+#include "modules/CombFilter.h"
 #include "modules/Constant.h"
 #include "modules/CrossFader.h"
+#include "modules/CrossoverFilter.h"
+#include "modules/Deconcrisseur.h"
+#include "modules/DelayLine.h"
+#include "modules/FIR.h"
 #include "modules/Filter.h"
 #include "modules/Gain.h"
 #include "modules/GizmolRandom.h"
@@ -19,6 +25,8 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/StereoSqueezer.h"
+#include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
 #include "platform/Random.h"
 #include "support/RealtimeCheck.h"
@@ -72,6 +80,36 @@ std::vector<ModuleKind> kinds() {
              return module;
          },
          false},
+        // Comb, allpass, crossover and FIR filters; delay line and convolver; reducer and squeezer
+        {"CombFilter", maker<CombFilter>(), false},
+        {"AllpassFilter", maker<AllpassFilter>(), false},
+        {"CrossoverFilter", maker<CrossoverFilter>(), false},
+        {"CrossoverFilterFifthOrder",
+         [] {
+             auto module = std::make_unique<CrossoverFilter>();
+             module->setParameterFloat(CrossoverFilter::CrossoverTypeParameter, 1.0f);
+             return module;
+         },
+         true},
+        {"FIR", maker<FIR>(), false},
+        {"DelayLine", maker<DelayLine>(), false},
+        {"DelayLineSixPointSpline",
+         [] {
+             auto module = std::make_unique<DelayLine>();
+             module->setParameterFloat(DelayLine::InterpolationParameter, 5.0f);
+             return module;
+         },
+         false},
+        {"TimeDomainConvolver", maker<TimeDomainConvolver>(), true},
+        {"Deconcrisseur",
+         [] {
+             auto module = std::make_unique<Deconcrisseur>();
+             module->setParameterFloat(Deconcrisseur::SampleRateParameter, 0.9f);
+             module->setParameterFloat(Deconcrisseur::BitDepthParameter, 0.5f);
+             return module;
+         },
+         false},
+        {"StereoSqueezer", maker<StereoSqueezer>(), false},
     };
 }
 
