@@ -24,12 +24,12 @@ struct AllpassFilterKernel {
     std::vector<float> ring;  ///< one second of samples
     DelayTimeLength delay;
     int position = 0;
-    float samplesPerMs = 44.1f;
+    double samplesPerMs = 44.1;
 
     /// Makes the ring for a sample rate (zeroed) and starts from its first entry. GUI thread; allocates.
     void prepare(int sampleRateHz) {
         ring.assign(static_cast<std::size_t>(sampleRateHz > 3 ? sampleRateHz : 3), 0.0f);
-        samplesPerMs = static_cast<float>(static_cast<double>(sampleRateHz) * 0.001);
+        samplesPerMs = static_cast<double>(sampleRateHz) * 0.001;
         position = 0;
         delay = DelayTimeLength();
     }

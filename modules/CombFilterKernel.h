@@ -27,12 +27,12 @@ struct CombFilterKernel {
     DelayTimeLength delay;
     int position = 0;
     float store = 0.0f;  ///< the damping filter's state
-    float samplesPerMs = 44.1f;
+    double samplesPerMs = 44.1;
 
     /// Makes the ring for a sample rate (zeroed) and starts from its first entry. GUI thread; allocates.
     void prepare(int sampleRateHz) {
         ring.assign(static_cast<std::size_t>(sampleRateHz > 3 ? sampleRateHz : 3), 0.0f);
-        samplesPerMs = static_cast<float>(static_cast<double>(sampleRateHz) * 0.001);
+        samplesPerMs = static_cast<double>(sampleRateHz) * 0.001;
         position = 0;
         store = 0.0f;
         delay = DelayTimeLength();

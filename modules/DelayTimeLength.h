@@ -21,8 +21,8 @@ struct DelayTimeLength {
     float lastTimeMs = -1.0f;  ///< -1: no time seen yet (a non-finite time is not kept either)
 
     /// The loop length for a time in ms.
-    static int lengthFor(float timeMs, float samplesPerMs, int ringSize, Rounding rounding) {
-        const double samples = static_cast<double>(timeMs) * static_cast<double>(samplesPerMs);
+    static int lengthFor(float timeMs, double samplesPerMs, int ringSize, Rounding rounding) {
+        const double samples = static_cast<double>(timeMs) * samplesPerMs;
         if (!(samples > 0.0)) return 2;  // NaN too
         if (samples >= static_cast<double>(ringSize)) return ringSize - 1;
         const int whole = rounding == Rounding::towardZero ? static_cast<int>(samples) : SampleMath::roundToEven(samples);
@@ -31,7 +31,7 @@ struct DelayTimeLength {
     }
 
     /// Takes a new time; nothing happens when it equals the last one.
-    void update(float timeMs, float samplesPerMs, int ringSize, Rounding rounding) {
+    void update(float timeMs, double samplesPerMs, int ringSize, Rounding rounding) {
         if (timeMs == lastTimeMs) return;
         lengthSamples = lengthFor(timeMs, samplesPerMs, ringSize, rounding);
         lastTimeMs = std::isfinite(timeMs) ? timeMs : -1.0f;
