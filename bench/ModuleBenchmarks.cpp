@@ -21,13 +21,23 @@
 #include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
+#include "modules/AllpassFilterKernel.h"
 #include "modules/BandLimitedOscillatorKernel.h"
 #include "modules/BiquadKernel.h"
+#include "modules/CombFilterKernel.h"
+#include "modules/DelayLineKernel.h"
 #include "modules/DspConstants.h"
+#include "modules/FifthOrderCrossoverKernel.h"
+#include "modules/FirstOrderCrossoverKernel.h"
 #include "modules/FirstOrderFilterKernel.h"
+#include "modules/HilbertFirKernel.h"
 #include "modules/LadderFilterKernel.h"
 #include "modules/MixerKernel.h"
+#include "modules/RingDelay.h"
+#include "modules/SampleRateBitReducerKernel.h"
+#include "modules/StereoWidthKernel.h"
 #include "modules/TableOscillatorKernel.h"
+#include "modules/TimeDomainConvolverKernel.h"
 
 namespace {
 
@@ -139,6 +149,132 @@ void BM_Mixer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_Mixer);
+
+// --- Comb, allpass, crossover and FIR filters; delay line and convolver; reducer and squeezer
+
+void BM_Comb(benchmark::State& state) {
+    CombFilterKernel kernel;
+    kernel.prepare(44100);
+    auto input = noiseBlock(), delayMs = constantBlock(25.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), delayMs.data(), out.data(), block, 0.8f, 0.3f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Comb);
+
+void BM_Allpass(benchmark::State& state) {
+    AllpassFilterKernel kernel;
+    kernel.prepare(44100);
+    auto input = noiseBlock(), delayMs = constantBlock(5.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), delayMs.data(), out.data(), block, 0.5f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Allpass);
+
+void BM_FirstOrderCrossover(benchmark::State& state) {
+    FirstOrderCrossoverKernel kernel;
+    kernel.start(1.0f / 44100.0f);
+    auto input = noiseBlock(), frequency = constantBlock(1000.0f);
+    std::vector<float> low(block), high(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), frequency.data(), low.data(), high.data(), block, 1.0f / 44100.0f);
+        benchmark::DoNotOptimize(low.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_FirstOrderCrossover);
+
+/// The fifth-order crossover; the argument 1 moves the frequency every block (coefficients each time).
+void BM_FifthOrderCrossover(benchmark::State& state) {
+    const bool moving = state.range(0) != 0;
+    FifthOrderCrossoverKernel kernel;
+    kernel.start(44100.0f);
+    auto input = noiseBlock();
+    std::vector<float> low(block), high(block);
+    float frequency = 1000.0f;
+    for (auto _ : state) {
+        if (moving) frequency = frequency == 1000.0f ? 1001.0f : 1000.0f;
+        kernel.process(input.data(), frequency, low.data(), high.data(), block, 44100.0f);
+        benchmark::DoNotOptimize(low.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_FifthOrderCrossover)->Arg(0)->Arg(1);
+
+void BM_HilbertFir(benchmark::State& state) {
+    HilbertFirKernel kernel;
+    kernel.reset();
+    auto input = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_HilbertFir);
+
+/// The delay line per interpolation kind with a per-sample length; the unlinked length is benchmarked as kind 6.
+void BM_DelayLine(benchmark::State& state) {
+    const bool unlinked = state.range(0) == DelayLineKernel::interpolationCount;
+    const auto kind = DelayLineKernel::interpolationFromIndex(static_cast<int>(state.range(0)));
+    RingDelay ring;
+    ring.setSize(DelayLineKernel::ringRequest);
+    auto input = noiseBlock();
+    std::vector<float> lengths(block);
+    for (int i = 0; i < block; ++i) lengths[i] = 1000.0f + 0.37f * static_cast<float>(i);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        DelayLineKernel::process(ring, kind, input.data(), unlinked ? nullptr : lengths.data(), 0.0f, out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_DelayLine)->DenseRange(0, DelayLineKernel::interpolationCount);
+
+void BM_TimeDomainConvolver(benchmark::State& state) {
+    auto a = noiseBlock(), b = noiseBlock();
+    std::vector<float> out0(block), out1(block);
+    for (auto _ : state) {
+        TimeDomainConvolverKernel::process(a.data(), b.data(), out0.data(), out1.data(), block);
+        benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(out1.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TimeDomainConvolver);
+
+void BM_SampleRateBitReducer(benchmark::State& state) {
+    SampleRateBitReducerKernel kernel;
+    kernel.holdLength = 3;
+    kernel.setSteps(64);
+    auto left = noiseBlock(), right = noiseBlock();
+    std::vector<float> out0(block), out1(block);
+    for (auto _ : state) {
+        kernel.process(left.data(), right.data(), out0.data(), out1.data(), block);
+        benchmark::DoNotOptimize(out0.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_SampleRateBitReducer);
+
+void BM_StereoWidth(benchmark::State& state) {
+    auto left = noiseBlock(), right = noiseBlock();
+    std::vector<float> out0(block), out1(block);
+    for (auto _ : state) {
+        StereoWidthKernel::forWidth(0.4f).process(left.data(), right.data(), out0.data(), out1.data(), block);
+        benchmark::DoNotOptimize(out0.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_StereoWidth);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {

@@ -18,11 +18,13 @@ struct HilbertFirKernel {
     static constexpr int taps = 33;
     static constexpr float inputScale = 0.63277674f;
 
+    /// The odd taps of the older half, h[1], h[3], ... h[15]; h[32 - k] = -h[k].
+    static constexpr float olderTaps[8] = {0.0059754001f, 0.012225285f, 0.026088564f, 0.050474852f,
+                                           0.090765335f,  0.16053136f,  0.31023410f,  1.0f};
+
     /// The tap for the history entry k, k = 0 the oldest and 32 the newest.
     static constexpr float tap(int k) {
-        constexpr float half[8] = {0.0059754001f, 0.012225285f, 0.026088564f, 0.050474852f,
-                                   0.090765335f,  0.16053136f,  0.31023410f,  1.0f};
-        return (k % 2 == 0) ? 0.0f : (k < 16 ? half[k / 2] : -half[(32 - k) / 2]);
+        return (k % 2 == 0) ? 0.0f : (k < 16 ? olderTaps[k / 2] : -olderTaps[(32 - k) / 2]);
     }
 
     std::array<float, 2 * taps> history{};  ///< [oldest .. newest] starts at `start`
@@ -44,8 +46,9 @@ struct HilbertFirKernel {
             h[s + taps] = x;
             s = s + 1 == taps ? 0 : s + 1;
             const float* window = h + s;
+            // Antisymmetry: each tap pair takes one multiplication.
             float y = 0.0f;
-            for (int k = 1; k < taps; k += 2) y += tap(k) * window[k];
+            for (int j = 0; j < 8; ++j) y += olderTaps[j] * (window[2 * j + 1] - window[31 - 2 * j]);
             output[i] = y;
         }
         start = s;
