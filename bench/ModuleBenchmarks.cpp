@@ -230,9 +230,10 @@ void BM_DelayLine(benchmark::State& state) {
     auto input = noiseBlock();
     std::vector<float> lengths(block);
     for (int i = 0; i < block; ++i) lengths[i] = 1000.0f + 0.37f * static_cast<float>(i);
+    const float* perSample = unlinked ? nullptr : lengths.data();
     std::vector<float> out(block);
     for (auto _ : state) {
-        DelayLineKernel::process(ring, kind, input.data(), unlinked ? nullptr : lengths.data(), 0.0f, out.data(), block);
+        DelayLineKernel::process(ring, kind, input.data(), perSample, 0.0f, out.data(), block);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * block);

@@ -49,8 +49,10 @@ bool CombFilter::init() {
 
 void CombFilter::parameterChanged(int id) {
     Gizmol::parameterChanged(id);
-    if (id == -1 || id == FeedbackParameter) feedback_.store(unitValue(*this, FeedbackParameter), std::memory_order_relaxed);
-    if (id == -1 || id == DampeningParameter) damp_.store(unitValue(*this, DampeningParameter), std::memory_order_relaxed);
+    if (id == -1 || id == FeedbackParameter)
+        feedback_.store(unitValue(*this, FeedbackParameter), std::memory_order_relaxed);
+    if (id == -1 || id == DampeningParameter)
+        damp_.store(unitValue(*this, DampeningParameter), std::memory_order_relaxed);
 }
 
 void CombFilter::resetState() { kernel_.clearRing(); }

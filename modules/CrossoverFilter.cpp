@@ -14,9 +14,9 @@ CrossoverFilter::CrossoverFilter() {
     channelCounts_.sampleIn = 2;
     channelCounts_.sampleOut = 2;
     guiKind_ = GuiKind::Generic;
-    Parameter* type = addParameter(std::make_unique<Parameter>(this, CrossoverTypeParameter, tr("Crossover Type"),
-                                                               0.0f, ParameterWidget::Choice, true, "", 0, 0.0f,
-                                                               1.0f, 1.0f, ParameterCurve::Linear));
+    Parameter* type = addParameter(std::make_unique<Parameter>(this, CrossoverTypeParameter, tr("Crossover Type"), 0.0f,
+                                                               ParameterWidget::Choice, true, "", 0, 0.0f, 1.0f, 1.0f,
+                                                               ParameterCurve::Linear));
     type->setChoices({tr("1-Pole, 1-Zero"), tr("5th Order")});
 }
 

@@ -15,9 +15,9 @@ DelayLine::DelayLine() {
     channelCounts_.sampleIn = 2;
     channelCounts_.sampleOut = 1;
     guiKind_ = GuiKind::Generic;
-    Parameter* kind = addParameter(std::make_unique<Parameter>(this, InterpolationParameter, tr("Interpolation"),
-                                                               0.0f, ParameterWidget::Choice, true, "", 0, 0.0f,
-                                                               5.0f, 1.0f, ParameterCurve::Linear));
+    Parameter* kind = addParameter(std::make_unique<Parameter>(this, InterpolationParameter, tr("Interpolation"), 0.0f,
+                                                               ParameterWidget::Choice, true, "", 0, 0.0f, 5.0f, 1.0f,
+                                                               ParameterCurve::Linear));
     kind->setChoices({tr("Truncation"), tr("Rounding"), tr("2-point linear"), tr("4-point spline4"),
                       tr("4-point hermite"), tr("6-point spline")});
 }

@@ -36,7 +36,8 @@ struct DelayLineKernel {
 
     /// An interpolation from a parameter or a layout, clamped to the six kinds.
     static Interpolation interpolationFromIndex(int index) {
-        return static_cast<Interpolation>(index < 0 ? 0 : (index >= interpolationCount ? interpolationCount - 1 : index));
+        return static_cast<Interpolation>(index < 0 ? 0
+                                                    : (index >= interpolationCount ? interpolationCount - 1 : index));
     }
 
     /// A delay length as the whole entries back and the fraction between them.
@@ -64,26 +65,29 @@ struct DelayLineKernel {
         } else if constexpr (kind == Interpolation::linear) {
             return (1.0f - t) * ring[r & mask] + t * ring[(r + 1) & mask];
         } else if constexpr (kind == Interpolation::spline4) {
-            const float a = ring[(r - 1) & mask], b = ring[r & mask], c = ring[(r + 1) & mask], e = ring[(r + 2) & mask];
+            const float a = ring[(r - 1) & mask], b = ring[r & mask], c = ring[(r + 1) & mask],
+                        e = ring[(r + 2) & mask];
             return b + 0.5f * t *
                            (c - a +
                             t * (a - 2.0f * b + c +
                                  t * (9.0f * (c - b) + 3.0f * (a - e) +
                                       t * (15.0f * (b - c) + 5.0f * (e - a) + t * (6.0f * (c - b) + 2.0f * (a - e))))));
         } else if constexpr (kind == Interpolation::hermite4) {
-            const float a = ring[(r - 1) & mask], b = ring[r & mask], c = ring[(r + 1) & mask], e = ring[(r + 2) & mask];
-            return b + t * (0.5f * (c - a) + t * (a - 2.5f * b + 2.0f * c - 0.5f * e + t * (1.5f * (b - c) + 0.5f * (e - a))));
+            const float a = ring[(r - 1) & mask], b = ring[r & mask], c = ring[(r + 1) & mask],
+                        e = ring[(r + 2) & mask];
+            return b + t * (0.5f * (c - a) +
+                            t * (a - 2.5f * b + 2.0f * c - 0.5f * e + t * (1.5f * (b - c) + 0.5f * (e - a))));
         } else {
             const float qm2 = ring[(r - 2) & mask], qm1 = ring[(r - 1) & mask], q0 = ring[r & mask];
             const float q1 = ring[(r + 1) & mask], q2 = ring[(r + 2) & mask], q3 = ring[(r + 3) & mask];
             constexpr float k = 1.0f / 24.0f;
-            return q0 + (t * k) *
-                            (16.0f * (q1 - qm1) + 2.0f * (qm2 - q2) +
-                             t * (16.0f * (q1 + qm1) - qm2 - 30.0f * q0 - q2 +
-                                  t * (66.0f * q1 - 70.0f * q0 - 33.0f * q2 + 39.0f * qm1 + 7.0f * q3 - 9.0f * qm2 +
-                                       t * (126.0f * q0 - 124.0f * q1 + 61.0f * q2 - 64.0f * qm1 - 12.0f * q3 +
-                                            13.0f * qm2 +
-                                            t * (25.0f * (qm1 - q2) + 50.0f * (q1 - q0) + 5.0f * (q3 - qm2))))));
+            return q0 +
+                   (t * k) *
+                       (16.0f * (q1 - qm1) + 2.0f * (qm2 - q2) +
+                        t * (16.0f * (q1 + qm1) - qm2 - 30.0f * q0 - q2 +
+                             t * (66.0f * q1 - 70.0f * q0 - 33.0f * q2 + 39.0f * qm1 + 7.0f * q3 - 9.0f * qm2 +
+                                  t * (126.0f * q0 - 124.0f * q1 + 61.0f * q2 - 64.0f * qm1 - 12.0f * q3 + 13.0f * qm2 +
+                                       t * (25.0f * (qm1 - q2) + 50.0f * (q1 - q0) + 5.0f * (q3 - qm2))))));
         }
     }
 
@@ -93,19 +97,31 @@ struct DelayLineKernel {
     static void process(RingDelay& ring, Interpolation kind, const float* input, const float* delaySamples,
                         float constantDelay, float* output, int n) {
         switch (kind) {
-            case Interpolation::truncation: run<Interpolation::truncation>(ring, input, delaySamples, constantDelay, output, n); break;
-            case Interpolation::rounding: run<Interpolation::rounding>(ring, input, delaySamples, constantDelay, output, n); break;
-            case Interpolation::linear: run<Interpolation::linear>(ring, input, delaySamples, constantDelay, output, n); break;
-            case Interpolation::spline4: run<Interpolation::spline4>(ring, input, delaySamples, constantDelay, output, n); break;
-            case Interpolation::hermite4: run<Interpolation::hermite4>(ring, input, delaySamples, constantDelay, output, n); break;
-            case Interpolation::spline6: run<Interpolation::spline6>(ring, input, delaySamples, constantDelay, output, n); break;
+            case Interpolation::truncation:
+                run<Interpolation::truncation>(ring, input, delaySamples, constantDelay, output, n);
+                break;
+            case Interpolation::rounding:
+                run<Interpolation::rounding>(ring, input, delaySamples, constantDelay, output, n);
+                break;
+            case Interpolation::linear:
+                run<Interpolation::linear>(ring, input, delaySamples, constantDelay, output, n);
+                break;
+            case Interpolation::spline4:
+                run<Interpolation::spline4>(ring, input, delaySamples, constantDelay, output, n);
+                break;
+            case Interpolation::hermite4:
+                run<Interpolation::hermite4>(ring, input, delaySamples, constantDelay, output, n);
+                break;
+            case Interpolation::spline6:
+                run<Interpolation::spline6>(ring, input, delaySamples, constantDelay, output, n);
+                break;
         }
     }
 
 private:
     template <Interpolation kind>
-    static void run(RingDelay& ring, const float* input, const float* delaySamples, float constantDelay,
-                    float* output, int n) {
+    static void run(RingDelay& ring, const float* input, const float* delaySamples, float constantDelay, float* output,
+                    int n) {
         if (ring.size() < ringRequest) return;  // not prepared
         float* const entries = ring.data();
         const int mask = ring.mask();

@@ -25,7 +25,8 @@ struct DelayTimeLength {
         const double samples = static_cast<double>(timeMs) * samplesPerMs;
         if (!(samples > 0.0)) return 2;  // NaN too
         if (samples >= static_cast<double>(ringSize)) return ringSize - 1;
-        const int whole = rounding == Rounding::towardZero ? static_cast<int>(samples) : SampleMath::roundToEven(samples);
+        const int whole =
+            rounding == Rounding::towardZero ? static_cast<int>(samples) : SampleMath::roundToEven(samples);
         if (whole <= 0) return 2;
         return whole >= ringSize ? ringSize - 1 : whole;
     }

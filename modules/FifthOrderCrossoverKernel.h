@@ -29,10 +29,10 @@ struct FifthOrderCrossoverKernel {
     };
 
     Coefficients c;
-    float lastFrequencyHz = 0.0f;  ///< the frequency c was made for (0: none yet)
+    float lastFrequencyHz = 0.0f;         ///< the frequency c was made for (0: none yet)
     double x1 = 0.0, x2 = 0.0, x3 = 0.0;  ///< previous half inputs
     double y1 = 0.0, y2 = 0.0, y3 = 0.0;  ///< previous outputs of the third-order section
-    double w1 = 0.0, w2 = 0.0;  ///< previous outputs of the second-order section
+    double w1 = 0.0, w2 = 0.0;            ///< previous outputs of the second-order section
 
     /// A history value too small to be a single-precision normal number becomes 0.
     static double flush(double value) { return std::fabs(value) < FLT_MIN ? 0.0 : value; }

@@ -18,9 +18,9 @@ namespace sarnox {
 struct FirstOrderCrossoverKernel {
     static constexpr int groupSize = 8;
 
-    float k = 0.0f;  ///< allpass coefficient
-    float x1 = 0.0f;  ///< previous half input
-    float y1 = 0.0f;  ///< previous allpass output
+    float k = 0.0f;                 ///< allpass coefficient
+    float x1 = 0.0f;                ///< previous half input
+    float y1 = 0.0f;                ///< previous allpass output
     float lastFrequencyHz = -1.0f;  ///< the frequency k was made for (-1: none yet)
 
     /// k for a frequency: c = 2 f / sr taken into [0, 1] (NaN reads as 0), less

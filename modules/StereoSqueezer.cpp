@@ -13,8 +13,8 @@ StereoSqueezer::StereoSqueezer() {
     channelCounts_.sampleIn = 2;
     channelCounts_.sampleOut = 2;
     guiKind_ = GuiKind::Generic;
-    addParameter(std::make_unique<Parameter>(this, WidthParameter, tr("Width"), 1.0f, ParameterWidget::Slider, true,
-                                             "", 3, 0.0f, 1.0f, 0.1f, ParameterCurve::Linear));
+    addParameter(std::make_unique<Parameter>(this, WidthParameter, tr("Width"), 1.0f, ParameterWidget::Slider, true, "",
+                                             3, 0.0f, 1.0f, 0.1f, ParameterCurve::Linear));
 }
 
 bool StereoSqueezer::init() {

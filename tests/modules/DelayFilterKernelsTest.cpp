@@ -36,13 +36,19 @@ TEST(DelayTimeLength, TimesBecomeLoopLengthsWithinTheRing) {
         int expected;
     };
     const Case cases[] = {
-        {0.0f, Rounding::towardZero, 2},          {-3.0f, Rounding::nearestEven, 2},
-        {nan, Rounding::towardZero, 2},           {-inf, Rounding::nearestEven, 2},
-        {inf, Rounding::towardZero, ring - 1},    {1000.0f, Rounding::towardZero, ring - 1},
-        {1e30f, Rounding::nearestEven, ring - 1}, {999.0f, Rounding::towardZero, 44055},
-        {10.0f, Rounding::towardZero, 441},       {10.0f, Rounding::nearestEven, 441},
+        {0.0f, Rounding::towardZero, 2},
+        {-3.0f, Rounding::nearestEven, 2},
+        {nan, Rounding::towardZero, 2},
+        {-inf, Rounding::nearestEven, 2},
+        {inf, Rounding::towardZero, ring - 1},
+        {1000.0f, Rounding::towardZero, ring - 1},
+        {1e30f, Rounding::nearestEven, ring - 1},
+        {999.0f, Rounding::towardZero, 44055},
+        {10.0f, Rounding::towardZero, 441},
+        {10.0f, Rounding::nearestEven, 441},
         // 0.9 samples' worth: truncated to 0 (shortest loop) or rounded to 1
-        {0.9f / 44.1f, Rounding::towardZero, 2},  {0.9f / 44.1f, Rounding::nearestEven, 1},
+        {0.9f / 44.1f, Rounding::towardZero, 2},
+        {0.9f / 44.1f, Rounding::nearestEven, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DelayTimeLength::lengthFor(c.timeMs, perMs, ring, c.rounding), c.expected) << c.timeMs;
@@ -135,8 +141,10 @@ TEST(AllpassFilterKernel, ImpulseResponseIsTheInvertedImpulseAndAGeometricEchoTr
     kernel.process(input.data(), delay.data(), out.data(), static_cast<int>(input.size()), coefficient);
     for (std::size_t i = 0; i < out.size(); ++i) {
         double expected = 0.0;
-        if (i == 0) expected = -1.0;
-        else if (i % loop == 0) expected = std::pow(coefficient, static_cast<double>(i / loop) - 1.0);
+        if (i == 0)
+            expected = -1.0;
+        else if (i % loop == 0)
+            expected = std::pow(coefficient, static_cast<double>(i / loop) - 1.0);
         EXPECT_FLOAT_EQ(out[i], static_cast<float>(expected)) << "sample " << i;
     }
 }
@@ -222,8 +230,8 @@ TEST(FirstOrderCrossoverKernel, RecoversAfterANonFiniteInput) {
 }
 
 struct FifthOrderResponse {
-    double sumEnergy = 0.0;    ///< energy of low + high (an allpass: 1)
-    double bandEnergy = 0.0;   ///< energy of low plus energy of high (power complementary: 1)
+    double sumEnergy = 0.0;   ///< energy of low + high (an allpass: 1)
+    double bandEnergy = 0.0;  ///< energy of low plus energy of high (power complementary: 1)
     float lowAtDc = 0.0f, highAtDc = 0.0f;
 };
 
@@ -233,7 +241,8 @@ FifthOrderResponse fifthOrderResponse(float hz, float sampleRate) {
     FifthOrderCrossoverKernel kernel;
     kernel.start(sampleRate);
     std::vector<float> input = impulse(length), low(length), high(length);
-    for (int at = 0; at < length; at += 256) kernel.process(input.data() + at, hz, low.data() + at, high.data() + at, 256, sampleRate);
+    for (int at = 0; at < length; at += 256)
+        kernel.process(input.data() + at, hz, low.data() + at, high.data() + at, 256, sampleRate);
     for (int i = 0; i < length; ++i) {
         const double l = low[i], h = high[i];
         response.sumEnergy += (l + h) * (l + h);
@@ -241,7 +250,8 @@ FifthOrderResponse fifthOrderResponse(float hz, float sampleRate) {
     }
     kernel.start(sampleRate);
     std::fill(input.begin(), input.end(), 1.0f);
-    for (int at = 0; at < length; at += 256) kernel.process(input.data() + at, hz, low.data() + at, high.data() + at, 256, sampleRate);
+    for (int at = 0; at < length; at += 256)
+        kernel.process(input.data() + at, hz, low.data() + at, high.data() + at, 256, sampleRate);
     response.lowAtDc = low.back();
     response.highAtDc = high.back();
     return response;
@@ -254,7 +264,7 @@ TEST(FifthOrderCrossoverKernel, BandsAreAnAllpassPairAcrossTheRangeAndTheRates) 
     // 50 Hz at 96 and 192 kHz and a few hertz below the Nyquist frequency are where single-precision
     // histories would leave the unit circle.
     const Case cases[] = {{50.0f, 44100.0f}, {1000.0f, 44100.0f}, {20000.0f, 44100.0f}, {22049.0f, 44100.0f},
-                          {50.0f, 96000.0f}, {50.0f, 192000.0f}, {95990.0f, 192000.0f}};
+                          {50.0f, 96000.0f}, {50.0f, 192000.0f},  {95990.0f, 192000.0f}};
     for (const Case& c : cases) {
         const FifthOrderResponse r = fifthOrderResponse(c.hz, c.sampleRate);
         EXPECT_NEAR(r.sumEnergy, 1.0, 1e-3) << c.hz << " Hz at " << c.sampleRate;
@@ -273,7 +283,8 @@ TEST(FifthOrderCrossoverKernel, StartsWithTheCoefficientsOfItsLowestFrequency) {
     EXPECT_EQ(kernel.c.c1, expected.c1);
     EXPECT_EQ(kernel.c.c5, expected.c5);
     EXPECT_NE(kernel.c.c1, 0.0);
-    for (float hz : {0.0f, 20.0f, -1.0f, nan}) EXPECT_EQ(FifthOrderCrossoverKernel::clampFrequency(hz, 44100.0f), 50.0f);
+    for (float hz : {0.0f, 20.0f, -1.0f, nan})
+        EXPECT_EQ(FifthOrderCrossoverKernel::clampFrequency(hz, 44100.0f), 50.0f);
     EXPECT_EQ(FifthOrderCrossoverKernel::clampFrequency(inf, 44100.0f), static_cast<float>(44100.0 * 0.4999));
     EXPECT_EQ(FifthOrderCrossoverKernel::clampFrequency(1000.0f, 44100.0f), 1000.0f);
 }

@@ -128,9 +128,11 @@ TEST(DelayLineKernel, LengthsAreTakenIntoRangeBeforeTheSplit) {
         float fraction;
     };
     const Case cases[] = {
-        {nan, Kind::truncation, 0, 0.0f},      {-5.0f, Kind::linear, 0, 0.0f},    {-inf, Kind::spline6, 2, 0.0f},
-        {inf, Kind::truncation, 65535, 0.0f},  {1e9f, Kind::linear, 65535, 0.0f}, {65536.0f, Kind::hermite4, 65535, 0.0f},
-        {0.5f, Kind::hermite4, 1, 0.0f},       {1.5f, Kind::spline6, 2, 0.0f},    {2.75f, Kind::rounding, 2, 0.75f},
+        {nan, Kind::truncation, 0, 0.0f},  {-5.0f, Kind::linear, 0, 0.0f},
+        {-inf, Kind::spline6, 2, 0.0f},    {inf, Kind::truncation, 65535, 0.0f},
+        {1e9f, Kind::linear, 65535, 0.0f}, {65536.0f, Kind::hermite4, 65535, 0.0f},
+        {0.5f, Kind::hermite4, 1, 0.0f},   {1.5f, Kind::spline6, 2, 0.0f},
+        {2.75f, Kind::rounding, 2, 0.75f},
     };
     for (const Case& c : cases) {
         const auto split = DelayLineKernel::split(c.d, c.kind);

@@ -21,10 +21,9 @@ TEST(SampleRateBitReducerKernel, AmountsBecomeHoldLengthsAndStepCounts) {
         int steps;
     };
     const Case cases[] = {
-        {1.0f, 0, 1024}, {0.0f, 100, 1}, {0.5f, 50, 32}, {0.9f, 10, 512},
-        {0.25f, 75, 4},  // 2.5 rounds to the even 2
-        {0.35f, 65, 16},  // 3.5 rounds to the even 4
-        {-2.0f, 100, 1}, {7.0f, 0, 1024}, {nan, 0, 1024}, {inf, 0, 1024}, {-inf, 100, 1},
+        {1.0f, 0, 1024}, {0.0f, 100, 1},  {0.5f, 50, 32}, {0.9f, 10, 512}, {0.25f, 75, 4},  // 2.5 rounds to the even 2
+        {0.35f, 65, 16},                                                                    // 3.5 rounds to the even 4
+        {-2.0f, 100, 1}, {7.0f, 0, 1024}, {nan, 0, 1024}, {inf, 0, 1024},  {-inf, 100, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SampleRateBitReducerKernel::holdLengthFor(c.amount), c.holdLength) << c.amount;
@@ -32,7 +31,8 @@ TEST(SampleRateBitReducerKernel, AmountsBecomeHoldLengthsAndStepCounts) {
     }
 }
 
-std::vector<float> reduce(SampleRateBitReducerKernel& kernel, const std::vector<float>& left, std::vector<float>* right = nullptr) {
+std::vector<float> reduce(SampleRateBitReducerKernel& kernel, const std::vector<float>& left,
+                          std::vector<float>* right = nullptr) {
     std::vector<float> r = right ? *right : left, out0(left.size()), out1(left.size());
     kernel.process(left.data(), r.data(), out0.data(), out1.data(), static_cast<int>(left.size()));
     if (right) *right = out1;
@@ -75,7 +75,7 @@ TEST(StereoWidthKernel, WidthMixesEachSideIntoTheOther) {
         float width;
         float left, right;  // outputs for the inputs (1, 0)
     };
-    const Case cases[] = {{1.0f, 1.0f, 0.0f}, {0.0f, 0.5f, 0.5f}, {0.5f, 0.75f, 0.25f},
+    const Case cases[] = {{1.0f, 1.0f, 0.0f}, {0.0f, 0.5f, 0.5f},  {0.5f, 0.75f, 0.25f},
                           {3.0f, 1.0f, 0.0f}, {-1.0f, 0.5f, 0.5f}, {nan, 1.0f, 0.0f}};
     for (const Case& c : cases) {
         const StereoWidthKernel kernel = StereoWidthKernel::forWidth(c.width);
