@@ -11,6 +11,9 @@
 #include "engine/Gizmol.h"
 #include "modules/AllpassFilter.h"
 #include "modules/BasicFilter.h"
+#include "modules/BinaryLogicOperator.h"
+#include "modules/BinaryOperator.h"
+#include "modules/Change.h"
 #include "modules/CombFilter.h"
 #include "modules/Constant.h"
 #include "modules/CrossFader.h"
@@ -19,15 +22,23 @@
 #include "modules/DelayLine.h"
 #include "modules/FIR.h"
 #include "modules/Filter.h"
+#include "modules/FrequencyLogicGate.h"
+#include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
 #include "modules/GizmolRandom.h"
 #include "modules/GizmolValueList.h"
+#include "modules/LogicGate.h"
+#include "modules/MagnitudeLogicGate.h"
+#include "modules/MagnitudeVariable.h"
 #include "modules/Mixer.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
 #include "modules/StereoSqueezer.h"
 #include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
+#include "modules/UnaryOperator.h"
+#include "modules/UnitConverter.h"
+#include "modules/Variable.h"
 
 namespace sarnox {
 
@@ -57,15 +68,15 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", nullptr},  // BasicAudioFilePlayer
     {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", &construct<ToneGenerator>},
     {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", &construct<GizmolRandom>},
-    {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", nullptr},  // BinaryOperator
-    {"Building Blocks\tMath\t", "com.sarnox.UnaryOperator", "Unary Operator", nullptr},  // UnaryOperator
-    {"Building Blocks\tMath\t", "com.sarnox.Variable", "Variable", nullptr},  // Variable
+    {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", &construct<BinaryOperator>},
+    {"Building Blocks\tMath\t", "com.sarnox.UnaryOperator", "Unary Operator", &construct<UnaryOperator>},
+    {"Building Blocks\tMath\t", "com.sarnox.Variable", "Variable", &construct<Variable>},
     {"Building Blocks\tMath\t", "com.sarnox.Constant", "Constant", &construct<Constant>},
-    {"Building Blocks\tMath\t", "com.sarnox.LogicGate", "Logic Gate", nullptr},  // LogicGate
-    {"Building Blocks\tMath\t", "com.sarnox.BinaryLogicOperator", "Binary Logic Operator", nullptr},  // BinaryLogicOperator
-    {"Building Blocks\tMath\t", "com.sarnox.UnitConverter", "Unit Converter", nullptr},  // UnitConverter
+    {"Building Blocks\tMath\t", "com.sarnox.LogicGate", "Logic Gate", &construct<LogicGate>},
+    {"Building Blocks\tMath\t", "com.sarnox.BinaryLogicOperator", "Binary Logic Operator", &construct<BinaryLogicOperator>},
+    {"Building Blocks\tMath\t", "com.sarnox.UnitConverter", "Unit Converter", &construct<UnitConverter>},
     {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", nullptr},  // Counter
-    {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", nullptr},  // Change
+    {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", &construct<Change>},
     {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", &construct<GizmolValueList>},
     {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", nullptr},  // GizmolFunction
     {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", nullptr},  // Clip
@@ -140,8 +151,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyStretcher", "Stretcher", nullptr},  // FrequencyStretcher
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyBreeder", "Breeder", nullptr},  // FrequencyBreeder
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyInversion", "Inversion", nullptr},  // FrequencyInversion
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyLogicGate", "Logic Gate", nullptr},  // FrequencyLogicGate
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyVariable", "Variable", nullptr},  // FrequencyVariable
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyLogicGate", "Logic Gate", &construct<FrequencyLogicGate>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyVariable", "Variable", &construct<FrequencyVariable>},
     {"Spectral\tMagnitude\t", "com.sarnox.MagBinaryOperator", "Binary Operator", nullptr},  // MagBinaryOperator
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeGate", "Gate", nullptr},  // MagnitudeGate
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBuffer", "Buffer", nullptr},  // MagnitudeBuffer
@@ -149,8 +160,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeShifter", "Shifter", nullptr},  // MagnitudeShifter
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeStretcher", "Stretcher", nullptr},  // MagnitudeStretcher
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBreeder", "Breeder", nullptr},  // MagnitudeBreeder
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeLogicGate", "Logic Gate", nullptr},  // MagnitudeLogicGate
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeVariable", "Variable", nullptr},  // MagnitudeVariable
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeLogicGate", "Logic Gate", &construct<MagnitudeLogicGate>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeVariable", "Variable", &construct<MagnitudeVariable>},
     // Two more audio-file modules. They carry records like every other row,
     // because the Factory reaches a factory only through a record: without one
     // a layout or group file holding them would read them as placeholders.
