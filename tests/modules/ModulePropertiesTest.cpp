@@ -10,6 +10,9 @@
 
 #include "modules/AllpassFilter.h"
 #include "modules/BasicFilter.h"
+#include "modules/BinaryLogicOperator.h"
+#include "modules/BinaryOperator.h"
+#include "modules/Change.h"
 #include "modules/CombFilter.h"
 #include "modules/Constant.h"
 #include "modules/CrossFader.h"
@@ -18,9 +21,14 @@
 #include "modules/DelayLine.h"
 #include "modules/FIR.h"
 #include "modules/Filter.h"
+#include "modules/FrequencyLogicGate.h"
+#include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
 #include "modules/GizmolRandom.h"
 #include "modules/GizmolValueList.h"
+#include "modules/LogicGate.h"
+#include "modules/MagnitudeLogicGate.h"
+#include "modules/MagnitudeVariable.h"
 #include "modules/Mixer.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
@@ -28,6 +36,9 @@
 #include "modules/StereoSqueezer.h"
 #include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
+#include "modules/UnaryOperator.h"
+#include "modules/UnitConverter.h"
+#include "modules/Variable.h"
 #include "platform/Random.h"
 #include "support/RealtimeCheck.h"
 
@@ -41,11 +52,22 @@ struct ModuleKind {
     std::string name;
     std::function<std::unique_ptr<Gizmol>()> make;
     bool blockRateState;  ///< reads a control once per block or ramps per block
+    bool spectral = false;  ///< outputs frames, whose count per block differs between block sizes
 };
 
 template <typename Module>
 std::function<std::unique_ptr<Gizmol>()> maker() {
     return [] { return std::make_unique<Module>(); };
+}
+
+/// A module with its parameter 0 set to a value (and applied by init()).
+template <typename Module>
+std::function<std::unique_ptr<Gizmol>()> makerWith(float parameterZero) {
+    return [parameterZero] {
+        auto module = std::make_unique<Module>();
+        module->setParameterFloat(0, parameterZero);
+        return module;
+    };
 }
 
 std::vector<ModuleKind> kinds() {
@@ -110,10 +132,28 @@ std::vector<ModuleKind> kinds() {
          },
          false},
         {"StereoSqueezer", maker<StereoSqueezer>(), false},
+        // Operators, logic, change, variables and the unit converter
+        {"BinaryOperator", maker<BinaryOperator>(), false},
+        {"BinaryOperatorDivide", makerWith<BinaryOperator>(3.0f), false},
+        {"BinaryOperatorPower", makerWith<BinaryOperator>(5.0f), false},
+        {"UnaryOperator", maker<UnaryOperator>(), false},
+        {"UnaryOperatorSqrt", makerWith<UnaryOperator>(7.0f), false},
+        {"UnaryOperatorTanh", makerWith<UnaryOperator>(19.0f), false},
+        {"BinaryLogicOperator", makerWith<BinaryLogicOperator>(2.0f), false},
+        {"LogicGate", maker<LogicGate>(), false},
+        {"FrequencyLogicGate", maker<FrequencyLogicGate>(), false, true},
+        {"MagnitudeLogicGate", makerWith<MagnitudeLogicGate>(5.0f), false, true},
+        {"Change", maker<Change>(), false},
+        {"Variable", makerWith<Variable>(0.75f), false},
+        {"FrequencyVariable", makerWith<FrequencyVariable>(440.0f), false, true},
+        {"MagnitudeVariable", makerWith<MagnitudeVariable>(0.5f), false, true},
+        {"UnitConverter", maker<UnitConverter>(), false},
+        {"UnitConverterToNote", makerWith<UnitConverter>(7.0f), false},
+        {"UnitConverterToDecibels", makerWith<UnitConverter>(5.0f), false},
     };
 }
 
-/// A module with every sample input fed by its own scripted output.
+/// A module with every sample input fed by its own scripted output (spectral inputs stay unlinked).
 struct PropertyRig {
     TestGraph graph;
     ScriptedSource* source = nullptr;
@@ -124,7 +164,10 @@ struct PropertyRig {
         module = &made;
         const int inputs = static_cast<int>(made.getInputChannels().size());
         source = &graph.add<ScriptedSource>(inputs > 0 ? inputs : 1);
-        for (int k = 0; k < inputs; ++k) graph.link(*source, static_cast<std::uint16_t>(k), made, static_cast<std::uint16_t>(k));
+        for (int k = 0; k < inputs; ++k) {
+            if (made.getInputChannels()[k].type != ChannelType::Samples) continue;
+            graph.link(*source, static_cast<std::uint16_t>(k), made, static_cast<std::uint16_t>(k));
+        }
     }
     /// Input k plays a signal of its own: a slow wave well inside every module's range, with
     /// an occasional exact 1.0 for the trigger inputs.
@@ -184,7 +227,7 @@ TEST(SignalModules, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
 
 TEST(SignalModules, OneLongBlockEqualsFourShortOnes) {
     for (const ModuleKind& kind : kinds()) {
-        if (kind.blockRateState) continue;  // reads controls once per block or ramps per block
+        if (kind.blockRateState || kind.spectral) continue;  // reads controls once per block, ramps, or frames
         std::vector<std::vector<float>> outputs[2];
         const int sizes[2] = {256, 64};
         for (int run = 0; run < 2; ++run) {

@@ -48,12 +48,23 @@ private:
 };
 
 /// Pulls every sample output of the module for a number of blocks (all outputs
-/// of one block at the same time value) and answers each output's samples in a row.
+/// of one block at the same time value) and answers each output's samples in a
+/// row; a spectral output answers every frame of every block in a row.
 inline std::vector<std::vector<float>> render(TestGraph& graph, Gizmol& module, int blocks) {
     const std::size_t outputs = module.getOutputChannels().size();
     std::vector<std::vector<float>> rendered(outputs);
     for (int b = 0; b < blocks; ++b) {
         for (std::size_t c = 0; c < outputs; ++c) {
+            const ChannelType kind = module.getOutputChannels()[c].type;
+            if (kind == ChannelType::Magnitudes || kind == ChannelType::Frequencies) {
+                float* frames[8] = {};
+                const bool magnitudes = kind == ChannelType::Magnitudes;
+                const int length = graph.pull(module, static_cast<std::uint16_t>(c), graph.time(), nullptr, nullptr,
+                                              magnitudes ? frames : nullptr, magnitudes ? nullptr : frames);
+                for (int f = 0; f < module.getFramesPerBlock() && length > 0 && frames[f]; ++f)
+                    rendered[c].insert(rendered[c].end(), frames[f], frames[f] + length);
+                continue;
+            }
             float* buffer = nullptr;
             graph.pull(module, static_cast<std::uint16_t>(c), graph.time(), &buffer);
             if (buffer) rendered[c].insert(rendered[c].end(), buffer, buffer + graph.blockSize());
