@@ -23,7 +23,9 @@
 #include "engine/StaticDSP.h"
 #include "modules/AllpassFilterKernel.h"
 #include "modules/BandLimitedOscillatorKernel.h"
+#include "modules/BinaryOperatorKernel.h"
 #include "modules/BiquadKernel.h"
+#include "modules/ChangeKernel.h"
 #include "modules/CombFilterKernel.h"
 #include "modules/DelayLineKernel.h"
 #include "modules/DspConstants.h"
@@ -32,12 +34,15 @@
 #include "modules/FirstOrderFilterKernel.h"
 #include "modules/HilbertFirKernel.h"
 #include "modules/LadderFilterKernel.h"
+#include "modules/LogicOperatorKernel.h"
 #include "modules/MixerKernel.h"
 #include "modules/RingDelay.h"
 #include "modules/SampleRateBitReducerKernel.h"
 #include "modules/StereoWidthKernel.h"
 #include "modules/TableOscillatorKernel.h"
 #include "modules/TimeDomainConvolverKernel.h"
+#include "modules/UnaryOperatorKernel.h"
+#include "modules/UnitConverterKernel.h"
 
 namespace {
 
@@ -276,6 +281,87 @@ void BM_StereoWidth(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_StereoWidth);
+
+// Operators, logic, change and unit conversions: one block per iteration, the argument picks the row.
+
+void BM_BinaryOperator(benchmark::State& state) {
+    const int op = static_cast<int>(state.range(0));
+    auto a = noiseBlock(), b = constantBlock(0.5f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        BinaryOperatorKernel::process(op, a.data(), b.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(BinaryOperatorKernel::label(op));
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_BinaryOperator)->DenseRange(0, BinaryOperatorKernel::operatorCount - 1);
+
+void BM_UnaryOperator(benchmark::State& state) {
+    const int op = static_cast<int>(state.range(0));
+    auto x = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        UnaryOperatorKernel::process(op, x.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(UnaryOperatorKernel::label(op));
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_UnaryOperator)->DenseRange(0, UnaryOperatorKernel::operatorCount - 1);
+
+void BM_LogicGate(benchmark::State& state) {
+    const int op = static_cast<int>(state.range(0));
+    auto a = noiseBlock(), b = constantBlock(0.0f), yes = constantBlock(1.0f), no = constantBlock(-1.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        LogicOperatorKernel::select(op, a.data(), b.data(), yes.data(), no.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(LogicOperatorKernel::label(op));
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_LogicGate)->DenseRange(0, LogicOperatorKernel::operatorCount - 1);
+
+void BM_SpectralLogicGate(benchmark::State& state) {
+    const int frameLength = StaticDSP::fftSize / 2 + 2;
+    std::vector<float> a(frameLength, 100.0f), b(frameLength, 200.0f), tf(frameLength), ff(frameLength),
+        tm(frameLength), fm(frameLength), outF(frameLength), outM(frameLength);
+    for (auto _ : state) {
+        LogicOperatorKernel::selectPairs(LogicOperatorKernel::Less, a.data(), b.data(), tf.data(), ff.data(),
+                                         tm.data(), fm.data(), outF.data(), outM.data(), frameLength);
+        benchmark::DoNotOptimize(outF.data());
+        benchmark::DoNotOptimize(outM.data());
+    }
+    state.SetItemsProcessed(state.iterations() * frameLength);
+}
+BENCHMARK(BM_SpectralLogicGate);
+
+void BM_Change(benchmark::State& state) {
+    ChangeKernel kernel;
+    auto x = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(x.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Change);
+
+void BM_UnitConverter(benchmark::State& state) {
+    const int conversion = static_cast<int>(state.range(0));
+    std::vector<float> x = noiseBlock();
+    for (float& v : x) v = 440.0f + 400.0f * v;  // a range every conversion takes
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        UnitConverterKernel::process(conversion, x.data(), out.data(), block, 44.1f, 1000.0f / 44100.0f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(UnitConverterKernel::label(conversion));
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_UnitConverter)->DenseRange(0, UnitConverterKernel::conversionCount - 1);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {
