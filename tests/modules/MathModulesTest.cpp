@@ -180,6 +180,7 @@ TEST(MathModules, ChoosingAnOperationNamesTheModuleAfterIt) {
 }
 
 TEST(MathModules, ApplyingAllParametersKeepsTheName) {
+    TestGraph graph(block);  // the DSP settings the channels are made with
     for (const Renaming& r : renamings) {
         std::unique_ptr<Gizmol> module = r.make();
         module->setName("Mine");
