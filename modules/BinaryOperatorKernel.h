@@ -48,8 +48,12 @@ struct BinaryOperatorKernel {
             case Power: loop(a, b, out, n, [](float x, float y) { return SampleMath::flush(std::pow(x, y)); }); break;
             case Min: loop(a, b, out, n, [](float x, float y) { return x < y ? x : y; }); break;
             case Max: loop(a, b, out, n, [](float x, float y) { return x > y ? x : y; }); break;
-            case Loudest: loop(a, b, out, n, [](float x, float y) { return std::fabs(y) < std::fabs(x) ? x : y; }); break;
-            case Quietest: loop(a, b, out, n, [](float x, float y) { return std::fabs(y) < std::fabs(x) ? y : x; }); break;
+            case Loudest:
+                loop(a, b, out, n, [](float x, float y) { return std::fabs(y) < std::fabs(x) ? x : y; });
+                break;
+            case Quietest:
+                loop(a, b, out, n, [](float x, float y) { return std::fabs(y) < std::fabs(x) ? y : x; });
+                break;
         }
     }
 

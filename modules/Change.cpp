@@ -22,6 +22,8 @@ bool Change::init() {
     return true;
 }
 
-void Change::processSamples(float** inputs, float** outputs, int frames) { kernel_.process(inputs[0], outputs[0], frames); }
+void Change::processSamples(float** inputs, float** outputs, int frames) {
+    kernel_.process(inputs[0], outputs[0], frames);
+}
 
 }  // namespace sarnox

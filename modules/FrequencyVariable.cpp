@@ -9,6 +9,8 @@ FrequencyVariable::FrequencyVariable() : VariableModule(10000.0f) {
     channelCounts_.frequencyOut = 1;
 }
 
-void FrequencyVariable::processFrequencies(float***, float*** outputs, int frameLength) { fillFrames(outputs[0], frameLength); }
+void FrequencyVariable::processFrequencies(float***, float*** outputs, int frameLength) {
+    fillFrames(outputs[0], frameLength);
+}
 
 }  // namespace sarnox

@@ -9,6 +9,8 @@ MagnitudeVariable::MagnitudeVariable() : VariableModule(1.0f) {
     channelCounts_.magnitudeOut = 1;
 }
 
-void MagnitudeVariable::processMagnitudes(float***, float*** outputs, int frameLength) { fillFrames(outputs[0], frameLength); }
+void MagnitudeVariable::processMagnitudes(float***, float*** outputs, int frameLength) {
+    fillFrames(outputs[0], frameLength);
+}
 
 }  // namespace sarnox

@@ -37,6 +37,9 @@ struct UnitConverterKernel {
         return conversion >= 0 && conversion < conversionCount ? names[conversion] : nullptr;
     }
 
+    /// Cents in a frequency ratio of 10: 1200 / log10(2).
+    static constexpr float centsPerDecade = static_cast<float>(1200.0 / 0.30102999566398120);
+
     /// Holds a conversion index to the table.
     static int clampConversion(int conversion) { return std::clamp(conversion, 0, conversionCount - 1); }
 
@@ -66,12 +69,14 @@ struct UnitConverterKernel {
                 loop(in, out, n, [](float x) { return x == 0.0f ? FLT_MAX : 1000.0f / std::fabs(x); });
                 break;
             case DbToLinear: loop(in, out, n, [](float x) { return std::pow(10.0f, x * 0.05f); }); break;
-            case LinearToDb: loop(in, out, n, [](float x) { return x > 0.0f ? 20.0f * std::log10(x) : -FLT_MAX; }); break;
+            case LinearToDb:
+                loop(in, out, n, [](float x) { return x > 0.0f ? 20.0f * std::log10(x) : -FLT_MAX; });
+                break;
             case MidiNoteToFrequency: loop(in, out, n, [](float x) { return midiNoteFrequency(x); }); break;
             case FrequencyToMidiNote: loop(in, out, n, [](float x) { return nearestMidiNote(x); }); break;
             case CentsToRatio: loop(in, out, n, [](float x) { return std::exp2(x * (1.0f / 1200.0f)); }); break;
             case RatioToCents:
-                loop(in, out, n, [](float x) { return std::log10(x) * static_cast<float>(1200.0 / 0.30102999566398120); });
+                loop(in, out, n, [](float x) { return std::log10(x) * centsPerDecade; });
                 break;
         }
     }

@@ -353,7 +353,8 @@ TEST_F(UnitConverterKernelTest, HalfwayFrequenciesRoundUpToTheNextNote) {
 
 TEST_F(UnitConverterKernelTest, CentsAgreeWithTheEngineConversions) {
     for (float cents : {-2400.0f, -100.0f, 0.0f, 7.0f, 1900.0f}) {
-        EXPECT_NEAR(convert(UnitConverterKernel::CentsToRatio, cents), centsToRatio(cents), 1e-6f * centsToRatio(cents));
+        const float ratio = centsToRatio(cents);
+        EXPECT_NEAR(convert(UnitConverterKernel::CentsToRatio, cents), ratio, 1e-6f * ratio);
     }
     for (float ratio : {0.25f, 1.5f, 3.0f}) {
         EXPECT_NEAR(convert(UnitConverterKernel::RatioToCents, ratio), ratioToCents(ratio), 1e-3f);

@@ -398,7 +398,8 @@ std::pair<std::vector<float>, std::vector<float>> pullSpectral(TestGraph& graph,
 TEST(FrequencyLogicGate, ComparesFrequenciesAndKeepsEachBinsPair) {
     TestGraph graph(block);
     auto& source = graph.add<SpectralSource>(4, 2);
-    // A: 100 Hz in even bins, 300 Hz in odd ones; B: 200 Hz; true pair (1000 + bin, 0.5), false pair (2000 + bin, 0.25).
+    // A: 100 Hz in even bins, 300 Hz in odd ones; B: 200 Hz;
+    // true pair (1000 + bin, 0.5), false pair (2000 + bin, 0.25).
     source.frequency = [](int c, int bin) {
         const float values[4] = {bin % 2 ? 300.0f : 100.0f, 200.0f, 1000.0f + bin, 2000.0f + bin};
         return values[c];
