@@ -130,7 +130,7 @@ TEST(UnaryOperatorKernel, EveryFunctionGivesItsResult) {
         {K::Reciprocal, -5e-10f, 0.0f, 0},
         {K::Reciprocal, 0.0f, 0.0f, 0},
         {K::Reciprocal, 1e-9f, 1e9f, 1e-6f},
-        {K::Reciprocal, 1e39f, 0.0f, 0},        // a denormal reciprocal is flushed (1e39 is inf as a float)
+        {K::Reciprocal, 3e38f, 0.0f, 0},        // a denormal reciprocal is flushed
         {K::Abs, -3.0f, 3.0f, 0},
         {K::Floor, 3.0f, 3.0f, 0},
         {K::Floor, 2.9999f, 2.0f, 0},
