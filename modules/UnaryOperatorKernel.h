@@ -44,7 +44,7 @@ struct UnaryOperatorKernel {
     static int clampOperator(int op) { return std::clamp(op, 0, operatorCount - 1); }
 
     /// One block: out[i] = f(x[i]). FLOOR, CEIL and ROUND are exact (ROUND
-    /// takes halves away from zero) and give +0 rather than -0; SQRT of a negative input is 0; LOGICAL NOT
+    /// takes halves up, -2.5 to -2) and give +0 rather than -0; SQRT of a negative input is 0; LOGICAL NOT
     /// is 1 where |x| rounds (ties to even) to 0, that is |x| <= 0.5, else 0.
     /// out may be x. Any thread; lock-free.
     static void process(int op, const float* x, float* out, int n) {
@@ -75,7 +75,10 @@ struct UnaryOperatorKernel {
             case Cosh: loop(x, out, n, [](float v) { return M::flush(std::cosh(v)); }); break;
             case Tanh: loop(x, out, n, [](float v) { return M::flush(std::tanh(v)); }); break;
             case LogicalNot: loop(x, out, n, [](float v) { return std::fabs(v) <= 0.5f ? 1.0f : 0.0f; }); break;
-            case Round: loop(x, out, n, [](float v) { return std::round(v) + 0.0f; }); break;
+            case Round:
+                // Halves round up; the sum is taken in double so that values just below a half stay below it.
+                loop(x, out, n, [](float v) { return static_cast<float>(std::floor(double(v) + 0.5)) + 0.0f; });
+                break;
         }
     }
 

@@ -175,7 +175,7 @@ TEST(UnaryOperatorKernel, EveryFunctionGivesItsResult) {
         {K::LogicalNot, -1.5f, 0.0f, 0},
         {K::LogicalNot, nan, 0.0f, 0},
         {K::Round, 2.5f, 3.0f, 0},
-        {K::Round, -2.5f, -3.0f, 0},            // halves away from zero
+        {K::Round, -2.5f, -2.0f, 0},            // halves round up
         {K::Round, 0.4f, 0.0f, 0},
         {K::Round, 0.49999997f, 0.0f, 0},      // x + 0.5 in single precision would give 1
         {K::Round, -0.4f, 0.0f, 0},
