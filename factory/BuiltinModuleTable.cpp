@@ -39,6 +39,10 @@
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
+#include "modules/spectral/FFT.h"
+#include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralToMidi.h"
+#include "modules/spectral/iFFT.h"
 
 namespace sarnox {
 
@@ -136,12 +140,12 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Mixing\t", "com.sarnox.Mixer", "Mixer", &construct<Mixer>},
     {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", nullptr},  // AudioSwitcher
     {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", nullptr},  // MidiSwitcher
-    {"Spectral\t", "com.sarnox.FFT", "FFT", nullptr},  // FFT
-    {"Spectral\t", "com.sarnox.iFFT", "iFFT", nullptr},  // iFFT
-    {"Spectral\t", "com.sarnox.SpectralResynthesizer", "Resynthesizer", nullptr},  // SpectralResynthesizer
+    {"Spectral\t", "com.sarnox.FFT", "FFT", &construct<FFT>},
+    {"Spectral\t", "com.sarnox.iFFT", "iFFT", &construct<iFFT>},
+    {"Spectral\t", "com.sarnox.SpectralResynthesizer", "Resynthesizer", &construct<SpectralResynthesizer>},
     {"Spectral\t", "com.sarnox.SpectralCrossFader", "CrossFader", nullptr},  // SpectralCrossFader
     {"Spectral\t", "com.sarnox.PitchScaler", "Pitch Scaler", nullptr},  // FrequencyScaler
-    {"Spectral\t", "com.sarnox.SpectralToMidi", "Spectral To MIDI", nullptr},  // SpectralToMidi
+    {"Spectral\t", "com.sarnox.SpectralToMidi", "Spectral To MIDI", &construct<SpectralToMidi>},
     {"Spectral\t", "com.sarnox.SpectralSemitonizer", "Semitonizer", nullptr},  // SpectralSemitonizer
     {"Spectral\t", "com.sarnox.SpectralFreeze", "Freeze", nullptr},  // SpectralFreeze
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyBinaryOperator", "Binary Operator", nullptr},  // FrequencyBinaryOperator
