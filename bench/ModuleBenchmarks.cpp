@@ -43,6 +43,10 @@
 #include "modules/TimeDomainConvolverKernel.h"
 #include "modules/UnaryOperatorKernel.h"
 #include "modules/UnitConverterKernel.h"
+#include "modules/spectral/OscillatorBankKernel.h"
+#include "modules/spectral/OverlapAddRing.h"
+#include "modules/spectral/PhaseVocoderAnalysisKernel.h"
+#include "modules/spectral/PhaseVocoderSynthesisKernel.h"
 
 namespace {
 
@@ -362,6 +366,68 @@ void BM_UnitConverter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_UnitConverter)->DenseRange(0, UnitConverterKernel::conversionCount - 1);
+
+// Spectral kernels at FFT 512, overlap 2 (one frame per 256-sample block).
+constexpr int spectralFftSize = 512;
+constexpr int spectralOverlap = 2;
+
+/// One frame of the resynthesizer's oscillator bank with a number of audible bins.
+void BM_SpectralOscillatorBank(benchmark::State& state) {
+    const int audible = static_cast<int>(state.range(0));
+    OscillatorBankKernel bank;
+    bank.prepare(spectralFftSize);
+    std::vector<float> magnitudes(spectralFftSize / 2 + 2, 0.0f), frequencies(spectralFftSize / 2 + 2, 0.0f);
+    const int stride = (spectralFftSize / 2) / audible;
+    for (int k = 0; k <= spectralFftSize / 2; ++k) frequencies[k] = 86.13f * static_cast<float>(k) + 3.0f;
+    for (int i = 0; i < audible; ++i) magnitudes[i * stride] = 0.01f;
+    for (auto _ : state) {
+        bank.copyFrame(magnitudes.data(), frequencies.data());
+        bank.run(basicWavetables[WaveSine], basicWavetableStepsPerHz);
+        benchmark::DoNotOptimize(bank.bank.data());
+    }
+    state.SetItemsProcessed(state.iterations() * spectralFftSize);
+    state.counters["oscillator samples/s"] =
+        benchmark::Counter(static_cast<double>(audible) * spectralFftSize, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SpectralOscillatorBank)->Arg(16)->Arg(64)->Arg(256);
+
+/// One hop of the FFT module's analyser: 256 samples in, one frame out.
+void BM_PhaseVocoderAnalysis(benchmark::State& state) {
+    PhaseVocoderAnalysisKernel analyser;
+    analyser.prepare(spectralFftSize, spectralOverlap);
+    const auto input = noiseBlock();
+    std::vector<float> magnitudes(spectralFftSize / 2 + 2), frequencies(spectralFftSize / 2 + 2);
+    float* magnitudeFrames[1] = {magnitudes.data()};
+    float* frequencyFrames[1] = {frequencies.data()};
+    for (auto _ : state) {
+        analyser.process(input.data(), block, magnitudeFrames, frequencyFrames, 1, fftWindows[WindowHanning], 44100.0);
+        benchmark::DoNotOptimize(magnitudes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_PhaseVocoderAnalysis);
+
+/// One frame of the iFFT module: phases, inverse FFT, overlap-add.
+void BM_PhaseVocoderSynthesis(benchmark::State& state) {
+    PhaseVocoderSynthesisKernel synthesiser;
+    synthesiser.prepare(spectralFftSize, spectralOverlap);
+    OverlapAddRing ring;
+    ring.prepare(spectralFftSize, spectralOverlap);
+    std::vector<float> magnitudes(spectralFftSize / 2 + 2, 0.01f), frequencies(spectralFftSize / 2 + 2);
+    for (int k = 0; k <= spectralFftSize / 2; ++k) frequencies[k] = 86.13f * static_cast<float>(k) + 3.0f;
+    std::vector<float> out(block);
+    const float gain = 2.0f / (spectralFftSize / 2 * spectralOverlap);
+    for (auto _ : state) {
+        ring.beginFrames();
+        synthesiser.copyFrame(magnitudes.data(), frequencies.data());
+        synthesiser.synthesise(44100.0);
+        ring.addFrame(synthesiser.work.data(), 2, fftWindows[WindowHanning], gain);
+        ring.read(out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_PhaseVocoderSynthesis);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {

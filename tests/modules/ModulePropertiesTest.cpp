@@ -39,6 +39,10 @@
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
+#include "modules/spectral/FFT.h"
+#include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralToMidi.h"
+#include "modules/spectral/iFFT.h"
 #include "platform/Random.h"
 #include "support/RealtimeCheck.h"
 
@@ -150,6 +154,13 @@ std::vector<ModuleKind> kinds() {
         {"UnitConverter", maker<UnitConverter>(), false},
         {"UnitConverterToNote", makerWith<UnitConverter>(7.0f), false},
         {"UnitConverterToDecibels", makerWith<UnitConverter>(5.0f), false},
+        // FFT analysis and synthesis, resynthesizer, spectral to MIDI. No hop comes here, so they
+        // only idle (zero frames, the ring); tests/modules/spectral/SpectralPropertiesTest.cpp
+        // runs them with the hop clock.
+        {"FFT", maker<FFT>(), true, true},
+        {"iFFT", maker<iFFT>(), true, true},
+        {"SpectralResynthesizer", maker<SpectralResynthesizer>(), true, true},
+        {"SpectralToMidi", maker<SpectralToMidi>(), true, true},
     };
 }
 

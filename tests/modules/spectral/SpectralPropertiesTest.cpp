@@ -1,0 +1,142 @@
+// Properties of the spectral chains with the hop clock running: no allocation or lock in a block, finite output
+// from silence, recovery from non-finite input. (One long block cannot equal four short ones here: the block
+// size sets when hops come and how many frames a block holds.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/DspTables.h"
+#include "modules/spectral/FFT.h"
+#include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralTestRig.h"
+#include "modules/spectral/SpectralToMidi.h"
+#include "modules/spectral/iFFT.h"
+#include "support/RealtimeCheck.h"
+
+namespace sarnox {
+namespace {
+
+using test::ScriptedSource;
+using test::SpectralGraph;
+
+/// A sample source, an FFT module and the module that consumes its frames.
+struct ChainKind {
+    std::string name;
+    std::function<Gizmol&(test::TestGraph&)> addSink;
+    bool midiOut;
+};
+
+std::vector<ChainKind> chains() {
+    return {
+        {"iFFT", [](test::TestGraph& g) -> Gizmol& { return g.add<iFFT>(); }, false},
+        {"SpectralResynthesizer",
+         [](test::TestGraph& g) -> Gizmol& {
+             SpectralResynthesizer& resynth = g.add<SpectralResynthesizer>();
+             test::setAndNotify(resynth, SpectralResynthesizer::WaveTypeParameter, WaveSaw);
+             return resynth;
+         },
+         false},
+        {"SpectralToMidi",
+         [](test::TestGraph& g) -> Gizmol& {
+             SpectralToMidi& toMidi = g.add<SpectralToMidi>();
+             toMidi.setParameterBool(SpectralToMidi::MicrotonalParameter, true);
+             toMidi.notifyParameterChanged(SpectralToMidi::MicrotonalParameter);
+             return toMidi;
+         },
+         true},
+    };
+}
+
+struct Settings {
+    int block, fftSize, overlap;
+};
+const Settings settings[] = {{64, 512, 2}, {256, 512, 8}, {128, 2048, 4}};
+
+struct ChainRig {
+    SpectralGraph spectral;
+    ScriptedSource& source;
+    FFT& fft;
+    Gizmol& sink;
+    bool midiOut;
+
+    ChainRig(const ChainKind& kind, const Settings& s)
+        : spectral(s.block, s.fftSize, s.overlap),
+          source(spectral.graph.add<ScriptedSource>(1)),
+          fft(spectral.graph.add<FFT>()),
+          sink(kind.addSink(spectral.graph)),
+          midiOut(kind.midiOut) {
+        spectral.graph.link(source, 0, fft, 0);
+        spectral.graph.link(fft, FFT::FrequencyOutput, sink, 0);
+        spectral.graph.link(fft, FFT::MagnitudeOutput, sink, 1);
+    }
+    /// A few partials gliding, so every bin moves.
+    void playOrdinarySignal(int length) {
+        std::vector<float> samples(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            samples[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.4 * std::sin(0.05 * i + 1e-5 * i * i) + 0.2 * std::sin(0.31 * i));
+        source.play(0, samples, 0.0f);
+    }
+    /// Runs blocks; answers every output value (samples, or the events' detunes and notes).
+    std::vector<float> run(int blocks) {
+        std::vector<float> values;
+        for (int b = 0; b < blocks; ++b) {
+            if (midiOut) {
+                for (const MidiEvent& e : spectral.runMidi(sink)) {
+                    values.push_back(e.detune);
+                    values.push_back(e.data1);
+                }
+            } else {
+                const std::vector<float> out = spectral.runSamples(sink);
+                values.insert(values.end(), out.begin(), out.end());
+            }
+        }
+        return values;
+    }
+};
+
+TEST(SpectralChains, ABlockNeitherAllocatesNorLocks) {
+    for (const ChainKind& kind : chains()) {
+        for (const Settings& s : settings) {
+            SCOPED_TRACE(::testing::Message() << kind.name << " " << s.block << "/" << s.fftSize << "/" << s.overlap);
+            ChainRig rig(kind, s);
+            rig.playOrdinarySignal(s.block * 64);
+            rig.run(1);
+            test::RealtimeWatch watch;
+            rig.run(24);
+            EXPECT_EQ(watch.allocations(), 0u);
+            EXPECT_EQ(watch.lockCalls(), 0u);
+            watch.reset();
+        }
+    }
+}
+
+TEST(SpectralChains, SilenceInGivesFiniteOut) {
+    for (const ChainKind& kind : chains()) {
+        for (const Settings& s : settings) {
+            ChainRig rig(kind, s);
+            for (float y : rig.run(24)) ASSERT_TRUE(std::isfinite(y)) << kind.name;
+        }
+    }
+}
+
+TEST(SpectralChains, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
+    const float extremes[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e38f};
+    for (const ChainKind& kind : chains()) {
+        for (float extreme : extremes) {
+            const Settings s = settings[0];
+            ChainRig rig(kind, s);
+            rig.source.hold(0, extreme);
+            rig.run(24);
+            rig.playOrdinarySignal(s.block * 64);
+            rig.run(24);  // the FIFO, the overlapping frames and the ring turn over
+            for (float y : rig.run(8)) ASSERT_TRUE(std::isfinite(y)) << kind.name << " after " << extreme;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sarnox
