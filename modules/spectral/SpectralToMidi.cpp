@@ -7,7 +7,6 @@
 #include "engine/DspTables.h"
 #include "engine/MidiListAppend.h"
 #include "engine/Parameter.h"
-#include "engine/StaticDSP.h"
 #include "platform/Translation.h"
 
 namespace sarnox {

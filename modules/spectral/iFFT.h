@@ -16,10 +16,12 @@ namespace sarnox {
 /// with the gain 2 / ((F / 2) V) into the output ring (OverlapAddRing); each
 /// block reads block-size samples of the ring.
 ///
-/// Behind an FFT module with the same window, a steady partial comes back
-/// with a ripple in amplitude along each hop: the synthesised frames carry
-/// each bin's own phase, not the analysed frame's, and are windowed a second
-/// time. Ring, phases and positions persist across engine stop and start.
+/// Behind an FFT module the input returns F samples later. The frames are
+/// windowed twice (analysis and synthesis) and the squared window does not
+/// always overlap-add flat: with Hanning at overlap 2 a steady sine returns at
+/// 1 to 2 times its amplitude along each hop (1.5 times, flat, at overlap 4);
+/// with rectangular windows at 4 times. Ring, phases and positions persist
+/// across engine stop and start.
 class iFFT : public Gizmol, public SpectralHopListener {
 public:
     enum ParameterId { WindowTypeParameter = 0 };

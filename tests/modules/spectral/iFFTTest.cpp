@@ -149,14 +149,15 @@ TEST(iFFT, NonFiniteFrequenciesDoNotSilenceABinForGood) {
 // output F samples later. Rectangular windows: a bin-centred sine returns as a
 // steady cosine of 4 times its amplitude. Hanning windows: the overlap-added
 // frames carry the window twice, so the sine returns under the envelope
-// 2 A (w^2(n) + w^2(n + F / 2)), swinging from A (mid-hop) to 2 A (at each hop).
+// 2 A (w^2(n) + w^2(n + F / 2)), swinging from A (mid-hop) to 2 A (at each hop)
+// at overlap 2; at overlap 4 the squared windows add up flat, to 1.5 A.
 struct ChainRig {
-    SpectralGraph spectral{256, 512, 2};
-    ScriptedSource& source = spectral.graph.add<ScriptedSource>(1);
-    FFT& fft = spectral.graph.add<FFT>();
-    iFFT& synth = spectral.graph.add<iFFT>();
+    SpectralGraph spectral;
+    ScriptedSource& source{spectral.graph.add<ScriptedSource>(1)};
+    FFT& fft{spectral.graph.add<FFT>()};
+    iFFT& synth{spectral.graph.add<iFFT>()};
 
-    explicit ChainRig(int window) {
+    explicit ChainRig(int window, int overlap = 2) : spectral(256, 512, overlap) {
         spectral.graph.link(source, 0, fft, 0);
         spectral.graph.link(fft, FFT::FrequencyOutput, synth, iFFT::FrequencyInput);
         spectral.graph.link(fft, FFT::MagnitudeOutput, synth, iFFT::MagnitudeInput);
@@ -193,6 +194,14 @@ TEST(iFFTChain, HanningWindowsReturnTheSineUnderTheirRipple) {
         EXPECT_NEAR(crest, 2.0f, 0.03f) << hopStart;
         EXPECT_NEAR(trough, 1.0f, 0.1f) << hopStart;
     }
+}
+
+TEST(iFFTChain, HanningWindowsAtOverlapFourReturnTheSineFlat) {
+    ChainRig rig(WindowHanning, 4);
+    const std::vector<float> out = rig.run(0.5);
+    const test::SinusoidFit fit = test::fitSinusoid(out, 4096 + 1024, 4096, 16.0 / 512.0);
+    EXPECT_NEAR(fit.amplitude, 0.75, 5e-3);
+    EXPECT_LT(fit.worstError, 2e-3);
 }
 
 }  // namespace
