@@ -18,7 +18,10 @@ FFT::FFT() {
     channelCounts_.frequencyOut = 1;
     guiKind_ = GuiKind::Generic;
     addParameter(SpectralParameters::makeWindowType(this, WindowTypeParameter));
+    joinHopClock();  // last: the module is complete once the clock can reach it
 }
+
+FFT::~FFT() { leaveHopClock(); }
 
 bool FFT::init() {
     if (!allocateChannels()) return false;

@@ -17,7 +17,7 @@ namespace sarnox {
 /// The FIFO advances only while a frame is due: from the first hop after
 /// construction on, that is always. Before it the outputs are zero frames.
 /// FIFO, phases and frames persist across engine stop and start.
-class FFT : public Gizmol, public SpectralHopListener {
+class FFT final : public Gizmol, public SpectralHopListener {
 public:
     enum ParameterId { WindowTypeParameter = 0 };
     /// Output channel ids (frequencies count before magnitudes).
@@ -27,6 +27,8 @@ public:
     /// output, the parameter "Window Type"; joins the hop clock.
     /// GUI thread; takes the engine lock.
     FFT();
+    /// Leaves the hop clock. GUI thread; takes the engine lock.
+    ~FFT() override;
 
     /// Allocates the channels and the analyser for the FFT size and overlap in
     /// use, and applies the parameter. GUI thread; takes the engine lock.

@@ -8,22 +8,24 @@
 
 namespace sarnox {
 
-/// A spectral module's membership of the FFT hop clock: added to FFTSynch
-/// (made on first use) when constructed, removed when destroyed, and a
-/// frame-due flag that every hop sets. The module clears the flag when it has
-/// made or consumed its frame.
+/// A spectral module's membership of the FFT hop clock and its frame-due flag,
+/// which every hop sets and the module clears when it has made or consumed
+/// its frame.
+///
+/// The hop clock calls fftHop on the processing thread through the object's
+/// virtual table, so the module must be complete while it is listed: the most
+/// derived class calls joinHopClock() as the last step of its constructor and
+/// leaveHopClock() as the first step of its destructor (base constructors and
+/// destructors rewrite the virtual table pointer while they run). Such a class
+/// is final for the same reason.
 ///
 /// A module whose values must not change between the frames of one hop
 /// overrides fftHop, takes its pending values there, and calls this fftHop.
 class SpectralHopListener : public FFTSynchListener {
 public:
-    /// Joins the hop clock. GUI thread; takes the engine lock.
-    SpectralHopListener() { FFTSynch::instance().addListener(this); }
-
-    /// Leaves the hop clock. GUI thread; takes the engine lock.
-    ~SpectralHopListener() override {
-        if (FFTSynch* synch = FFTSynch::existingInstance()) synch->removeListener(this);
-    }
+    SpectralHopListener() = default;
+    /// Leaves the hop clock if the module did not (a fault of the module class).
+    ~SpectralHopListener() override { leaveHopClock(); }
 
     SpectralHopListener(const SpectralHopListener&) = delete;
     SpectralHopListener& operator=(const SpectralHopListener&) = delete;
@@ -35,7 +37,23 @@ public:
     bool isFrameDue() const { return frameDue_; }
 
 protected:
+    /// Joins the hop clock (made on first use). GUI thread; takes the engine lock.
+    void joinHopClock() {
+        FFTSynch::instance().addListener(this);
+        joined_ = true;
+    }
+    /// Leaves the hop clock; nothing when not joined or the clock is gone.
+    /// GUI thread; takes the engine lock.
+    void leaveHopClock() {
+        if (!joined_) return;
+        joined_ = false;
+        if (FFTSynch* synch = FFTSynch::existingInstance()) synch->removeListener(this);
+    }
+
     bool frameDue_ = false;  // processing thread
+
+private:
+    bool joined_ = false;  // GUI thread
 };
 
 }  // namespace sarnox

@@ -16,7 +16,10 @@ SpectralResynthesizer::SpectralResynthesizer() {
     guiKind_ = GuiKind::Generic;
     addParameter(SpectralParameters::makeWaveType(this, WaveTypeParameter));
     addParameter(SpectralParameters::makeWindowType(this, WindowTypeParameter));
+    joinHopClock();  // last: the module is complete once the clock can reach it
 }
+
+SpectralResynthesizer::~SpectralResynthesizer() { leaveHopClock(); }
 
 bool SpectralResynthesizer::init() {
     if (!allocateChannels()) return false;

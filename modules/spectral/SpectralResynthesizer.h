@@ -17,7 +17,7 @@ namespace sarnox {
 /// and overlap-added into the output ring (OverlapAddRing); each block reads
 /// block-size samples of the ring. Oscillator phases run on from frame to
 /// frame; ring, phases and positions persist across engine stop and start.
-class SpectralResynthesizer : public Gizmol, public SpectralHopListener {
+class SpectralResynthesizer final : public Gizmol, public SpectralHopListener {
 public:
     enum ParameterId { WaveTypeParameter = 0, WindowTypeParameter = 1 };
     /// Input channel ids (frequencies count before magnitudes).
@@ -27,6 +27,8 @@ public:
     /// magnitude input, 1 sample output, the parameters "Wave Type" and
     /// "Window Type"; joins the hop clock. GUI thread; takes the engine lock.
     SpectralResynthesizer();
+    /// Leaves the hop clock. GUI thread; takes the engine lock.
+    ~SpectralResynthesizer() override;
 
     /// Allocates the channels and the buffers for the FFT size and overlap in
     /// use, and applies the parameters. GUI thread; takes the engine lock.

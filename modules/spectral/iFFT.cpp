@@ -15,7 +15,10 @@ iFFT::iFFT() {
     channelCounts_.sampleOut = 1;
     guiKind_ = GuiKind::Generic;
     addParameter(SpectralParameters::makeWindowType(this, WindowTypeParameter));
+    joinHopClock();  // last: the module is complete once the clock can reach it
 }
+
+iFFT::~iFFT() { leaveHopClock(); }
 
 bool iFFT::init() {
     if (!allocateChannels()) return false;

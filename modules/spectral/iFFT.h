@@ -22,7 +22,7 @@ namespace sarnox {
 /// 1 to 2 times its amplitude along each hop (1.5 times, flat, at overlap 4);
 /// with rectangular windows at 4 times. Ring, phases and positions persist
 /// across engine stop and start.
-class iFFT : public Gizmol, public SpectralHopListener {
+class iFFT final : public Gizmol, public SpectralHopListener {
 public:
     enum ParameterId { WindowTypeParameter = 0 };
     /// Input channel ids (frequencies count before magnitudes).
@@ -32,6 +32,8 @@ public:
     /// output, the parameter "Window Type"; joins the hop clock.
     /// GUI thread; takes the engine lock.
     iFFT();
+    /// Leaves the hop clock. GUI thread; takes the engine lock.
+    ~iFFT() override;
 
     /// Allocates the channels and the buffers for the FFT size and overlap in
     /// use, and applies the parameter. GUI thread; takes the engine lock.
