@@ -167,7 +167,7 @@ TEST(FFT, OutputsAreZeroFramesUntilTheFirstHop) {
         EXPECT_EQ(m[0][0], 0.0f) << b;
         EXPECT_EQ(f[0][3], 0.0f) << b;
     }
-    EXPECT_EQ(rig.fft.isFrameDue(), true);  // the FIFO fills from block 8, the frame completes in block 15
+    EXPECT_TRUE(rig.fft.isFrameDue());  // the FIFO fills from block 8, the frame completes in block 15
     std::vector<std::vector<float>> m, f;
     rig.run(m, f);
     EXPECT_NEAR(m[0][0], 1.0, 1e-6);

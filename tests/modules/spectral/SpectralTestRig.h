@@ -41,7 +41,8 @@ struct SpectralGraph {
     std::vector<float> runSamples(Gizmol& module) {
         float* buffer = nullptr;
         graph.pull(module, 0, graph.time(), &buffer);
-        std::vector<float> out(buffer, buffer + graph.blockSize());
+        std::vector<float> out(static_cast<std::size_t>(graph.blockSize()), NAN);  // NaN: nothing handed out
+        if (buffer) out.assign(buffer, buffer + graph.blockSize());
         endBlock();
         return out;
     }
