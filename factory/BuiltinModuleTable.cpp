@@ -9,17 +9,25 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "modules/ADSREnvelope.h"
+#include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
+#include "modules/BasicADSREnvelope.h"
+#include "modules/BasicExpEnvelope.h"
 #include "modules/BasicFilter.h"
 #include "modules/BinaryLogicOperator.h"
 #include "modules/BinaryOperator.h"
 #include "modules/Change.h"
+#include "modules/Clip.h"
 #include "modules/CombFilter.h"
 #include "modules/Constant.h"
+#include "modules/Counter.h"
 #include "modules/CrossFader.h"
 #include "modules/CrossoverFilter.h"
 #include "modules/Deconcrisseur.h"
 #include "modules/DelayLine.h"
+#include "modules/EnvelopeFollower.h"
+#include "modules/ExpEnvelope.h"
 #include "modules/FIR.h"
 #include "modules/Filter.h"
 #include "modules/FrequencyLogicGate.h"
@@ -33,9 +41,13 @@
 #include "modules/Mixer.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/SampleAndHold.h"
 #include "modules/StereoSqueezer.h"
+#include "modules/SyncExtractor.h"
 #include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
+#include "modules/Trigger.h"
+#include "modules/TriggerClock.h"
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
@@ -65,10 +77,10 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     // clang-format off
     static const std::vector<BuiltinModuleRow> table = {
     {"Building Blocks\t", "com.sarnox.DelayLine", "Delay Line", &construct<DelayLine>},
-    {"Building Blocks\t", "com.sarnox.SampleAndHold", "Sample and Hold", nullptr},  // SampleAndHold
-    {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", nullptr},  // SyncExtractor
-    {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", nullptr},  // Trigger
-    {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", nullptr},  // TriggerClock
+    {"Building Blocks\t", "com.sarnox.SampleAndHold", "Sample and Hold", &construct<SampleAndHold>},
+    {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", &construct<SyncExtractor>},
+    {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", &construct<Trigger>},
+    {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", &construct<TriggerClock>},
     {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", nullptr},  // BasicAudioFilePlayer
     {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", &construct<ToneGenerator>},
     {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", &construct<GizmolRandom>},
@@ -79,18 +91,18 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tMath\t", "com.sarnox.LogicGate", "Logic Gate", &construct<LogicGate>},
     {"Building Blocks\tMath\t", "com.sarnox.BinaryLogicOperator", "Binary Logic Operator", &construct<BinaryLogicOperator>},
     {"Building Blocks\tMath\t", "com.sarnox.UnitConverter", "Unit Converter", &construct<UnitConverter>},
-    {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", nullptr},  // Counter
+    {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", &construct<Counter>},
     {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", &construct<Change>},
     {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", &construct<GizmolValueList>},
     {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", nullptr},  // GizmolFunction
-    {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", nullptr},  // Clip
-    {"Building Blocks\tMath\t", "com.sarnox.Accum", "Accum", nullptr},  // Accum
+    {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", &construct<Clip>},
+    {"Building Blocks\tMath\t", "com.sarnox.Accum", "Accum", &construct<Accum>},
     {"Building Blocks\tMath\t", "com.sarnox.RecursiveFunction", "Function (Recursive)", nullptr},  // GizmolRecursiveFunction
-    {"Building Blocks\tEnvelopes\t", "com.sarnox.ExpEnvelope", "Exponential", nullptr},  // ExpEnvelope
-    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicExpEnvelope", "Basic Exponential", nullptr},  // BasicExpEnvelope
-    {"Building Blocks\tEnvelopes\t", "com.sarnox.ADSREnvelope", "ADSR Envelope", nullptr},  // ADSREnvelope
-    {"Building Blocks\tEnvelopes\t", "com.sarnox.EnvelopeFollower", "Envelope Follower", nullptr},  // EnvelopeFollower
-    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicADSREnvelope", "Basic ADSR", nullptr},  // BasicADSREnvelope
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.ExpEnvelope", "Exponential", &construct<ExpEnvelope>},
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicExpEnvelope", "Basic Exponential", &construct<BasicExpEnvelope>},
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.ADSREnvelope", "ADSR Envelope", &construct<ADSREnvelope>},
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.EnvelopeFollower", "Envelope Follower", &construct<EnvelopeFollower>},
+    {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicADSREnvelope", "Basic ADSR", &construct<BasicADSREnvelope>},
     {"Building Blocks\tFilters\t", "com.sarnox.FIR", "FIR", &construct<FIR>},
     {"Building Blocks\tFilters\t", "com.sarnox.BiquadFilter", "Biquad Filter", &construct<Filter>},
     {"Building Blocks\tFilters\t", "com.sarnox.CrossoverFilter", "Crossover Filter", &construct<CrossoverFilter>},
