@@ -8,17 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "modules/ADSREnvelope.h"
+#include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
+#include "modules/BasicADSREnvelope.h"
+#include "modules/BasicExpEnvelope.h"
 #include "modules/BasicFilter.h"
 #include "modules/BinaryLogicOperator.h"
 #include "modules/BinaryOperator.h"
 #include "modules/Change.h"
+#include "modules/Clip.h"
 #include "modules/CombFilter.h"
 #include "modules/Constant.h"
+#include "modules/Counter.h"
 #include "modules/CrossFader.h"
 #include "modules/CrossoverFilter.h"
 #include "modules/Deconcrisseur.h"
 #include "modules/DelayLine.h"
+#include "modules/EnvelopeFollower.h"
+#include "modules/ExpEnvelope.h"
 #include "modules/FIR.h"
 #include "modules/Filter.h"
 #include "modules/FrequencyLogicGate.h"
@@ -33,9 +41,13 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/SampleAndHold.h"
 #include "modules/StereoSqueezer.h"
+#include "modules/SyncExtractor.h"
 #include "modules/TimeDomainConvolver.h"
 #include "modules/ToneGenerator.h"
+#include "modules/Trigger.h"
+#include "modules/TriggerClock.h"
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
@@ -57,6 +69,9 @@ struct ModuleKind {
     std::function<std::unique_ptr<Gizmol>()> make;
     bool blockRateState;  ///< reads a control once per block or ramps per block
     bool spectral = false;  ///< outputs frames, whose count per block differs between block sizes
+    /// Holds an input value taken at a trigger edge until the next edge, by design an infinite
+    /// one too, so the recovery from extreme input is left to its own tests.
+    bool holdsSampledInput = false;
 };
 
 template <typename Module>
@@ -161,6 +176,29 @@ std::vector<ModuleKind> kinds() {
         {"iFFT", maker<iFFT>(), true, true},
         {"SpectralResynthesizer", maker<SpectralResynthesizer>(), true, true},
         {"SpectralToMidi", maker<SpectralToMidi>(), true, true},
+        // Envelopes and the envelope follower
+        {"ADSREnvelope", maker<ADSREnvelope>(), false},
+        {"BasicADSREnvelope", maker<BasicADSREnvelope>(), true},
+        {"ExpEnvelope", maker<ExpEnvelope>(), false},
+        {"BasicExpEnvelope", maker<BasicExpEnvelope>(), true},
+        {"EnvelopeFollower", maker<EnvelopeFollower>(), false},
+        // Accumulator, clip and sample-and-hold
+        {"Accum", maker<Accum>(), false},
+        {"AccumLooping",
+         [] {
+             auto module = std::make_unique<Accum>();
+             module->setParameterFloat(Accum::OperationParameter, 1.0f);
+             module->setParameterBool(Accum::LoopParameter, true);
+             return module;
+         },
+         false},
+        {"Clip", maker<Clip>(), false},
+        {"SampleAndHold", maker<SampleAndHold>(), false, false, true},
+        // Triggers, trigger clock, counter and sync extractor
+        {"Trigger", maker<Trigger>(), false},
+        {"TriggerClockActive", makerWith<TriggerClock>(1.0f), false},
+        {"Counter", maker<Counter>(), true},
+        {"SyncExtractor", maker<SyncExtractor>(), false},
     };
 }
 
@@ -223,6 +261,7 @@ TEST(SignalModules, SilenceInGivesFiniteOut) {
 TEST(SignalModules, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
     const float extremes[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e38f};
     for (const ModuleKind& kind : kinds()) {
+        if (kind.holdsSampledInput) continue;
         for (float extreme : extremes) {
             PropertyRig rig(kind, 64);
             rig.holdEverywhere(extreme);
