@@ -13,9 +13,9 @@ namespace sarnox {
 /// value. Division skips divisors within ±5e-10. In loop mode the result is
 /// wrapped into [low, high] (the bounds in either order, a range of 0 counting
 /// as 1), but only while the previous output lay within the bounds, so a start
-/// outside them runs freely until it enters. The wrap is one fmod, whatever
-/// the distance. Non-finite inputs (value, start value or a bound) are
-/// ignored, and a result that would not be finite leaves the accumulator
+/// outside them runs freely until it enters. The wrap takes at most two fmods,
+/// whatever the distance. Non-finite inputs (value, start value or a bound)
+/// are ignored, and a result that would not be finite leaves the accumulator
 /// unchanged.
 struct AccumKernel {
     enum Operation { Add = 0, Subtract = 1, Multiply = 2, Divide = 3 };
@@ -23,19 +23,20 @@ struct AccumKernel {
     float accumulator = 0.0f;
     float previous = 0.0f;  ///< the previous output, for the loop test
 
-    /// The wrap of a value above high or below low into the bounds, as repeated
-    /// subtraction or addition of the range would give it (a value above high
-    /// lands in (low, high], one below low in [low, high)). Any thread; lock-free.
+    /// The wrap of a value into the bounds, as subtracting the range while the
+    /// value lies above high and then adding it while it lies below low gives
+    /// it: with range = high − low a value above high lands in (low, high], one
+    /// below low in [low, high). Any thread; lock-free.
     static double wrap(double value, double low, double high) {
         double range = high - low;
         if (range == 0.0) range = 1.0;
         if (value > high) {
-            const double r = std::fmod(value - low, range);
-            return r == 0.0 ? high : (r < 0.0 ? r + range : r) + low;
+            const double r = std::fmod(value - high, range);
+            value = r == 0.0 ? high : high - range + r;
         }
         if (value < low) {
-            const double r = std::fmod(high - value, range);
-            return r == 0.0 ? low : high - (r < 0.0 ? r + range : r);
+            const double r = std::fmod(low - value, range);
+            value = r == 0.0 ? low : low + range - r;
         }
         return value;
     }
