@@ -14,7 +14,7 @@ SyncExtractor::SyncExtractor() {
     channelCounts_.sampleOut = outputCount;
     guiKind_ = GuiKind::None;
     capabilities_ |= GizmolCapability::FollowsTempo;
-    defaultSamplesPerBeat_ = StaticDSP::sampleRateF * 60.0f * (1.0f / 120.0f);
+    defaultSamplesPerBeat_ = static_cast<float>(static_cast<double>(StaticDSP::sampleRate) * 60.0 * (1.0 / 120.0));
 }
 
 bool SyncExtractor::init() {
