@@ -21,14 +21,20 @@
 #include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
+#include "modules/AccumKernel.h"
+#include "modules/AdsrKernel.h"
 #include "modules/AllpassFilterKernel.h"
 #include "modules/BandLimitedOscillatorKernel.h"
 #include "modules/BinaryOperatorKernel.h"
 #include "modules/BiquadKernel.h"
 #include "modules/ChangeKernel.h"
+#include "modules/ClipKernel.h"
 #include "modules/CombFilterKernel.h"
+#include "modules/CounterKernel.h"
 #include "modules/DelayLineKernel.h"
 #include "modules/DspConstants.h"
+#include "modules/EnvelopeFollowerKernel.h"
+#include "modules/ExpEnvelopeKernel.h"
 #include "modules/FifthOrderCrossoverKernel.h"
 #include "modules/FirstOrderCrossoverKernel.h"
 #include "modules/FirstOrderFilterKernel.h"
@@ -37,10 +43,12 @@
 #include "modules/LogicOperatorKernel.h"
 #include "modules/MixerKernel.h"
 #include "modules/RingDelay.h"
+#include "modules/SampleAndHoldKernel.h"
 #include "modules/SampleRateBitReducerKernel.h"
 #include "modules/StereoWidthKernel.h"
 #include "modules/TableOscillatorKernel.h"
 #include "modules/TimeDomainConvolverKernel.h"
+#include "modules/TriggerClockKernel.h"
 #include "modules/UnaryOperatorKernel.h"
 #include "modules/UnitConverterKernel.h"
 #include "modules/spectral/OscillatorBankKernel.h"
@@ -428,6 +436,121 @@ void BM_PhaseVocoderSynthesis(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_PhaseVocoderSynthesis);
+
+// Envelopes and control kernels: a gate or trigger that changes a few times per block, so
+// every stage or branch is taken.
+
+std::vector<float> gateBlock() {
+    std::vector<float> samples(block, 0.0f);
+    for (int i = 0; i < block; ++i) samples[i] = (i / 48) % 2 == 0 ? 1.0f : 0.0f;
+    return samples;
+}
+
+void BM_AdsrEnvelope(benchmark::State& state) {
+    AdsrKernel kernel;
+    const auto rates = AdsrKernel::Rates::fromLengths(16, 16, 16, 0.5);
+    auto gate = gateBlock(), retrigger = constantBlock(0.0f);
+    std::vector<float> envelope(block), activity(block);
+    for (auto _ : state) {
+        kernel.process(gate.data(), retrigger.data(), envelope.data(), activity.data(), block, rates);
+        benchmark::DoNotOptimize(envelope.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_AdsrEnvelope);
+
+void BM_ExpEnvelope(benchmark::State& state) {
+    ExpEnvelopeKernel kernel;
+    const float k = ExpEnvelopeKernel::decayFactor(10.0, 44100.0);
+    auto trigger = constantBlock(0.0f);
+    trigger[0] = 1.0f;
+    std::vector<float> envelope(block), activity(block);
+    for (auto _ : state) {
+        kernel.process(trigger.data(), k, envelope.data(), activity.data(), block);
+        benchmark::DoNotOptimize(envelope.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_ExpEnvelope);
+
+void BM_EnvelopeFollower(benchmark::State& state) {
+    EnvelopeFollowerKernel kernel;
+    const float attack = EnvelopeFollowerKernel::factor(5.0, 44100.0);
+    const float release = EnvelopeFollowerKernel::factor(50.0, 44100.0);
+    auto input = noiseBlock();
+    std::vector<float> out(block), activity(block);
+    for (auto _ : state) {
+        kernel.process(input.data(), attack, release, out.data(), activity.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_EnvelopeFollower);
+
+/// Argument 0: plain sum; 1: the sum wrapped between -1 and 1.
+void BM_Accum(benchmark::State& state) {
+    AccumKernel kernel;
+    const bool loop = state.range(0) != 0;
+    auto input = noiseBlock(), zeros = constantBlock(0.0f), low = constantBlock(-1.0f), high = constantBlock(1.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(AccumKernel::Add, loop, input.data(), zeros.data(), zeros.data(), low.data(), high.data(),
+                       out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Accum)->Arg(0)->Arg(1);
+
+void BM_Clip(benchmark::State& state) {
+    auto input = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        ClipKernel::process(input.data(), -0.5f, 0.5f, out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Clip);
+
+/// Argument: the trigger type (rising, falling, either).
+void BM_SampleAndHold(benchmark::State& state) {
+    SampleAndHoldKernel kernel;
+    const int type = static_cast<int>(state.range(0));
+    auto input = noiseBlock(), trigger = noiseBlock();
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(type, input.data(), trigger.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_SampleAndHold)->DenseRange(0, 2);
+
+void BM_TriggerClock(benchmark::State& state) {
+    TriggerClockKernel kernel;
+    auto interval = constantBlock(7.0f), reset = constantBlock(0.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(interval.data(), reset.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TriggerClock);
+
+void BM_Counter(benchmark::State& state) {
+    CounterKernel kernel;
+    kernel.takePeriod(3.0f);
+    auto reset = constantBlock(0.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.process(reset.data(), 1, 16, out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_Counter);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {
