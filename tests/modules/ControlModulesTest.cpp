@@ -6,6 +6,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
 #include "modules/Accum.h"
 #include "modules/AccumKernel.h"
 #include "modules/Clip.h"
@@ -286,6 +287,17 @@ TEST(SampleAndHold, AHeldInfinityGivesWayAtTheNextEdge) {
     rig.source.play(1, {1, 1, 0, 1});
     rig.source.play(0, {INFINITY, 2, 3, 4});
     EXPECT_EQ(rig.run(4), (std::vector<float>{INFINITY, INFINITY, INFINITY, 4}));
+}
+
+TEST(SampleAndHold, TheHiddenModeStillTakesTheLastSampleOfABlock) {
+    const bool hidden = StaticDSP::hiddenMode;
+    StaticDSP::hiddenMode = true;
+    HoldRig rig(0);
+    StaticDSP::hiddenMode = hidden;
+    std::vector<float> trigger(block, 0.0f);
+    trigger[block - 1] = 1.0f;
+    rig.source.play(1, trigger, 1.0f);
+    EXPECT_EQ(rig.run(block).back(), static_cast<float>(block));
 }
 
 TEST(SampleAndHold, TheHeldValueSurvivesStoppingAndStartingTheEngine) {

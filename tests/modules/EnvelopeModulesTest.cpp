@@ -100,6 +100,26 @@ TEST(ADSREnvelope, IsNamedWithItsParameters) {
     EXPECT_EQ(adsr.getReleaseSamples(), 220);
 }
 
+TEST(ADSREnvelope, TimesBecomeWholeSamplesWithinBounds) {
+    struct Case {
+        double ms;
+        int samples;
+    };
+    const Case cases[] = {{5.0, 220},  {7.0, 309}, {0.2, 9}, {0.0, 0}, {-5.0, 0},
+                          {static_cast<double>(NAN), 0}, {1e30, AdsrKernel::maxLengthSamples},
+                          {static_cast<double>(INFINITY), AdsrKernel::maxLengthSamples}};
+    for (const Case& c : cases) EXPECT_EQ(AdsrKernel::lengthSamples(c.ms, 44100.0), c.samples) << c.ms;
+    EXPECT_EQ(AdsrKernel::sustainLevel(75.0), 0.75);
+    EXPECT_EQ(AdsrKernel::sustainLevel(-10.0), 0.0);
+    EXPECT_EQ(AdsrKernel::sustainLevel(static_cast<double>(NAN)), 0.0);
+    // A parameter out of its range (as a layout may hold) still gives a one-sample segment.
+    Rig<ADSREnvelope> rig;
+    test::setAndNotify(rig.module, ADSREnvelope::AttackParameter, -3.0f);
+    EXPECT_EQ(rig.module.getAttackSamples(), 0);
+    rig.source.hold(0, 1.0f);
+    EXPECT_EQ(rig.run(block)[0][0], 1.0f);
+}
+
 TEST(ADSREnvelope, RunsEachStageForItsLengthToTheSample) {
     // At 32000 Hz: attack 64, decay 128, release 256 samples, sustain 0.5; every step is exact in float.
     Rig<ADSREnvelope> rig(32000);
