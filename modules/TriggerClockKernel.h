@@ -18,11 +18,12 @@ struct TriggerClockKernel {
     int countdown = 0;
     bool reload = true;
 
-    /// The interval of one sample of the interval stream. Any thread; lock-free.
+    /// The interval of one sample of the interval stream: the fast floor of the
+    /// float |x| + 0.5. Any thread; lock-free.
     static int interval(float x) {
         float magnitude = std::fabs(x);
         if (!(magnitude <= static_cast<float>(maxInterval))) magnitude = std::isnan(magnitude) ? 0.0f : maxInterval;
-        return fastRound(magnitude);
+        return fastFloor(magnitude + 0.5f);
     }
 
     /// n samples; reset is null when that input is unlinked.
@@ -31,13 +32,13 @@ struct TriggerClockKernel {
         bool reloadLocal = reload;
         for (int i = 0; i < n; ++i) {
             if (reset && reset[i] == 1.0f) reloadLocal = true;
-            const int period = interval(intervalInput[i]);
+            // The interval matters only when the countdown is loaded.
             if (reloadLocal) {
                 reloadLocal = false;
-                count = period;
+                count = interval(intervalInput[i]);
             }
             if (--count <= 0) {
-                count = period;
+                count = interval(intervalInput[i]);
                 out[i] = 1.0f;
             } else {
                 out[i] = 0.0f;
