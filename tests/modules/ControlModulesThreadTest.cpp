@@ -96,8 +96,12 @@ TEST(ControlModulesThreadTest, ParameterChangesAndEngineRestartsWhileBlocksRun) 
                 case 0: test::setAndNotify(adsr, static_cast<int>(random() % 4), uniform(0.0f, 50.0f)); break;
                 case 1: test::setAndNotify(exp, ExpEnvelope::DecayParameter, uniform(0.0f, 200.0f)); break;
                 case 2: test::setAndNotify(follower, static_cast<int>(random() % 2), uniform(1.0f, 100.0f)); break;
-                case 3: test::setAndNotify(accum, static_cast<int>(random() % 2), static_cast<float>(random() % 4)); break;
-                case 4: test::setAndNotify(hold, SampleAndHold::TriggerTypeParameter, static_cast<float>(random() % 3)); break;
+                case 3:
+                    test::setAndNotify(accum, static_cast<int>(random() % 2), static_cast<float>(random() % 4));
+                    break;
+                case 4:
+                    test::setAndNotify(hold, SampleAndHold::TriggerTypeParameter, static_cast<float>(random() % 3));
+                    break;
                 case 5:
                     test::setAndNotify(trigger, static_cast<int>(random() % 2), static_cast<float>(random() % 3));
                     test::setAndNotify(clock, TriggerClock::ActiveParameter, static_cast<float>(random() % 2));
