@@ -274,7 +274,9 @@ bool DeviceManager::clockMaster() const {
 }
 
 bool DeviceManager::claimClock(MasterTable table, int row, int outputs) {
-    if (masterTable_ != MasterTable::None || outputs < 1) return false;
+    if (outputs < 1) return false;
+    if (masterTable_ == table && masterRow_ == row) return true;  // the holder asks again
+    if (masterTable_ != MasterTable::None) return false;
     masterTable_ = table;
     masterRow_ = row;
     return true;
@@ -300,6 +302,15 @@ void DeviceManager::audioDeviceAcquired(int row, DeviceModule& module) {
     if (running() && sysTimer_ && sysTimer_->isRunning()) sysTimer_->stop();
     audioDevices_[row].free = false;
     audioDevices_[row].module = &module;
+}
+
+void DeviceManager::deviceFailedToStart() {
+    bool timerStarted = true;
+    {
+        EngineLockGuard guard;
+        if (running() && sysTimer_) timerStarted = startSysTimer();
+    }
+    if (!timerStarted) reportNothingDrives();
 }
 
 void DeviceManager::slaveDeviceAcquired(int row, DeviceModule& module) {

@@ -124,8 +124,10 @@ public:
     bool clockMaster() const;
 
     /// Gives the clock-master role to audio row `row` when no device holds it and the
-    /// row has at least one output; false otherwise (an input-only row always).
-    /// The audio device factory asks before it creates a module. GUI thread; takes the engine lock.
+    /// row has at least one output; false otherwise (an input-only row always). A
+    /// repeat claim by the row that holds the role succeeds. The audio device factory
+    /// asks before it creates a module, and a device placed again asks once more.
+    /// GUI thread; takes the engine lock.
     bool claimAudioClock(int row);
 
     /// claimAudioClock for a slave row (its output channel count). GUI thread; takes the engine lock.
@@ -145,6 +147,11 @@ public:
     /// A second call, or a row outside the table, does no harm.
     /// GUI thread; takes the engine lock.
     void audioDeviceReleased(int row);
+
+    /// A device placed while processing runs (its acquire stopped the system timer)
+    /// could not start: the system timer drives the blocks again. Nothing when
+    /// processing does not run or the timer runs. GUI thread; takes the engine lock.
+    void deviceFailedToStart();
 
     /// audioDeviceAcquired for a slave row. GUI thread; takes the engine lock.
     void slaveDeviceAcquired(int row, DeviceModule& module);

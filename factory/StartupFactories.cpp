@@ -1,9 +1,13 @@
 // The program's module factories, registered in their fixed order.
 #include <memory>
 
+#include "factory/AudioDeviceFactory.h"
 #include "factory/BasicGizmolsFactory.h"
 #include "factory/Factory.h"
 #include "factory/GroupFactory.h"
+#include "factory/MidiDeviceFactory.h"
+#include "factory/RewireDeviceFactory.h"
+#include "factory/SlaveDeviceFactory.h"
 
 namespace sarnox {
 
@@ -12,7 +16,12 @@ void registerStartupFactories(Factory& factory) {
     // 1. The built-in modules.
     factory.registerFactory(std::make_unique<BasicGizmolsFactory>());
     // 2. The VST plug-ins (their scan, or the plug-in caches, runs in the constructor).
-    // 3-6. The audio, MIDI, ReWire and slave device factories, in this order.
+    // 3-6. The audio, MIDI, ReWire and slave device factories, in this order
+    //      (the device manager has filled its tables by now).
+    factory.registerFactory(std::make_unique<AudioDeviceFactory>());
+    factory.registerFactory(std::make_unique<MidiDeviceFactory>());
+    factory.registerFactory(std::make_unique<RewireDeviceFactory>());
+    factory.registerFactory(std::make_unique<SlaveDeviceFactory>());
     // 7. The groups library (brings its caches up to date when made). The
     //    Factory owns it from here; destroying it clears GroupFactory::instance().
     //    A second Factory alive at the same time gets a library of its own.
