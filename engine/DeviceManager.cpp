@@ -268,6 +268,12 @@ MidiDeviceRecord DeviceManager::slaveDevice(int row) const {
     return inTable(slaveDevices_, row) ? slaveDevices_[row] : MidiDeviceRecord{};
 }
 
+int DeviceManager::addSlaveDevice(const MidiDeviceRecord& row) {
+    EngineLockGuard guard;
+    slaveDevices_.push_back(row);
+    return static_cast<int>(slaveDevices_.size()) - 1;
+}
+
 bool DeviceManager::clockMaster() const {
     EngineLockGuard guard;
     return masterTable_ != MasterTable::None;

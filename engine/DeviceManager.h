@@ -114,11 +114,16 @@ public:
     /// GUI thread; takes the engine lock.
     MidiDeviceRecord midiDevice(int row) const;
 
-    /// Rows of the slave table (none are ever added). GUI thread; takes the engine lock.
+    /// Rows of the slave table (init leaves it empty). GUI thread; takes the engine lock.
     int slaveDeviceCount() const;
     /// A copy of slave row `row` (a default, unusable row outside the table).
     /// GUI thread; takes the engine lock.
     MidiDeviceRecord slaveDevice(int row) const;
+
+    /// Appends a row to the slave table (a shared-memory host found) and answers its
+    /// index; the slave device factory lists the rows present when it is made.
+    /// GUI thread; takes the engine lock.
+    int addSlaveDevice(const MidiDeviceRecord& row);
 
     /// Some device holds the clock-master role. GUI thread; takes the engine lock.
     bool clockMaster() const;

@@ -33,7 +33,11 @@ std::unique_ptr<Gizmol> AudioDeviceFactory::create(const std::string& typeId) {
     if (!manager.claimAudioClock(row))
         throw InstantiationException(tr("Only one audio device on the patchbay at the same time"));
     std::unique_ptr<Gizmol> module = makeDevice(typeId, row, record);
-    if (module) module->setName(catalogRecord.displayName);
+    if (!module) {
+        manager.audioDeviceReleased(row);  // no module holds the role just claimed
+        return nullptr;
+    }
+    module->setName(catalogRecord.displayName);
     return module;
 }
 

@@ -32,7 +32,11 @@ std::unique_ptr<Gizmol> SlaveDeviceFactory::create(const std::string& typeId) {
     if (!manager.claimSlaveClock(row))
         throw InstantiationException(tr("Only one slave/audio device on the patchbay at the same time"));
     std::unique_ptr<Gizmol> module = makeDevice(typeId, row, record);
-    if (module) module->setName(catalogRecord.displayName);
+    if (!module) {
+        manager.slaveDeviceReleased(row);  // no module holds the role just claimed
+        return nullptr;
+    }
+    module->setName(catalogRecord.displayName);
     return module;
 }
 
