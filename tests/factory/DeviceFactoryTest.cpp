@@ -75,6 +75,16 @@ TEST_F(DeviceFactoryTest, AudioTypesAreNumberedPerKindInTableOrderAndListedInRec
     EXPECT_TRUE(factory.catalog().empty());
 }
 
+TEST_F(DeviceFactoryTest, WithoutAudioDevicesNothingIsListedAndTheSystemTimerDrives) {
+    DeviceManager& manager = makeManager({});
+    AudioDeviceFactory audio;
+    EXPECT_TRUE(audio.catalog().empty());
+    EXPECT_EQ(audio.create("AudioDuplex_0"), nullptr);
+    ASSERT_TRUE(manager.start());
+    EXPECT_TRUE(manager.sysTimerRunning());
+    manager.stop();
+}
+
 TEST_F(DeviceFactoryTest, OneAudioDeviceAtATimeAndARowInUseGivesNoModule) {
     DeviceManager& manager = makeManager({
         device("Speakers", "ALSA", 0, 2),
