@@ -40,7 +40,8 @@ protected:
 
     test::ManualStreamBackend streams_;  // placed devices open no real stream
 
-    DeviceManager& makeManager(std::vector<test::ListedDevice> audio, std::vector<std::optional<MidiPortEntry>> midi = {}) {
+    DeviceManager& makeManager(std::vector<test::ListedDevice> audio,
+                               std::vector<std::optional<MidiPortEntry>> midi = {}) {
         DeviceManager& manager = DeviceManager::instance();
         manager.setAudioDeviceSource(std::make_unique<test::ListedDeviceSource>(std::move(audio)));
         const int ports = static_cast<int>(midi.size());

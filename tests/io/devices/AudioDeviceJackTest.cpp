@@ -137,8 +137,8 @@ TEST_F(AudioDeviceJackTest, TheStreamClocksTheEngineAndALoopbackReturnsWhatTheGr
     ASSERT_TRUE(patch.connect(played, captured));
 
     EXPECT_TRUE(waitFor([&] { return capture.firstSampleIn.load() == 0.25f; }))
-        << "the loopback never brought 0.25 from " << played << " to " << captured << ": " << capture.firstSampleIn.load()
-        << " after " << blocks.tickCount() << " blocks";
+        << "the loopback never brought 0.25 from " << played << " to " << captured << ": "
+        << capture.firstSampleIn.load() << " after " << blocks.tickCount() << " blocks";
     ASSERT_TRUE(blocks.waitForTicks(40));
     manager().stop();
     manager().removeListener(&blocks);
