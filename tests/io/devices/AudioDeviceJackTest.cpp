@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include <atomic>
 #include <chrono>
@@ -49,14 +50,8 @@ public:
         if (client_) jack_client_close(client_);
     }
     bool open() const { return client_ != nullptr; }
-    /// The first port whose full name matches the pattern, or "".
-    std::string port(const std::string& pattern, unsigned long flags) const {
-        const char** ports = jack_get_ports(client_, pattern.c_str(), nullptr, flags);
-        if (!ports) return "";
-        std::string name = ports[0] ? ports[0] : "";
-        jack_free(ports);
-        return name;
-    }
+    /// True when a port of that full name exists.
+    bool hasPort(const std::string& name) const { return jack_port_by_name(client_, name.c_str()) != nullptr; }
     bool connect(const std::string& from, const std::string& to) {
         return jack_connect(client_, from.c_str(), to.c_str()) == 0;
     }
@@ -128,12 +123,16 @@ TEST_F(AudioDeviceJackTest, TheStreamClocksTheEngineAndALoopbackReturnsWhatTheGr
     EXPECT_TRUE(card.playing());
     EXPECT_FALSE(manager().sysTimerRunning()) << "the stream drives";
 
+    // This process's PortAudio client (other test processes may have theirs).
+    const char* clientName = nullptr;
+    ASSERT_EQ(PaJack_GetClientName(&clientName), 0);
+    ASSERT_NE(clientName, nullptr);
+    const std::string played = std::string(clientName) + ":out_0";
+    const std::string captured = std::string(clientName) + ":in_0";
     JackPatch patch;
     ASSERT_TRUE(patch.open());
-    const std::string played = patch.port("^PortAudio[^:]*:out_0$", JackPortIsOutput);
-    const std::string captured = patch.port("^PortAudio[^:]*:in_0$", JackPortIsInput);
-    ASSERT_FALSE(played.empty());
-    ASSERT_FALSE(captured.empty());
+    ASSERT_TRUE(patch.hasPort(played)) << played;
+    ASSERT_TRUE(patch.hasPort(captured)) << captured;
     ASSERT_TRUE(patch.connect(played, captured));
 
     EXPECT_TRUE(waitFor([&] { return capture.firstSampleIn.load() == 0.25f; }))
