@@ -1,0 +1,100 @@
+// The GUI test programs' application object and harness: the shell's GizmolApp without its start-up, under Xvfb.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "app/GizmolApp.h"
+
+namespace sarnox::test {
+
+/// GizmolApp with the program's start-up left out: each test builds what it
+/// needs (configuration, engine singletons, main window). File dialogs are
+/// answered from a queue of scripted answers.
+class GuiTestApp : public GizmolApp {
+public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        return true;
+    }
+    int OnExit() override { return 0; }
+
+    /// Scripted file-dialog answers: a path confirms, an empty text cancels.
+    std::deque<std::string> fileAnswers;
+    /// The default names the program offered, in order.
+    std::deque<std::string> offeredNames;
+
+    bool selectFile(FileKind, FileMode, std::string& path, const std::string& defaultName) override {
+        offeredNames.push_back(defaultName);
+        path.clear();
+        if (fileAnswers.empty()) return false;
+        path = fileAnswers.front();
+        fileAnswers.pop_front();
+        return !path.empty();
+    }
+};
+
+inline GuiTestApp& guiApp() { return *static_cast<GuiTestApp*>(wxApp::GetInstance()); }
+
+/// Answers every modal dialog the code under test opens (message boxes,
+/// questions) with the next scripted return code (wxID_OK when none is
+/// left), and records the dialogs' titles and messages.
+class ModalAnswers : public wxModalDialogHook {
+public:
+    ModalAnswers() { Register(); }
+    ~ModalAnswers() override { Unregister(); }
+
+    std::deque<int> answers;
+    std::vector<std::string> titles;
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) messages.push_back(box->GetMessage().utf8_string());
+        else messages.emplace_back();
+        if (answers.empty()) return wxID_OK;
+        int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+/// Lets the toolkit handle pending events (paints, timers, deferred deletes)
+/// for about `milliseconds`.
+inline void pumpEvents(int milliseconds = 50) {
+    wxStopWatch watch;
+    do {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    } while (watch.Time() < milliseconds);
+    wxTheApp->ProcessIdle();
+}
+
+/// Starts the toolkit on the display, runs every test, ends the toolkit.
+inline int runGuiTests(int argc, char** argv) {
+    wxApp::SetInstance(new GuiTestApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
+
+}  // namespace sarnox::test
