@@ -342,11 +342,23 @@ bool GizmolApp::selectFile(FileKind kind, FileMode mode, std::string& path, cons
 // ---- Command line ----
 
 void GizmolApp::parseCommandLine() {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i].utf8_string());
+    parseCommandLine(arguments);
+}
+
+void GizmolApp::parseCommandLine(const std::vector<std::string>& arguments) {
     static const wxCmdLineEntryDesc description[] = {
         {wxCMD_LINE_SWITCH, "s", "start", "Start playing", wxCMD_LINE_VAL_NONE, 0},
         {wxCMD_LINE_PARAM, nullptr, nullptr, "File to load", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL},
         {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0}};
-    wxCmdLineParser parser(description, argc, argv);
+    std::vector<std::string> words{"gizmol"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    wxCmdLineParser parser(description);
+    parser.SetCmdLine(static_cast<int>(words.size()), pointers.data());
     parser.Parse(true);
     if (!mainWindow_) return;
     if (parser.GetParamCount() == 1) mainWindow_->openFile(parser.GetParam(0).utf8_string());

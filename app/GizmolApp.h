@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 
@@ -63,10 +64,16 @@ public:
     GizmolMainWindow* mainWindow() const { return mainWindow_; }
     /// Forgets the main window (its close sequence calls this).
     void mainWindowClosed() { mainWindow_ = nullptr; }
+    /// Uses a main window made elsewhere (tests).
+    void setMainWindow(GizmolMainWindow* window) { mainWindow_ = window; }
 
-    /// Parses the command line: an optional layout to open, then "-s" /
-    /// "--start" switches processing on when it is off.
+    /// Parses the process's command line (see the overload).
     void parseCommandLine();
+
+    /// Parses arguments (without the program name): an optional layout to
+    /// open, then "-s" / "--start" switches processing on when it is off (an
+    /// automatic start is never switched off). The file opens first.
+    void parseCommandLine(const std::vector<std::string>& arguments);
 
 protected:
     /// Start-up up to the factory (steps that must all succeed). Throws on failure.

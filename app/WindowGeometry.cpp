@@ -13,10 +13,6 @@ namespace sarnox {
 
 namespace {
 
-bool contains(const WindowRect& area, long x, long y) {
-    return x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
-}
-
 }  // namespace
 
 std::string WindowGeometry::key(const std::string& windowName, const char* field) {
@@ -33,10 +29,12 @@ WindowRect WindowGeometry::capForSaving(WindowRect rect, long screenWidth, long 
 
 WindowRect WindowGeometry::keepTitleBarOnDisplay(WindowRect rect, const std::vector<WindowRect>& displays) {
     if (displays.empty()) return rect;
-    long probeY = rect.y + 20;
-    for (const WindowRect& display : displays)
-        for (long dx : {0L, 50L, 100L})
-            if (contains(display, rect.x + std::min(dx, std::max(0L, rect.w - 1)), probeY)) return rect;
+    const long titleY = rect.y + 20;
+    const long grabWidth = std::min(50L, std::max(1L, rect.w));
+    for (const WindowRect& display : displays) {
+        long overlap = std::min(rect.x + rect.w, display.x + display.w) - std::max(rect.x, display.x);
+        if (overlap >= grabWidth && titleY >= display.y && titleY < display.y + display.h) return rect;
+    }
     const WindowRect& first = displays.front();
     rect.x = std::clamp(rect.x, first.x, first.x + std::max(0L, first.w - 100));
     rect.y = std::clamp(rect.y, first.y, first.y + std::max(0L, first.h - 40));

@@ -39,9 +39,9 @@ public:
     static WindowRect capForSaving(WindowRect rect, long screenWidth, long screenHeight);
 
     /// The rectangle a frame saved at `rect` gets when the displays are
-    /// `displays`: unchanged when a point of its title bar (20 pixels below
-    /// its top edge, within 100 pixels of its left edge) is on one, else moved
-    /// onto the first display so that its top-left corner is inside it.
+    /// `displays`: unchanged when its title bar (the row 20 pixels below its
+    /// top edge) lies on a display over at least 50 pixels of width, else
+    /// moved onto the first display so that its top-left corner is inside it.
     static WindowRect keepTitleBarOnDisplay(WindowRect rect, const std::vector<WindowRect>& displays);
 };
 

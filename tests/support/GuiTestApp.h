@@ -85,6 +85,12 @@ inline void pumpEvents(int milliseconds = 50) {
 
 /// Starts the toolkit on the display, runs every test, ends the toolkit.
 inline int runGuiTests(int argc, char** argv) {
+    // Listing the tests (CTest's discovery) needs no display.
+#ifdef GTEST_FLAG_GET
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+#else
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+#endif
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");
