@@ -145,6 +145,23 @@ TEST_F(GizmolMainWindowTest, OpenShowsTheLayoutNamesTheTitleAndEntersTheRecentFi
     EXPECT_EQ(window.getFileHistory()->GetCount(), 1u);
 }
 
+TEST_F(GizmolMainWindowTest, PatchbayIsDrawnWithTheShownGroupsNameInItsMiddle) {
+    GizmolMainWindow& window = open();
+    window.openFile(demo());
+    auto* patchbay = wxWindow::FindWindowByName("Patchbay", &window);
+    ASSERT_NE(patchbay, nullptr);
+    wxImage shot = screenshot(*patchbay);
+    const wxColour background(40, 44, 52);
+    EXPECT_TRUE(pixelIs(shot, 3, 3, background));
+    EXPECT_TRUE(pixelIs(shot, shot.GetWidth() - 4, shot.GetHeight() - 4, background));
+    // The group's name is written in white across the middle row band.
+    int light = 0;
+    for (int y = shot.GetHeight() / 2 - 8; y < shot.GetHeight() / 2 + 8; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            if (shot.GetRed(x, y) > 200 && shot.GetGreen(x, y) > 200 && shot.GetBlue(x, y) > 200) ++light;
+    EXPECT_GT(light, 20);
+}
+
 TEST_F(GizmolMainWindowTest, GroupFileThroughOpenIsRefusedAndStaysOutOfRecentFiles) {
     GizmolMainWindow& window = open();
     window.openFile(writeFile("group.gizmol", groupFileText()));

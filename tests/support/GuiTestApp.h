@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -81,6 +85,32 @@ inline void pumpEvents(int milliseconds = 50) {
         wxMilliSleep(5);
     } while (watch.Time() < milliseconds);
     wxTheApp->ProcessIdle();
+}
+
+/// The window's client area as it stands on the screen (read back from the
+/// display, so it shows what was really drawn).
+inline wxImage screenshot(wxWindow& window) {
+    window.Raise();
+    window.Refresh();
+    window.Update();
+    pumpEvents(100);
+    const wxSize size = window.GetClientSize();
+    const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+    }
+    return bitmap.ConvertToImage();
+}
+
+/// True when the pixel at (x, y) is within `tolerance` of the colour in each channel.
+inline bool pixelIs(const wxImage& image, int x, int y, const wxColour& colour, int tolerance = 8) {
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+    return std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
+           std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance;
 }
 
 /// Starts the toolkit on the display, runs every test, ends the toolkit.
