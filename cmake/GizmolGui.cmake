@@ -27,8 +27,10 @@ target_link_libraries(gizmol PRIVATE gizmol_gui)
 # What the GUI test programs (tests/*/*GuiTest.cpp) add to their suite: the
 # shell's own test main, the executable under test and the X test extension
 # by which the black-box test types keys.
-find_package(X11 REQUIRED)
-add_library(gizmol_gui_testing INTERFACE)
-target_compile_definitions(gizmol_gui_testing INTERFACE
-    GIZMOL_GUI_TEST_MAIN GIZMOL_EXECUTABLE="$<TARGET_FILE:gizmol>")
-target_link_libraries(gizmol_gui_testing INTERFACE gizmol_gui X11::X11 X11::Xtst)
+if(GIZMOL_BUILD_TESTS)
+  find_package(X11 REQUIRED COMPONENTS Xtst)
+  add_library(gizmol_gui_testing INTERFACE)
+  target_compile_definitions(gizmol_gui_testing INTERFACE
+      GIZMOL_GUI_TEST_MAIN GIZMOL_EXECUTABLE="$<TARGET_FILE:gizmol>")
+  target_link_libraries(gizmol_gui_testing INTERFACE gizmol_gui X11::X11 X11::Xtst)
+endif()

@@ -233,5 +233,39 @@ TEST_F(GizmolExecutableTest, StartsOnTheDemoPlaysOnTheSystemTimerAndQuitsWithCtr
               std::string::npos);
 }
 
+TEST_F(GizmolExecutableTest, WithoutArgumentsStartsStoppedOnAnUnnamedLayoutAndWarnsOfPluginDebugging) {
+    AppConfig::useFolderForTests(configHome());
+    AppConfig::instance().writeLong("/VST/Debug", 1);
+    AppConfig::instance().writeLong("/VST/Refresh", 100);
+    AppConfig::instance().flush();
+    AppConfig::useFolderForTests("");
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    pid_t pid = start({});
+    ASSERT_NE(pid, 0);
+    std::optional<Window> window = waitForWindow(display, "Sarnox Gizmol [ unnamed ]", pid);
+    if (!window) {
+        if (!exited_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        XCloseDisplay(display);
+        FAIL() << "no main window; log:\n" << readFile(runFolder() / "gizmol.log");
+    }
+    std::optional<int> status = quit(display, *window, pid);
+    XCloseDisplay(display);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+
+    const std::string log = readFile(runFolder() / "gizmol.log");
+    const std::size_t warning = log.find("VST Plugin debugging turned on, THIS MIGHT slow down Gizmol!\n");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_LT(warning, log.find("Initialising StaticDSP databases"));
+    EXPECT_NE(log.find("VST Refresh in use:30 Hz.\n"), std::string::npos);
+    EXPECT_EQ(log.find("running on the system timer"), std::string::npos) << "processing stays off";
+    EXPECT_NE(log.find("GizmolApp::OnExit()"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sarnox::test
