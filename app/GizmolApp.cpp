@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include <wx/cmdline.h>
@@ -107,14 +108,22 @@ void GizmolApp::chooseBaseDirectory() {
         if (dialog.ShowModal() == wxID_OK) base = dialog.GetPath().utf8_string();
         if (!base.empty()) {
             config.writeString("/base_dir", base);
+            config.flush();
         } else {
-            // Never run without a base directory: this run uses the data
-            // folder, and the question comes again at the next start.
+            // Never run without a base directory: this run uses one in the
+            // data folder, filled from the program's own data where they are
+            // at hand; it is forgotten at exit, so the question comes again
+            // at the next start.
             base = fallbackBaseDirectory();
             makeFolders(base + "/layouts");
+            std::error_code ignored;
+            std::filesystem::copy(GIZMOL_DATA_DIR, base,
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+                                  ignored);
+            config.writeString("/base_dir", base);
+            baseDirectoryIsFallback_ = true;
             logLine("No base directory chosen; using " + base + " for this run");
         }
-        config.flush();
     }
     logLine("Base directory: " + baseDirectory());
 }
@@ -280,6 +289,7 @@ void GizmolApp::shutDown() {
     StaticDSP::freeTables();
     if (Factory* factory = Factory::existingInstance()) factory->clear();
     if (NameChangeRegistry* names = NameChangeRegistry::existingInstance()) names->clear();
+    if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");
     AppConfig::instance().flush();
     UserNotifier::install(nullptr);
     notifier_.reset();

@@ -93,6 +93,7 @@ private:
     LogFile log_;
     std::unique_ptr<WxUserNotifier> notifier_;
     bool engineUp_ = false;
+    bool baseDirectoryIsFallback_ = false;
     bool shutDown_ = false;
 };
 

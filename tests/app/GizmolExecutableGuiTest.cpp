@@ -158,6 +158,10 @@ protected:
             for (auto& [window, title] : topLevelWindows(display)) {
                 if (title.rfind(prefix, 0) == 0) return window;
                 if (title == "Sarnox Gizmol") pressKeys(display, window, 0, XK_Return);
+                if (title == "Select your 'gizmol' base directory") {
+                    ++baseDirectoryQuestions_;
+                    pressKeys(display, window, 0, XK_Escape);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
@@ -184,6 +188,7 @@ protected:
 
     TempDir dir_;
     std::optional<int> exited_;
+    int baseDirectoryQuestions_ = 0;
 };
 
 TEST_F(GizmolExecutableTest, StartsOnTheDemoPlaysOnTheSystemTimerAndQuitsWithCtrlQ) {
@@ -265,6 +270,40 @@ TEST_F(GizmolExecutableTest, WithoutArgumentsStartsStoppedOnAnUnnamedLayoutAndWa
     EXPECT_NE(log.find("VST Refresh in use:30 Hz.\n"), std::string::npos);
     EXPECT_EQ(log.find("running on the system timer"), std::string::npos) << "processing stays off";
     EXPECT_NE(log.find("GizmolApp::OnExit()"), std::string::npos);
+}
+
+TEST_F(GizmolExecutableTest, CancelledBaseDirectoryQuestionRunsOnTheDataFolderAndAsksAgainNextStart) {
+    AppConfig::useFolderForTests(configHome());
+    AppConfig::instance().deleteEntry("/base_dir");
+    AppConfig::instance().flush();
+    AppConfig::useFolderForTests("");
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    pid_t pid = start({});
+    ASSERT_NE(pid, 0);
+    std::optional<Window> window = waitForWindow(display, "Sarnox Gizmol [ unnamed ]", pid);
+    if (!window) {
+        if (!exited_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        XCloseDisplay(display);
+        FAIL() << "no main window; log:\n" << readFile(runFolder() / "gizmol.log");
+    }
+    std::optional<int> status = quit(display, *window, pid);
+    XCloseDisplay(display);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_GE(baseDirectoryQuestions_, 1);
+
+    const std::string fallback = (dir_.path() / "data" / "gizmol").string();
+    const std::string log = readFile(runFolder() / "gizmol.log");
+    EXPECT_NE(log.find("No base directory chosen; using " + fallback + " for this run\n"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(fallback + "/layouts/Gizmol.dtd")) << "filled from the program's data";
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_FALSE(AppConfig::instance().hasEntry("/base_dir")) << "asked again at the next start";
+    AppConfig::useFolderForTests("");
 }
 
 }  // namespace
