@@ -8,6 +8,7 @@
 // main window's close sequence has stopped processing and deleted the layout.
 #include "app/GizmolApp.h"
 
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -266,8 +267,19 @@ bool GizmolApp::OnInit() {
         shutDown();
         return false;
     }
+    // A terminal's Ctrl+C and the session's end close the main window the
+    // usual way (the handler runs from the event loop, not in the signal).
+    SetSignalHandler(SIGINT, &GizmolApp::onTerminationSignal);
+    SetSignalHandler(SIGTERM, &GizmolApp::onTerminationSignal);
     openMainWindow();
     return true;
+}
+
+void GizmolApp::onTerminationSignal(int signalNumber) {
+    GizmolApp* app = gizmolApp();
+    logLine("Signal " + std::to_string(signalNumber) + " received: closing");
+    if (app && app->mainWindow()) app->mainWindow()->Close(true);
+    else if (app) app->ExitMainLoop();
 }
 
 // ---- Shut-down ----

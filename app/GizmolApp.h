@@ -87,6 +87,7 @@ private:
     void chooseBaseDirectory();
     void showSplash();
     void showTipOfTheDay();
+    static void onTerminationSignal(int signalNumber);
 
     GizmolMainWindow* mainWindow_ = nullptr;
     wxSplashScreen* splash_ = nullptr;

@@ -272,6 +272,39 @@ TEST_F(GizmolExecutableTest, WithoutArgumentsStartsStoppedOnAnUnnamedLayoutAndWa
     EXPECT_NE(log.find("GizmolApp::OnExit()"), std::string::npos);
 }
 
+TEST_F(GizmolExecutableTest, TerminationSignalClosesTheMainWindowTheUsualWay) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    pid_t pid = start({"--start"});
+    ASSERT_NE(pid, 0);
+    std::optional<Window> window = waitForWindow(display, "Sarnox Gizmol [ unnamed ]", pid);
+    XCloseDisplay(display);
+    if (!window) {
+        if (!exited_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        FAIL() << "no main window; log:\n" << readFile(runFolder() / "gizmol.log");
+    }
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << "SIGTERM did not end the program";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    const std::string log = readFile(runFolder() / "gizmol.log");
+    EXPECT_NE(log.find("GizmolApp::OnExit()"), std::string::npos) << log;
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_TRUE(AppConfig::instance().hasEntry("/TopFrame/w"));
+    AppConfig::useFolderForTests("");
+}
+
 TEST_F(GizmolExecutableTest, CancelledBaseDirectoryQuestionRunsOnTheDataFolderAndAsksAgainNextStart) {
     AppConfig::useFolderForTests(configHome());
     AppConfig::instance().deleteEntry("/base_dir");
