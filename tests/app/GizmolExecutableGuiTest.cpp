@@ -63,15 +63,34 @@ std::string windowTitle(Display* display, Window window) {
     return title;
 }
 
-/// The mapped top-level windows (children of the root, as there is no window manager) and their titles.
-std::vector<std::pair<Window, std::string>> topLevelWindows(Display* display) {
+/// The process that owns a window (its _NET_WM_PID), or 0.
+long windowProcess(Display* display, Window window) {
+    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (count == 1 && format == 32) pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+/// The mapped top-level windows of one process (children of the root, as
+/// there is no window manager; other tests may share the display) and their titles.
+std::vector<std::pair<Window, std::string>> topLevelWindows(Display* display, pid_t owner) {
     std::vector<std::pair<Window, std::string>> found;
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            windowProcess(display, children[i]) == owner)
             found.emplace_back(children[i], windowTitle(display, children[i]));
     }
     if (children) XFree(children);
@@ -155,7 +174,7 @@ protected:
                 exited_ = status;
                 return std::nullopt;
             }
-            for (auto& [window, title] : topLevelWindows(display)) {
+            for (auto& [window, title] : topLevelWindows(display, pid)) {
                 if (title.rfind(prefix, 0) == 0) return window;
                 if (title == "Sarnox Gizmol") pressKeys(display, window, 0, XK_Return);
                 if (title == "Select your 'gizmol' base directory") {

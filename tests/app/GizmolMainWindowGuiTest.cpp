@@ -148,6 +148,7 @@ TEST_F(GizmolMainWindowTest, OpenShowsTheLayoutNamesTheTitleAndEntersTheRecentFi
 TEST_F(GizmolMainWindowTest, PatchbayIsDrawnWithTheShownGroupsNameInItsMiddle) {
     GizmolMainWindow& window = open();
     window.openFile(demo());
+    window.Move(900, 400);  // away from the other GUI tests' windows
     auto* patchbay = wxWindow::FindWindowByName("Patchbay", &window);
     ASSERT_NE(patchbay, nullptr);
     wxImage shot = screenshot(*patchbay);

@@ -3,7 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,14 @@ class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
+        // The user's own folders stay out of reach: HOME and the XDG data and
+        // state folders point into the test's folder.
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+            const char* value = std::getenv(name);
+            savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            fs::create_directories(dir_.path() / name);
+            ::setenv(name, (dir_.path() / name).c_str(), 1);
+        }
         fs::copy(GIZMOL_DATA_DIR, base(), fs::copy_options::recursive);
         AppConfig::useFolderForTests((dir_.path() / "config").string());
         AppConfig::instance().writeString("/base_dir", base());
@@ -55,6 +67,10 @@ protected:
         AppConfig::useFolderForTests(std::string());
         guiApp().fileAnswers.clear();
         guiApp().offeredNames.clear();
+        for (const auto& [name, value] : savedEnvironment_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
     }
 
     std::string base() const { return (dir_.path() / "base").string(); }
@@ -73,6 +89,7 @@ protected:
 
     TempDir dir_;
     std::unique_ptr<RecordingNotifier> notifier_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
 
 /// A group file: a layout whose root group has channels of its own.

@@ -2,16 +2,15 @@
 #pragma once
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
@@ -20,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "app/GizmolApp.h"
+#include "support/ScreenGrab.h"
 
 namespace sarnox::test {
 
@@ -90,19 +90,17 @@ inline void pumpEvents(int milliseconds = 50) {
 /// The window's client area as it stands on the screen (read back from the
 /// display, so it shows what was really drawn).
 inline wxImage screenshot(wxWindow& window) {
-    window.Raise();
+    if (wxWindow* top = wxGetTopLevelParent(&window)) top->Raise();
     window.Refresh();
     window.Update();
     pumpEvents(100);
     const wxSize size = window.GetClientSize();
     const wxPoint origin = window.ClientToScreen(wxPoint(0, 0));
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-    }
-    return bitmap.ConvertToImage();
+    std::vector<unsigned char> rgb;
+    wxImage image(size.x > 0 ? size.x : 1, size.y > 0 ? size.y : 1);
+    if (grabScreen(origin.x, origin.y, size.x, size.y, rgb))
+        std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
 }
 
 /// True when the pixel at (x, y) is within `tolerance` of the colour in each channel.
