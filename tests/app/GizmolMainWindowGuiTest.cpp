@@ -227,6 +227,57 @@ TEST_F(GizmolMainWindowTest, CloseStoresGeometryAndLeavesTheIdleBroadcast) {
     EXPECT_EQ(config.readLong("/DSP/WhatIsIt", 0), 1);
 }
 
+TEST_F(GizmolMainWindowTest, ParentGroupToolIsEnabledInsideASubGroupAndGoesUpOneLevel) {
+    GizmolMainWindow& window = open();
+    GizmolGroup* root = window.getDocument()->getRootGroup();
+    auto* inner = static_cast<GizmolGroup*>(root->addChild(std::make_unique<GizmolGroup>(root)));
+    window.getPatchbay()->setGroup(inner);
+    window.updateParentGroupTool();
+    EXPECT_TRUE(window.GetToolBar()->GetToolEnabled(idParentGroup));
+
+    wxCommandEvent up(wxEVT_MENU, idParentGroup);
+    window.onParentGroup(up);
+    EXPECT_EQ(window.getPatchbay()->shownGroup(), root);
+    EXPECT_FALSE(window.GetToolBar()->GetToolEnabled(idParentGroup));
+    window.onParentGroup(up);  // at the root: nothing happens
+    EXPECT_EQ(window.getPatchbay()->shownGroup(), root);
+}
+
+TEST_F(GizmolMainWindowTest, NewWithADefaultLayoutGivesItsContentUnnamedAndUnmodified) {
+    std::filesystem::copy_file(demo(), base() + "/layouts/default.gizmol");
+    GizmolMainWindow& window = open();
+    window.openFile(demo());
+    window.getDocument()->getRootGroup()->setModified(false);
+    wxCommandEvent none;
+    window.onNew(none);
+    EXPECT_EQ(title(), "Sarnox Gizmol [ unnamed ]");
+    EXPECT_EQ(window.getDocument()->getRootGroup()->getChildCount(), 6u);
+    EXPECT_FALSE(window.getDocument()->isModified());
+    EXPECT_EQ(window.getPatchbay()->shownGroup(), window.getDocument()->getRootGroup());
+}
+
+TEST_F(GizmolMainWindowTest, RecentFilesSurviveTheWindow) {
+    {
+        GizmolMainWindow& window = open();
+        window.openFile(demo());
+        window_->Close(true);
+        pumpEvents();
+        window_ = nullptr;
+    }
+    GizmolMainWindow& again = open();
+    ASSERT_EQ(again.getFileHistory()->GetCount(), 1u);
+    EXPECT_EQ(again.getFileHistory()->GetHistoryFile(0).utf8_string(), demo());
+    // A recent entry whose file has gone is reported and stays in the list.
+    std::filesystem::remove(demo());
+    ModalAnswers answers;
+    wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+    again.onRecentFile(recent);
+    ASSERT_EQ(answers.titles.size(), 1u);
+    EXPECT_EQ(answers.titles[0], "File not found");
+    EXPECT_EQ(answers.messages[0], "The file specified cannot be found");
+    EXPECT_EQ(again.getFileHistory()->GetCount(), 1u);
+}
+
 TEST_F(GizmolMainWindowTest, ToolFrameStyleFloatsOnItsParentOnlyForOne) {
     for (auto [value, floats] : {std::pair<long, bool>{0, false}, {1, true}, {2, false}}) {
         AppConfig::instance().writeLong("/float_on_parent", value);
