@@ -9,6 +9,7 @@
 #include <wx/accel.h>
 #include <wx/cmdproc.h>
 #include <wx/filehistory.h>
+#include <wx/icon.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -268,6 +269,18 @@ void GizmolMainWindow::initialize() {
 
     createToolBar();
     setupAccelerators();
+
+    // Window icon (a missing picture leaves the toolkit's default)
+    const std::string iconPath = basePath("images/gizmol.png");
+    if (fileExists(iconPath)) {
+        wxLogNull quiet;
+        wxImage picture(wx(iconPath), wxBITMAP_TYPE_PNG);
+        if (picture.IsOk()) {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(picture));
+            if (icon.IsOk()) SetIcon(icon);
+        }
+    }
 
     // Idle pumps
     cpuLimiter_ = std::make_unique<TimerRectifier>(2.0);
