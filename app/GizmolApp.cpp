@@ -209,7 +209,7 @@ void GizmolApp::startEngine() {
     logLine("Opening Main Window");
 }
 
-void GizmolApp::openMainWindow() {
+bool GizmolApp::openMainWindow() {
     bool maximized = AppConfig::instance().readBool("/MainWindow/Maximized", false);
     try {
         mainWindow_ = new GizmolMainWindow(nullptr, wxID_ANY, T(versionText), wxPoint(260, 0), wxDefaultSize,
@@ -238,6 +238,10 @@ void GizmolApp::openMainWindow() {
         splash_->Destroy();
         splash_ = nullptr;
     }
+    // The program runs on with whatever part of the main window was built, but
+    // it must be visible, or nothing could ever end the program.
+    if (mainWindow_ && !mainWindow_->IsShown()) mainWindow_->Show(true);
+    return mainWindow_ != nullptr;
 }
 
 void GizmolApp::showTipOfTheDay() {
@@ -271,7 +275,10 @@ bool GizmolApp::OnInit() {
     // usual way (the handler runs from the event loop, not in the signal).
     SetSignalHandler(SIGINT, &GizmolApp::onTerminationSignal);
     SetSignalHandler(SIGTERM, &GizmolApp::onTerminationSignal);
-    openMainWindow();
+    if (!openMainWindow()) {
+        shutDown();
+        return false;
+    }
     return true;
 }
 

@@ -78,8 +78,10 @@ public:
 protected:
     /// Start-up up to the factory (steps that must all succeed). Throws on failure.
     void startEngine();
-    /// The main window, the command line and the tip of the day.
-    void openMainWindow();
+    /// The main window, the command line and the tip of the day. A failure is
+    /// shown and leaves the part of the window that was built; false when no
+    /// window could be made at all.
+    bool openMainWindow();
     /// The shut-down of everything startEngine brought up.
     void shutDown();
 
