@@ -1,5 +1,6 @@
 // The main window: frame, title, menus, toolbar, status fields, processing switch, stop requests, save and close.
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include <wx/cmdproc.h>
@@ -103,7 +104,9 @@ TEST_F(GizmolMainWindowTest, ProcessingSwitchRunsOnTheSystemTimerAndStopsClean) 
     EXPECT_TRUE(DeviceManager::instance().sysTimerRunning());
     EXPECT_EQ(status(GizmolMainWindow::stateField), "Playing");
     pumpEvents(700);
-    EXPECT_EQ(status(GizmolMainWindow::cpuField).rfind("cpu: ", 0), 0u) << status(GizmolMainWindow::cpuField);
+    // "cpu: %5.2f %%" of the load in percent (a light layout stays below 100 %).
+    EXPECT_TRUE(std::regex_match(status(GizmolMainWindow::cpuField), std::regex("cpu: [ 0-9]{2}\\.[0-9]{2} %")))
+        << status(GizmolMainWindow::cpuField);
 
     window.onToggleProcessing(none);
     EXPECT_FALSE(window.isProcessing());
