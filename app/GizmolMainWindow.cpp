@@ -98,7 +98,9 @@ GizmolMainWindow::~GizmolMainWindow() {
     }
     saveFileHistory();
     if (document_) {
-        // A window destroyed without its close sequence still lets go of its layout in order.
+        // A window destroyed without its close sequence still lets go of its
+        // layout in order; processing stops without touching the half-gone frame.
+        document_->setStopProcessing(nullptr);
         if (patchbay_) patchbay_->setGroup(nullptr);
         document_.reset();
     }
