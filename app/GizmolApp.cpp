@@ -117,10 +117,9 @@ void GizmolApp::chooseBaseDirectory() {
             // at the next start.
             base = fallbackBaseDirectory();
             makeFolders(base + "/layouts");
+            namespace fs = std::filesystem;
             std::error_code ignored;
-            std::filesystem::copy(GIZMOL_DATA_DIR, base,
-                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
-                                  ignored);
+            fs::copy(GIZMOL_DATA_DIR, base, fs::copy_options::recursive | fs::copy_options::skip_existing, ignored);
             config.writeString("/base_dir", base);
             baseDirectoryIsFallback_ = true;
             logLine("No base directory chosen; using " + base + " for this run");

@@ -135,7 +135,8 @@ protected:
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
             std::string text = *entry;
-            for (const char* replaced : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "ASAN_OPTIONS="})
+            for (const char* replaced :
+                 {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "ASAN_OPTIONS="})
                 if (text.rfind(replaced, 0) == 0) text.clear();
             if (!text.empty()) environment.push_back(text);
         }

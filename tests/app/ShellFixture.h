@@ -50,7 +50,8 @@ protected:
         StaticDSP::reinitializeForTests(44100, 256, 512, 2);
         XmlPlatform::initialize();
         Factory::instance();
-        DeviceManager::instance().setAudioDeviceSource(std::make_unique<ListedDeviceSource>(std::vector<ListedDevice>{}));
+        DeviceManager::instance().setAudioDeviceSource(
+            std::make_unique<ListedDeviceSource>(std::vector<ListedDevice>{}));
         DeviceManager::instance().init();
         notifier_ = std::make_unique<RecordingNotifier>();
         ProcessingStopRequest::take();
@@ -97,7 +98,8 @@ inline const char* groupFileText() {
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
            "<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
            "<BoardLayout>\n"
-           "\t<GizmolGroup id=\"UID_900\" displayName=\"A group\" zoom=\"1\" processingMode=\"process\" version=\"1.0\">\n"
+           "\t<GizmolGroup id=\"UID_900\" displayName=\"A group\" zoom=\"1\" processingMode=\"process\""
+           " version=\"1.0\">\n"
            "\t\t<Channel index=\"0\" name=\"Sample Input Channel 1\" direction=\"input\" type=\"samples\"/>\n"
            "\t\t<Channel index=\"0\" name=\"Sample Output Channel 1\" direction=\"output\" type=\"samples\"/>\n"
            "\t</GizmolGroup>\n"

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <initializer_list>
+
 namespace sarnox::test {
 
 bool grabScreen(int x, int y, int width, int height, std::vector<unsigned char>& rgb) {
@@ -26,10 +28,9 @@ bool grabScreen(int x, int y, int width, int height, std::vector<unsigned char>&
         rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
         for (int row = 0; row < height; ++row) {
             for (int column = 0; column < width; ++column) {
-                unsigned long pixel = XGetPixel(image, column, row);
-                rgb.push_back(static_cast<unsigned char>((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask)));
-                rgb.push_back(static_cast<unsigned char>((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask)));
-                rgb.push_back(static_cast<unsigned char>((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask)));
+                const unsigned long pixel = XGetPixel(image, column, row);
+                for (unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask})
+                    rgb.push_back(static_cast<unsigned char>((pixel & mask) >> __builtin_ctzl(mask)));
             }
         }
         XDestroyImage(image);
