@@ -5,7 +5,7 @@ gizmolPackages=(
   portaudio19-dev libsndfile1-dev libcurl4-openssl-dev libxerces-c-dev
   libftgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  jackd2 libjack-jackd2-dev xvfb xauth
+  jackd2 libjack-jackd2-dev xvfb xauth libxtst-dev libgl1-mesa-dri
 )
 
 # Installs whatever is missing; quick when everything is there.

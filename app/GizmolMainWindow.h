@@ -1,0 +1,165 @@
+// GizmolMainWindow: the program's top frame with menus, toolbar, status bar, document and idle pumps.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "engine/GuiIdleListener.h"
+#include "engine/StatusTextSlot.h"
+#include "engine/TimerRectifier.h"
+
+class wxCommandProcessor;
+class wxFileHistory;
+class wxToolBar;
+
+namespace sarnox {
+
+class GizmolDocument;
+class PatchbayView;
+
+/// Command ids of the main window. Standard commands use the toolkit's own ids
+/// (wxID_NEW, wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, wxID_UNDO, wxID_REDO,
+/// wxID_CUT, wxID_COPY, wxID_PASTE, wxID_PREFERENCES, wxID_HELP_CONTENTS,
+/// wxID_ABOUT, and wxID_FILE1 to wxID_FILE9 for the recent files).
+enum MainWindowId : int {
+    idSetDefault = 1006,
+    idRecentFiles = 1007,
+    idToggleProcessing = 1008,
+    idMediaPool = 1009,
+    idParameters = 1010,
+    idPalette = 1011,
+    idScanPlugins = 1016,
+    idVersionCheck = 1018,
+    idResetHistory = 1019,
+    idImport = 1020,
+    idParentGroup = 1021,
+    idGroupManager = 1022,
+    idRefreshTimer = 1023,
+    idIdleTimer = 1024
+};
+
+/// The top-level frame, window name "TopFrame". Owns the command processor
+/// (undo history), the document and the file history; holds the patchbay and
+/// the tool frames as child windows. A 60 Hz timer drives the GUI idle
+/// broadcast (so an idle program does not keep a core busy) and the refresh
+/// timer, 5 to 30 Hz after "/VST/Refresh", drives the non-GUI idle broadcast.
+/// GUI thread, except setStatusMessage.
+class GizmolMainWindow : public wxFrame, public GuiIdleListener {
+public:
+    /// Field 0 of the status bar: hover and help texts.
+    static constexpr int helpField = 0;
+    /// Field 1: the CPU meter.
+    static constexpr int cpuField = 1;
+    /// Field 2: "Playing", "Stopped" or a status text.
+    static constexpr int stateField = 2;
+
+    GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                     const wxSize& size, long style);
+    ~GizmolMainWindow() override;
+
+    /// Builds menus, status bar, document, patchbay, tool frames, toolbar,
+    /// accelerators, idle registration, auto-start and timers. Once, right
+    /// after construction.
+    void initialize();
+
+    GizmolDocument* getDocument() const { return document_.get(); }
+    PatchbayView* getPatchbay() const { return patchbay_; }
+    wxCommandProcessor* getCommandProcessor() const { return commands_.get(); }
+    wxFileHistory* getFileHistory() const { return fileHistory_.get(); }
+
+    /// "Sarnox Gizmol [ <file name or unnamed> ]", with "*" when modified.
+    void updateTitle();
+
+    /// Shows the text in field 2 on the next idle tick, for at least 10 s.
+    /// Any thread; lock-free (a text posted while another is being stored is dropped).
+    void setStatusMessage(const std::string& text);
+
+    /// Enables the parent-group tool exactly when the shown group has a parent.
+    void updateParentGroupTool();
+
+    /// True while processing runs (set and cleared by the processing switch and
+    /// the commands that stop processing).
+    bool isProcessing() const { return processing_; }
+
+    /// Opens a layout file as the document's layout (stops processing first).
+    void openFile(const std::string& path);
+
+    /// Asks whether to save a modified layout; false when the user cancelled.
+    bool querySaveChanges();
+
+    /// The processing switch: on when off, off when on.
+    void onToggleProcessing(wxCommandEvent& event);
+
+    /// Stops processing and shows the switch off, when it is on.
+    void stopProcessingFromWindow();
+
+    /// The GUI idle broadcast's call: CPU meter, status texts, stop requests.
+    void onGuiIdle() override;
+
+    /// Writes the CPU load into field 1.
+    void updateCpuMeter();
+
+    /// Shows a pending status text, or every 10 s the processing state.
+    void updateStatus();
+
+    /// Writes "/MainWindow/Maximized", the geometry and "/DSP/WhatIsIt".
+    void saveSettings();
+
+    /// The refresh timer's period in milliseconds.
+    int refreshPeriodMs() const { return refreshPeriodMs_; }
+
+    // Command handlers (public so tests and the command line can call them).
+    void onNew(wxCommandEvent& event);
+    void onOpen(wxCommandEvent& event);
+    void onRecentFile(wxCommandEvent& event);
+    /// Marks the event skipped when nothing was saved.
+    void onSave(wxCommandEvent& event);
+    /// Marks the event skipped when nothing was saved.
+    void onSaveAs(wxCommandEvent& event);
+    void onSetDefault(wxCommandEvent& event);
+    void onQuit(wxCommandEvent& event);
+    void onClose(wxCloseEvent& event);
+    void onUndo(wxCommandEvent& event);
+    void onRedo(wxCommandEvent& event);
+    void onParentGroup(wxCommandEvent& event);
+    void onToggleToolFrame(wxCommandEvent& event);
+    void onNotYetAvailable(wxCommandEvent& event);
+
+private:
+    void createMenus();
+    void createToolBar();
+    void setupAccelerators();
+    void closeToolWindows();
+    void showProcessingState(bool on);
+    wxBitmap loadToolBitmap(const std::string& fileName) const;
+    void onIdleTimer(wxTimerEvent& event);
+    void onRefreshTimer(wxTimerEvent& event);
+    void saveFileHistory();
+    void loadFileHistory();
+    void stopTimers();
+    bool saveTo(const std::string& path);
+
+    std::unique_ptr<wxCommandProcessor> commands_;
+    std::unique_ptr<wxFileHistory> fileHistory_;
+    std::unique_ptr<GizmolDocument> document_;
+    PatchbayView* patchbay_ = nullptr;
+    wxWindow* patchbayWindow_ = nullptr;
+    wxToolBar* toolBar_ = nullptr;
+    wxBitmap switchOff_;
+    wxBitmap switchOn_;
+    bool processing_ = false;
+    bool listening_ = false;
+    bool initialized_ = false;
+    std::unique_ptr<TimerRectifier> cpuLimiter_;
+    std::unique_ptr<TimerRectifier> statusLimiter_;
+    StatusTextSlot statusSlot_;
+    wxTimer idleTimer_;
+    wxTimer refreshTimer_;
+    int refreshPeriodMs_ = 100;
+};
+
+}  // namespace sarnox

@@ -1,0 +1,36 @@
+# gizmol_gui (application shell, patchbay, editors) and the gizmol executable.
+# Included by the top CMakeLists when app/, patchbay/ or editors/ hold sources;
+# it receives their list in gizmolGuiSources.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+find_package(OpenGL REQUIRED)
+
+if(NOT TARGET gizmol::wxgui)
+  add_library(gizmol::wxgui INTERFACE IMPORTED)
+  target_include_directories(gizmol::wxgui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(gizmol::wxgui INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(gizmol::wxgui INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(gizmol::wxgui INTERFACE ${wxWidgets_LIBRARIES} OpenGL::GL)
+endif()
+
+# The entry point belongs to the executable only: test programs bring their own.
+set(gizmolGuiLibrarySources ${gizmolGuiSources})
+list(FILTER gizmolGuiLibrarySources EXCLUDE REGEX "/app/main\\.cpp$")
+
+add_library(gizmol_gui STATIC ${gizmolGuiLibrarySources})
+target_include_directories(gizmol_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(gizmol_gui PRIVATE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui)
+
+add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(gizmol PRIVATE gizmol_gui)
+
+# What the GUI test programs (tests/*/*GuiTest.cpp) add to their suite: the
+# shell's own test main, the executable under test and the X test extension
+# by which the black-box test types keys.
+if(GIZMOL_BUILD_TESTS)
+  find_package(X11 REQUIRED COMPONENTS Xtst)
+  add_library(gizmol_gui_testing INTERFACE)
+  target_compile_definitions(gizmol_gui_testing INTERFACE
+      GIZMOL_GUI_TEST_MAIN GIZMOL_EXECUTABLE="$<TARGET_FILE:gizmol>")
+  target_link_libraries(gizmol_gui_testing INTERFACE gizmol_gui X11::X11 X11::Xtst)
+endif()
