@@ -31,6 +31,7 @@
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/ProcessingStopRequest.h"
 #include "engine/StaticDSP.h"
+#include "io/devices/DeviceCallbackState.h"
 #include "platform/AppConfig.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
@@ -39,6 +40,14 @@
 namespace sarnox {
 
 namespace {
+
+/// A device callback that failed leaves the stop to the GUI thread; it stops the
+/// way the processing switch does, so the window shows the switch off.
+void stopProcessingOfTheMainWindow() {
+    GizmolApp* app = gizmolApp();
+    if (app && app->mainWindow()) app->mainWindow()->stopProcessingFromWindow();
+    else if (DeviceManager* devices = DeviceManager::existingInstance()) devices->stop();
+}
 
 constexpr int toolBitmapSize = 20;
 constexpr int idleTimerPeriodMs = 16;  // about 60 Hz
@@ -101,6 +110,7 @@ GizmolMainWindow::~GizmolMainWindow() {
         // A window destroyed without its close sequence still lets go of its
         // layout in order; processing stops without touching the half-gone frame.
         document_->setStopProcessing(nullptr);
+        DeviceCallbackState::setStopProcessingHandler(nullptr);
         if (patchbay_) patchbay_->setGroup(nullptr);
         document_.reset();
     }
@@ -241,6 +251,7 @@ void GizmolMainWindow::initialize() {
     // Document and patchbay
     document_ = std::make_unique<GizmolDocument>(commands_.get());
     document_->setStopProcessing([this] { stopProcessingFromWindow(); });
+    DeviceCallbackState::setStopProcessingHandler(&stopProcessingOfTheMainWindow);
     wxRect place(251, 0, 600, 500);
     if (GizmolGroup* root = document_->getRootGroup()) {
         Geometry view = root->getViewRect();
