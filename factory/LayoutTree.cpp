@@ -3,7 +3,7 @@
 
 #include "engine/GizmolGroup.h"
 #include "engine/SyncSource.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 
 namespace sarnox {
 namespace {

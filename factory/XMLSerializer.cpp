@@ -15,7 +15,7 @@
 #include "engine/VirtualParameter.h"
 #include "factory/LayoutTree.h"
 #include "factory/LayoutWords.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlText.h"
 #include "factory/XmlValues.h"
 #include "io/mediapool/MediaPool.h"

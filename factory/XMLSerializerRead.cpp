@@ -27,7 +27,7 @@
 #include "factory/InstantiationException.h"
 #include "factory/LayoutTree.h"
 #include "factory/LayoutWords.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlValues.h"

@@ -12,7 +12,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
 #include "factory/LayoutTree.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlText.h"

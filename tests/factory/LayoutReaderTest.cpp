@@ -17,8 +17,10 @@
 #include "engine/BoardLayout.h"
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
+#include "engine/VoiceCloneSupport.h"
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "support/CommaDecimalLocale.h"
@@ -144,6 +146,51 @@ TEST_F(LayoutReaderTest, WhatTheWriterWroteIsReadAndWrittenAgainByteForByte) {
     EXPECT_TRUE(adapter->getPolyphonySettings().retrigger);
     EXPECT_EQ(ParameterPool::instance().getLinks().size(), 2u);
     EXPECT_TRUE(MediaPool::instance().contains(folder.file("loop & \"one\".wav")));
+}
+
+/// A program that makes its factory and never names the polyphony adapter:
+/// nothing installed beforehand, neither the adapter's maker nor the way its
+/// voices are cloned.
+class LayoutReaderStartupTest : public ::testing::Test {
+protected:
+    struct NothingInstalled {
+        NothingInstalled() {
+            PolyphonyAdapterXml::installMaker(nullptr);
+            VoiceCloneSupport::install(nullptr);
+        }
+    };
+    NothingInstalled nothing;
+    LayoutEnvironment environment;  // makes the program's factory
+    TempDir folder;
+};
+
+TEST_F(LayoutReaderStartupTest, PolyphonyAdaptersAreReadAndWrittenThroughTheStartupFactoriesAlone) {
+    ASSERT_TRUE(PolyphonyAdapterXml::maker());
+    ASSERT_NE(VoiceCloneSupport::installed(), nullptr);
+
+    // The golden file, its media entry pointing at a file of the test folder;
+    // an adapter's voice 0 bears the adapter's name.
+    const std::string media = folder.file("loop & \"one\".wav");
+    writeFile(media, "RIFF");
+    std::string text = goldenText();
+    text.replace(text.find("@TEMP@"), 6, folder.path().string());
+    const std::string voiceName = "displayName=\"Voice\" zoom";
+    text.replace(text.find(voiceName), voiceName.size(), "displayName=\"Voices\" zoom");
+    const std::string path = folder.file("voices.gizmol");
+    writeFile(path, text);
+
+    XMLSerializer reader(0, false);
+    std::unique_ptr<BoardLayout> layout = reader.load(path);
+    ASSERT_NE(layout, nullptr);
+    Gizmol* read = layout->getRootGroup()->getChild("UID_10");
+    ASSERT_NE(read, nullptr);
+    const PolyphonyAdapterXml* adapter = dynamic_cast<const PolyphonyAdapterXml*>(read);
+    ASSERT_NE(adapter, nullptr) << "voice 0 was kept as a plain member";
+    EXPECT_EQ(adapter->getVoiceCount(), 4u);
+    EXPECT_EQ(adapter->getPolyphonySettings().noteProtection, 3);
+    EXPECT_EQ(adapter->getPolyphonySettings().stealingPriority, 4);
+    EXPECT_TRUE(adapter->getPolyphonySettings().retrigger);
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*layout), text);
 }
 
 TEST_F(LayoutReaderTest, NumbersAreReadInTheCLocaleWhateverTheUserLocale) {

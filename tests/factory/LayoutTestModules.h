@@ -17,7 +17,7 @@
 #include "engine/SyncSource.h"
 #include "factory/Factory.h"
 #include "factory/FactoryTestModules.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlPlatform.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
@@ -171,14 +171,15 @@ public:
         if (voice_) voice_->setParentGroup(group);
     }
 
-    /// Installs a maker of these adapters for its lifetime.
+    /// Installs a maker of these adapters for its lifetime, then puts the one before back.
     struct MakerScope {
-        MakerScope() {
+        MakerScope() : previous(PolyphonyAdapterXml::maker()) {
             PolyphonyAdapterXml::installMaker([](std::unique_ptr<Gizmol>& voice, std::uint32_t polyphony) {
                 return std::unique_ptr<Gizmol>(std::make_unique<LayoutPolyAdapter>(std::move(voice), polyphony));
             });
         }
-        ~MakerScope() { PolyphonyAdapterXml::installMaker(nullptr); }
+        ~MakerScope() { PolyphonyAdapterXml::installMaker(previous); }
+        PolyphonyAdapterXml::Maker previous;
     };
 
 private:
