@@ -300,9 +300,10 @@ public:
     /// Changes the channel counts and rebuilds the channels as allocateChannels
     /// does; the counts and the new buffers are swapped in together under the
     /// engine lock, so a block never sees counts that do not fit the buffers.
-    /// On failure the new counts stay and the module has no channels.
-    /// Groups, connectors and the placeholder module change their counts this way.
-    /// GUI thread; takes the engine lock.
+    /// On failure the new counts stay and the module has no channels. Links of
+    /// the parent group whose channels no longer fit come down in the same
+    /// hold of the lock. Groups, connectors and the placeholder module change
+    /// their counts this way. GUI thread; takes the engine lock.
     bool changeChannelCounts(const ChannelCounts& counts);
 
     /// Releases every channel buffer and empties both channel lists; the counts stay.

@@ -314,6 +314,17 @@ void GizmolGroup::removeLinksOfLocked(const std::string& id) {
     for (const LinkDescription& link : getLinksOf(id)) removeLinkLocked(link);
 }
 
+void GizmolGroup::removeLinksThatNoLongerFitLocked(const std::string& id) {
+    GIZMOL_ASSERT_ENGINE_LOCKED();
+    for (const LinkDescription& link : getLinksOf(id)) {
+        const Gizmol* producer = producerFor(link.producerId);
+        const Gizmol* listener = listenerFor(link.listenerId);
+        const ChannelInfo* output = producer ? channelWithId(producer->getOutputChannels(), link.producerChannel) : nullptr;
+        const ChannelInfo* input = listener ? channelWithId(listener->getInputChannels(), link.listenerChannel) : nullptr;
+        if (!output || !input || output->type != input->type) removeLinkLocked(link);
+    }
+}
+
 bool GizmolGroup::hasLink(const LinkDescription& link) const {
     return std::find(links_.begin(), links_.end(), link) != links_.end();
 }

@@ -146,6 +146,13 @@ public:
     /// removeLinksOf for a caller that holds the engine lock. GUI thread; caller holds the engine lock.
     void removeLinksOfLocked(const std::string& id);
 
+    /// removeLink for every recorded link of the module with the id whose two
+    /// channels no longer fit, an end's channel gone or the two of different
+    /// kinds: the module's channels changed under the link. Called by a child
+    /// whose channel counts changed, before the next block can pull through
+    /// such a link. GUI thread; caller holds the engine lock.
+    void removeLinksThatNoLongerFitLocked(const std::string& id);
+
     /// True when an equal link is recorded. GUI thread; takes no lock.
     bool hasLink(const LinkDescription& link) const;
 
