@@ -20,14 +20,15 @@
 #include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/SyncSource.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
 #include "factory/Factory.h"
 #include "factory/InstantiationException.h"
+#include "factory/LayoutReadScope.h"
 #include "factory/LayoutTree.h"
 #include "factory/LayoutWords.h"
-#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlValues.h"
@@ -130,6 +131,8 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadMainLayout(const std::string& fi
 }
 
 std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& fileName, const std::string& path) {
+    // A group file read for a module of this read shares its depth and module budget.
+    const LayoutReadScope scope;
     std::unique_ptr<BoardLayout> layout;
     std::string failure;
     try {
@@ -142,6 +145,16 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& file
             layout = buildBoardLayout(root);
             if (!layout) failure = tr("The file holds no layout: its <BoardLayout> element has no usable <GizmolGroup>.");
         }
+        // A voice clone refused for the budget was caught where it was made.
+        if (scope.outermost() && LayoutReadScope::exhausted()) {
+            layout.reset();
+            failure = LayoutReadScope::budgetMessage();
+        }
+    } catch (const LayoutBudgetExceeded& error) {
+        // The whole read is refused, not only the group file that went over.
+        if (!scope.outermost()) throw;
+        layout.reset();
+        failure = error.what();
     } catch (const XmlParseError& error) {
         layout.reset();
         failure = error.what();
@@ -251,9 +264,17 @@ std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const DOMElement& e
 }
 
 std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element, GizmolGroup* containingGroup) {
+    const LayoutReadScope scope;
+    const LayoutReadScope::GroupLevel level;
+    if (!level.entered()) {
+        diagnostic("a <GizmolGroup> nested more than " + formatInteger(LayoutReadScope::kMaxGroupDepth) +
+                   " levels deep is skipped with everything inside it");
+        return nullptr;
+    }
     if (!requireAttributes(element, {"id"})) return nullptr;
     const std::string id = attributeOr(element, "id");
     if (!claimId("GizmolGroup", id)) return nullptr;
+    LayoutReadScope::countModule();
 
     auto group = std::make_unique<GizmolGroup>(containingGroup);
     std::string copyName;
@@ -366,6 +387,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     const std::string type = attributeOr(element, "type");
     const std::string id = attributeOr(element, "id");
     if (!claimId("Gizmol", id)) return nullptr;
+    const LayoutReadScope scope;
     logLine("XMLSerializer::buildGizmol of type : " + type + " with ID : " + id);
 
     std::unique_ptr<Gizmol> module = makeModule(type, id);
@@ -373,6 +395,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
         diagnostic("no factory makes a module of type " + type + "; " + id + " is skipped");
         return nullptr;
     }
+    // A group made from a group file was counted, with everything in it, as that file was read.
+    if (!dynamic_cast<GizmolGroup*>(module.get())) LayoutReadScope::countModule();
     std::string copyName;
     if (module->getId() != id) {
         idRemap_[id] = module->getId();
@@ -420,6 +444,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     std::optional<std::string> id = attributeValue(element, "id");
     if (id && id->empty()) id.reset();
     if (id && !claimId("PolyphonyAdapter", *id)) return nullptr;
+    const LayoutReadScope scope;
+    LayoutReadScope::countModule();
 
     std::unique_ptr<Gizmol> voice;
     for (const DOMElement* child : childElements(element)) {

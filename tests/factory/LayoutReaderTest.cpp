@@ -21,6 +21,8 @@
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
 #include "engine/VoiceCloneSupport.h"
+#include "factory/Factory.h"
+#include "factory/LayoutReadScope.h"
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "support/CommaDecimalLocale.h"
@@ -598,6 +600,132 @@ TEST_F(LayoutReaderTest, OddValuesFallBackAsTheFormatSays) {
     EXPECT_FLOAT_EQ(frequency, 250.5f);
     EXPECT_EQ(tone->getParameter(0)->getUserMin(), 50.0f);
     EXPECT_EQ(tone->getParameter(0)->getUserMax(), 20000.0f);
+}
+
+// -------------------------------------------------------------------------
+// Hostile shapes: deep nesting, group files inside group files
+
+/// Levels of groups from the group down its deepest chain (the group itself is level 1).
+int nestingDepth(const GizmolGroup& group) {
+    int deepest = 0;
+    for (const std::string& id : group.getChildIds())
+        if (const auto* nested = dynamic_cast<const GizmolGroup*>(group.getChild(id)))
+            deepest = std::max(deepest, nestingDepth(*nested));
+    return deepest + 1;
+}
+
+/// That many groups, each inside the one before.
+std::string nestedGroups(int levels) {
+    std::string opened;
+    std::string closed;
+    for (int i = 0; i < levels; ++i) {
+        opened += "<GizmolGroup id=\"UID_D" + std::to_string(i) + "\">";
+        closed += "</GizmolGroup>";
+    }
+    return opened + closed + "\n";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(LayoutReaderTest, GroupsNestedBeyondTheCapAreSkippedWithOneLineInFilesAndPastes) {
+    const std::string deep = nestedGroups(30000);
+    const std::string line = "nested more than 256 levels deep is skipped";
+
+    // A file: its root group is level 1.
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BoardLayout> layout = load(layoutFile(deep));
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(nestingDepth(*layout->getRootGroup()), LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, line), 1u);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+
+    // What was kept is written and read again unchanged.
+    const std::string written = XMLSerializer(0, true).layoutText(*layout);
+    layout.reset();
+    layout = load(written);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*layout), written);
+
+    // A paste counts from its own top.
+    BoardLayout target;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(XMLSerializer(1, false).pasteSelection("<GizmolSelection>" + deep + "</GizmolSelection>",
+                                                       *target.getRootGroup()));
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nestingDepth(*target.getRootGroup()), 1 + LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, line), 1u);
+}
+
+class LayoutReaderFanOutTest : public LayoutReaderTest {
+protected:
+    /// Group files "fan0" to "fan<files - 1>": each holds ten modules of the
+    /// next file's type, the last ten tones. The library is scanned again.
+    void writeFanOut(int files) {
+        for (int k = 0; k < files; ++k) {
+            const std::string inner = k + 1 < files ? "com.test.fan" + std::to_string(k + 1) : "test.Tone";
+            std::string members;
+            for (int m = 0; m < 10; ++m) members += "\t\t<Gizmol id=\"UID_" + std::to_string(m) + "\" type=\"" + inner + "\"/>\n";
+            writeFile(environment.groupsFolder() + "/fan" + std::to_string(k) + ".ggrp",
+                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
+                      "<BoardLayout>\n\t<GizmolGroup id=\"UID_F\" displayName=\"Fan " +
+                          std::to_string(k) + "\" type=\"com.test.fan" + std::to_string(k) + "\">\n" + members +
+                          "\t</GizmolGroup>\n</BoardLayout>\n");
+        }
+        Factory::instance().rescanAll();
+        environment.notifier.messages.clear();  // how many groups the scan found
+    }
+
+    static std::size_t modulesIn(const GizmolGroup& group) {
+        std::size_t count = 1;
+        for (const std::string& id : group.getChildIds()) {
+            const Gizmol* child = group.getChild(id);
+            const auto* nested = dynamic_cast<const GizmolGroup*>(child);
+            count += nested ? modulesIn(*nested) : 1;
+        }
+        return count;
+    }
+
+    ~LayoutReaderFanOutTest() override { LayoutReadScope::setModuleBudgetForTests(0); }
+};
+
+TEST_F(LayoutReaderFanOutTest, GroupFilesInsideGroupFilesShareOneModuleBudget) {
+    writeFanOut(3);  // one module of "fan0" stands for 1 + 10 + 100 groups and 1000 tones
+    const std::string text = layoutFile(module("UID_A", "com.test.fan0"));
+
+    // Within the budget: everything is there.
+    std::unique_ptr<BoardLayout> layout = load(text);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(modulesIn(*layout->getRootGroup()), 1u + 1111u);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+    layout.reset();
+
+    // Beyond it: the whole load is refused with one box and a log line.
+    LayoutReadScope::setModuleBudgetForTests(500);
+    testing::internal::CaptureStdout();
+    layout = load(text);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(layout, nullptr);
+    ASSERT_EQ(environment.notifier.messages.size(), 1u);
+    EXPECT_EQ(environment.notifier.messages[0].title, "Unable to load file");
+    EXPECT_NE(environment.notifier.messages[0].text.find("more than 500 modules"), std::string::npos)
+        << environment.notifier.messages[0].text;
+    EXPECT_NE(log.find("Unable to load file"), std::string::npos);
+
+    // The same group made from the palette.
+    environment.notifier.messages.clear();
+    EXPECT_EQ(Factory::instance().createGizmol("com.test.fan0", ""), nullptr);
+    EXPECT_EQ(environment.notifier.messages.size(), 1u);
+
+    // The next read starts with the whole budget again.
+    LayoutReadScope::setModuleBudgetForTests(2000);
+    environment.notifier.messages.clear();
+    EXPECT_NE(load(text), nullptr);
+    EXPECT_TRUE(environment.notifier.messages.empty());
 }
 
 }  // namespace

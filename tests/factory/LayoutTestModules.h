@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "engine/Gizmol.h"
-#include "engine/GizmolGroup.h"
 #include "engine/GizmolEditorFactory.h"
 #include "engine/GizmolGUI.h"
+#include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/StaticDSP.h"
 #include "engine/SyncSource.h"
 #include "factory/Factory.h"
 #include "factory/FactoryTestModules.h"
-#include "engine/PolyphonyAdapterXml.h"
 #include "factory/XmlPlatform.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
@@ -237,6 +237,9 @@ public:
         Factory::release();
         AppConfig::useFolderForTests(std::string());
     }
+
+    /// The groups library's folder in the base directory.
+    std::string groupsFolder() const { return (base_.path() / "groups").string(); }
 
     XmlPlatformScope xml;
     RecordingNotifier notifier;
