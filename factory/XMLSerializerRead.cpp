@@ -9,6 +9,7 @@
 // mutators it calls.
 #include "factory/XMLSerializer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -298,7 +299,7 @@ std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element
     }
 
     buildChannels(*group, element);
-    buildModuleChildren(*group, element);
+    keepValuesInRange(*group, buildModuleChildren(*group, element));
     buildGroupMembers(*group, element);
     group->customDataRestored();
     return group;
@@ -412,8 +413,9 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     } else if (const std::optional<std::string> name = attributeValue(element, "displayName")) {
         module->setName(*name);
     }
-    buildModuleChildren(*module, element);
+    const std::vector<int> realIds = buildModuleChildren(*module, element);
     if (!module->init()) logLine("ERROR!! init return false!");
+    keepValuesInRange(*module, realIds);
     for (const DOMElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "Gui") {
@@ -518,7 +520,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     return adapter;
 }
 
-void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& element) {
+std::vector<int> XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& element) {
+    std::vector<int> realIds;
     for (const DOMElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "CustomData") {
@@ -534,6 +537,16 @@ void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& elemen
                 continue;
             }
             const std::string text = elementText(*child);
+            if (const Parameter* target = module.getParameter(*id); target && target->getType() == ParameterType::Real) {
+                // "nan", "inf" or a number beyond a float would reach the signal chain as it stands.
+                const double value = leadingDouble(text);
+                if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+                    diagnostic("module " + module.getId() + ": the value \"" + text + "\" of parameter " +
+                               formatInteger(*id) + " is not a finite number; the parameter keeps its value");
+                    continue;
+                }
+                realIds.push_back(*id);
+            }
             if (!module.setParameterString(*id, text)) {
                 logLine("Failed to setParameter(" + formatInteger(*id) + ", " + text + ")");
             }
@@ -547,6 +560,25 @@ void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& elemen
             if (userMax) parameter->setUserMax(*userMax);
             if (userMin) parameter->setUserMin(*userMin);
         }
+    }
+    return realIds;
+}
+
+void XMLSerializer::keepValuesInRange(Gizmol& module, const std::vector<int>& ids) {
+    for (int id : ids) {
+        const Parameter* parameter = module.getParameter(id);
+        if (!parameter || parameter->getType() != ParameterType::Real) continue;
+        const float low = parameter->getMin();
+        const float high = parameter->getMax();
+        float value = 0.0f;
+        if (!(low <= high) || !parameter->getFloat(value)) continue;
+        if (value >= low && value <= high) continue;
+        const float kept = std::clamp(value, low, high);
+        diagnostic("module " + module.getId() + ": parameter " + formatInteger(id) + " read as " +
+                   formatFloat(value) + " is outside " + formatFloat(low) + " to " + formatFloat(high) + "; " +
+                   formatFloat(kept) + " is taken");
+        module.setParameterFloat(id, kept);
+        module.notifyParameterChanged(id);
     }
 }
 

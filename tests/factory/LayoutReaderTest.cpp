@@ -602,6 +602,43 @@ TEST_F(LayoutReaderTest, OddValuesFallBackAsTheFormatSays) {
     EXPECT_EQ(tone->getParameter(0)->getUserMax(), 20000.0f);
 }
 
+TEST_F(LayoutReaderTest, RealValuesAreFiniteAndInsideTheirRangeInFilesAndPastes) {
+    // Parameter 0 of a tone runs from 20 to 20000 (440 by default).
+    struct Case {
+        std::string text;
+        float kept;
+    };
+    const std::vector<Case> cases = {
+        {"nan", 440.0f}, {"-nan", 440.0f}, {"inf", 440.0f}, {"-inf", 440.0f},
+        {"1e39", 440.0f}, {"1e400", 440.0f}, {"5", 20.0f}, {"-3e38", 20.0f},
+        {"30000", 20000.0f}, {"250.5", 250.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string parameter = "\t\t\t<Parameter id=\"0\">" + c.text + "</Parameter>\n";
+        testing::internal::CaptureStdout();
+        std::unique_ptr<BoardLayout> layout = load(layoutFile(module("UID_T", "test.Tone", parameter)));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(layout, nullptr);
+        float value = 0.0f;
+        layout->getRootGroup()->getChild("UID_T")->getParameter(0)->getFloat(value);
+        EXPECT_EQ(value, c.kept);
+        if (c.text != "250.5") EXPECT_NE(log.find("module UID_T: "), std::string::npos) << log;
+        layout.reset();
+
+        BoardLayout target;
+        XMLSerializer paster(1, false);
+        ASSERT_TRUE(paster.pasteSelection(
+            "<GizmolSelection><Gizmol id=\"UID_S\" type=\"test.Tone\">" + parameter + "</Gizmol></GizmolSelection>",
+            *target.getRootGroup()));
+        Gizmol* pasted = target.getRootGroup()->getChild(paster.idRemap().count("UID_S") ? paster.idRemap().at("UID_S")
+                                                                                          : std::string("UID_S"));
+        ASSERT_NE(pasted, nullptr);
+        pasted->getParameter(0)->getFloat(value);
+        EXPECT_EQ(value, c.kept);
+    }
+}
+
 // -------------------------------------------------------------------------
 // Hostile shapes: deep nesting, group files inside group files
 
