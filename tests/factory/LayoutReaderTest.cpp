@@ -195,6 +195,43 @@ TEST_F(LayoutReaderStartupTest, PolyphonyAdaptersAreReadAndWrittenThroughTheStar
     EXPECT_EQ(XMLSerializer(0, true).layoutText(*layout), text);
 }
 
+/// Polyphony adapters of that many voices, each inside the voice of the one before.
+std::string nestedAdapters(int levels, int polyphony) {
+    std::string opened;
+    std::string closed;
+    for (int i = 0; i < levels; ++i) {
+        const std::string n = std::to_string(i);
+        opened += "<PolyphonyAdapter id=\"UID_P" + n + "\" polyphony=\"" + std::to_string(polyphony) +
+                  "\"><GizmolGroup id=\"UID_V" + n +
+                  "\"><Channel index=\"0\" name=\"m\" direction=\"input\" type=\"midi\"/>"
+                  "<Channel index=\"0\" name=\"a\" direction=\"output\" type=\"samples\"/>"
+                  "<Channel index=\"1\" name=\"b\" direction=\"output\" type=\"samples\"/>";
+        closed += "</GizmolGroup></PolyphonyAdapter>";
+    }
+    return opened + closed + "\n";
+}
+
+TEST_F(LayoutReaderStartupTest, VoicesClonedInsideVoicesCountAgainstTheModuleBudget) {
+    struct BudgetBack {
+        ~BudgetBack() { LayoutReadScope::setModuleBudgetForTests(0); }
+    } budgetBack;
+    const std::string path = folder.file("voices.gizmol");
+    writeFile(path, layoutFile(nestedAdapters(3, 10)));
+
+    // 1 + 10 voices at each of three levels: 1 + 3 + 10 × (3 + 10 × (2 + 10 × 1)) modules and groups.
+    std::unique_ptr<BoardLayout> layout = XMLSerializer(0, false).load(path);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+    layout.reset();
+
+    LayoutReadScope::setModuleBudgetForTests(300);
+    layout = XMLSerializer(0, false).load(path);
+    EXPECT_EQ(layout, nullptr);
+    ASSERT_FALSE(environment.notifier.messages.empty());
+    EXPECT_EQ(environment.notifier.messages.back().title, "Unable to load file");
+    EXPECT_NE(environment.notifier.messages.back().text.find("more than 300 modules"), std::string::npos);
+}
+
 TEST_F(LayoutReaderTest, NumbersAreReadInTheCLocaleWhateverTheUserLocale) {
     const std::string path = goldenFile();
     CommaDecimalLocale commas;
