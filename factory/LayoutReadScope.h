@@ -28,7 +28,7 @@ public:
 class LayoutReadScope {
 public:
     static constexpr int kMaxGroupDepth = 256;
-    static constexpr std::size_t kDefaultModuleBudget = 50000;
+    static constexpr std::size_t kDefaultModuleBudget = 20000;
 
     LayoutReadScope();
     ~LayoutReadScope();
