@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Annotation.h"
@@ -379,6 +380,7 @@ private:
 
     // The module a link end names: the connector where the group's id stands, else a child.
     Gizmol* producerFor(const std::string& id) const;
+    static std::string linkKey(const LinkDescription& link);
     Gizmol* listenerFor(const std::string& id) const;
 
     void countFollower(Child& child);
@@ -397,6 +399,7 @@ private:
     std::map<std::string, Child> children_;
     std::vector<LinkDescription> links_;
     std::vector<MadeLink> made_;  // one per record of links_, in the same order
+    std::unordered_set<std::string> linkKeys_;  // linkKey of each record of links_, so hasLink needs no search
     std::vector<GroupListener*> groupListeners_;
     float zoom_ = 1.0f;
     std::uint16_t versionMajor_ = 1;
