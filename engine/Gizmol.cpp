@@ -259,10 +259,19 @@ void Gizmol::ChannelStore::release() {
 // ---------------------------------------------------------------------------
 // Identity
 
-void Gizmol::setId(const std::string& id) {
-    leaveRegistry(id_, this);
+bool Gizmol::setId(const std::string& id) {
+    {
+        // The check and the move in one hold of the registry lock.
+        std::lock_guard<std::mutex> guard(registryMutex());
+        GizmolRegistry& registry = gizmolRegistry();
+        auto holder = registry.find(id);
+        if (holder != registry.end() && holder->second != this) return false;
+        auto own = registry.find(id_);
+        if (own != registry.end() && own->second == this) registry.erase(own);
+        registry[id] = this;
+    }
     id_ = id;
-    enterInRegistry(id_, this);
+    return true;
 }
 
 void Gizmol::setNamePrefix(const std::string& prefix) {

@@ -97,9 +97,10 @@ public:
     /// The unique id ("UID_<n>"). Any thread; lock-free.
     const std::string& getId() const override { return id_; }
 
-    /// Moves the module in the registry to a new id (one that is not in use).
+    /// Moves the module in the registry to a new id; false, and the module
+    /// keeps its id, when another live module holds that one.
     /// GUI thread; takes no lock.
-    void setId(const std::string& id);
+    bool setId(const std::string& id);
 
     /// The type id ("com.sarnox.<Name>" for built-in modules). Any thread; lock-free.
     const std::string& getType() const { return typeId_; }

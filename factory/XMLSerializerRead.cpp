@@ -649,12 +649,12 @@ void XMLSerializer::applyChannelConfig(UnknownGizmol& module, const DOMElement& 
                        " is not a number is skipped");
             return;
         }
-        if (*count > static_cast<long long>(GizmolGroup::kMaxChannelsPerKind)) {
+        if (*count > static_cast<long long>(UnknownGizmol::kMaxChannelsPerKind)) {
             diagnostic("module " + module.getId() + ": " + names[i] + " " + formatInteger(*count) + " is cut to " +
-                       formatUnsigned(GizmolGroup::kMaxChannelsPerKind));
+                       formatUnsigned(UnknownGizmol::kMaxChannelsPerKind));
         }
         counts[i] = static_cast<std::uint32_t>(
-            std::min<long long>(*count, static_cast<long long>(GizmolGroup::kMaxChannelsPerKind)));
+            std::min<long long>(*count, static_cast<long long>(UnknownGizmol::kMaxChannelsPerKind)));
     }
     if (!module.setChannelCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6],
                                  counts[7])) {
