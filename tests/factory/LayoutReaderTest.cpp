@@ -767,6 +767,28 @@ protected:
     ~LayoutReaderFanOutTest() override { LayoutReadScope::setModuleBudgetForTests(0); }
 };
 
+TEST_F(LayoutReaderFanOutTest, GroupFilesInsideGroupFilesCountTowardsOneDepth) {
+    // Group file k holds one module of group file k + 1's type, 300 files deep.
+    const int files = 300;
+    for (int k = 0; k < files; ++k) {
+        const std::string member =
+            k + 1 < files ? "\t\t<Gizmol id=\"UID_0\" type=\"com.test.chain" + std::to_string(k + 1) + "\"/>\n" : "";
+        writeFile(environment.groupsFolder() + "/chain" + std::to_string(k) + ".ggrp",
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
+                  "<BoardLayout>\n\t<GizmolGroup id=\"UID_F\" type=\"com.test.chain" +
+                      std::to_string(k) + "\">\n" + member + "\t</GizmolGroup>\n</BoardLayout>\n");
+    }
+    Factory::instance().rescanAll();
+    environment.notifier.messages.clear();
+
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BoardLayout> layout = load(layoutFile(module("UID_A", "com.test.chain0")));
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(nestingDepth(*layout->getRootGroup()), LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, "nested more than 256 levels deep is skipped"), 1u);
+}
+
 TEST_F(LayoutReaderFanOutTest, GroupFilesInsideGroupFilesShareOneModuleBudget) {
     writeFanOut(3);  // one module of "fan0" stands for 1 + 10 + 100 groups and 1000 tones
     const std::string text = layoutFile(module("UID_A", "com.test.fan0"));
