@@ -328,8 +328,10 @@ void GizmolGroup::removeLinksThatNoLongerFitLocked(const std::string& id) {
     for (const LinkDescription& link : getLinksOf(id)) {
         const Gizmol* producer = producerFor(link.producerId);
         const Gizmol* listener = listenerFor(link.listenerId);
-        const ChannelInfo* output = producer ? channelWithId(producer->getOutputChannels(), link.producerChannel) : nullptr;
-        const ChannelInfo* input = listener ? channelWithId(listener->getInputChannels(), link.listenerChannel) : nullptr;
+        const ChannelInfo* output =
+            producer ? channelWithId(producer->getOutputChannels(), link.producerChannel) : nullptr;
+        const ChannelInfo* input =
+            listener ? channelWithId(listener->getInputChannels(), link.listenerChannel) : nullptr;
         if (!output || !input || output->type != input->type) removeLinkLocked(link);
     }
 }

@@ -537,7 +537,8 @@ std::vector<int> XMLSerializer::buildModuleChildren(Gizmol& module, const DOMEle
                 continue;
             }
             const std::string text = elementText(*child);
-            if (const Parameter* target = module.getParameter(*id); target && target->getType() == ParameterType::Real) {
+            const Parameter* target = module.getParameter(*id);
+            if (target && target->getType() == ParameterType::Real) {
                 // "nan", "inf" or a number beyond a float would reach the signal chain as it stands.
                 const double value = leadingDouble(text);
                 if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {

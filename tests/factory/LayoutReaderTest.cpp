@@ -743,7 +743,8 @@ protected:
         for (int k = 0; k < files; ++k) {
             const std::string inner = k + 1 < files ? "com.test.fan" + std::to_string(k + 1) : "test.Tone";
             std::string members;
-            for (int m = 0; m < 10; ++m) members += "\t\t<Gizmol id=\"UID_" + std::to_string(m) + "\" type=\"" + inner + "\"/>\n";
+            for (int m = 0; m < 10; ++m)
+                members += "\t\t<Gizmol id=\"UID_" + std::to_string(m) + "\" type=\"" + inner + "\"/>\n";
             writeFile(environment.groupsFolder() + "/fan" + std::to_string(k) + ".ggrp",
                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
                       "<BoardLayout>\n\t<GizmolGroup id=\"UID_F\" displayName=\"Fan " +

@@ -251,7 +251,8 @@ TEST_F(XmlParserTest, FilesThatCannotBeReadAreLoadFailures) {
 TEST_F(XmlParserTest, LayoutsAndSelectionsAreHeldToTheirSizeAndValueCaps) {
     // One attribute value past the cap: refused before the parser spends memory on it.
     const std::string longValue(XmlParseOptions::kLayoutMaxValueBytes + 1, 'x');
-    const std::string longAttribute = replaced(validLayout, "displayName=\"Main\"", "displayName=\"" + longValue + "\"");
+    const std::string longAttribute =
+        replaced(validLayout, "displayName=\"Main\"", "displayName=\"" + longValue + "\"");
     const std::string longText = "<GizmolSelection>" + longValue + "</GizmolSelection>";
     struct Case {
         std::string text;
