@@ -4,6 +4,7 @@
 // peak memory printed is that run's. The numbers go to standard output; the
 // program's diagnostic lines (module set-up, layout reader) to standard error.
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +37,15 @@ const char* const usageText =
     "root group, links the chosen outputs into it, and runs the block cycle of the clock master\n"
     "(tempo sources, the sink's pull, clock tick, time advance) as fast as it can for the seconds\n"
     "of audio asked for. It prints the seconds of audio, the wall time, the real-time factor, the\n"
-    "nanoseconds per module per block, the peak memory and the output's RMS. The numbers are not\n"
+    "nanoseconds per module per block, the peak memory and the output's RMS, after the time the layout\n"
+    "reader took. The numbers are not\n"
     "checked; a run that makes no sound, or NaN or infinite samples, ends with status 1.\n"
     "\n"
-    "The second form writes the reference layout with VOICES voices (1 to 1000) to LAYOUT: voice i\n"
+    "The second form writes the reference layout with VOICES voices (1 to 2500) to LAYOUT: voice i\n"
     "(from 0) is an Oscillator (sine, frequency from a Constant of 220 + i Hz, amplitude from a shared\n"
     "Constant of 1) into a Basic Filter (One-Pole LP, cutoff from a shared Constant of 1000 Hz) into a\n"
-    "Gain of 1/VOICES named \"Output <i + 1>\": 4 modules per voice and 2 shared.\n"
+    "Gain of 1/VOICES named \"Output <i + 1>\": 4 modules per voice and 2 shared. The gains are written\n"
+    "with three decimals: beyond 1000 voices they read as 0, and the layout is for --read-only.\n"
     "\n"
     "Options:\n"
     "  --seconds S          seconds of audio to render (default 60)\n"
@@ -56,6 +59,7 @@ const char* const usageText =
     "                       again) right. Repeatable; what reaches one side sums.\n"
     "                       Without --pull, every module of the root group named \"Output\" or\n"
     "                       \"Output <anything>\" is played so: the reference layout's voice gains.\n"
+    "  --read-only          print how long the layout reader took for the layout, and run nothing\n"
     "  --data DIR           folder whose layouts/Gizmol.dtd the layout reader validates with\n"
     "                       (default: the source tree's data folder)\n"
     "  --help               this text\n"
@@ -65,6 +69,7 @@ const char* const usageText =
 
 struct Options {
     int writeVoices = 0;  // 0: load and run
+    bool readOnly = false;
     double seconds = 60.0;
     int rate = 44100;
     int block = 256;
@@ -95,6 +100,10 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
             options.help = true;
             return true;
         }
+        if (name == "--read-only") {
+            options.readOnly = true;
+            continue;
+        }
         if (name.rfind("--", 0) != 0) {
             if (!options.layoutFile.empty()) {
                 problem = "more than one layout file";
@@ -110,7 +119,7 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
         const std::string value = argv[++i];
         bool good = true;
         if (name == "--write-reference") {
-            good = readWhole(value, 1, bench::kMaxReferenceVoices, options.writeVoices);
+            good = readWhole(value, 1, bench::kMaxReadOnlyVoices, options.writeVoices);
         } else if (name == "--seconds") {
             good = readNumber(value, options.seconds) && options.seconds > 0.0 && options.seconds <= 86400.0;
         } else if (name == "--rate") {
@@ -148,12 +157,18 @@ int writeReference(const Options& options, const std::string& path, std::FILE* r
 
 int loadAndRun(const Options& options, const std::string& path, std::FILE* results) {
     XMLSerializer reader(0, false);
+    const auto readStart = std::chrono::steady_clock::now();
     std::unique_ptr<BoardLayout> layout = reader.load(path);
+    const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
     if (!layout || !layout->getRootGroup()) {
         std::fprintf(stderr, "The layout %s could not be loaded\n", path.c_str());
         return 1;
     }
     GizmolGroup& root = *layout->getRootGroup();
+    std::fprintf(results, "Read %s: %zu modules in %.3f s\n", path.c_str(), bench::countProcessingModules(root),
+                 readSeconds);
+    std::fflush(results);
+    if (options.readOnly) return 0;
 
     // The sink goes where a device module would be: into the root group, linked from what it plays.
     auto made = std::make_unique<bench::OfflineSink>();

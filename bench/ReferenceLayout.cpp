@@ -53,8 +53,8 @@ void link(GizmolGroup& root, const Gizmol& producer, std::uint16_t output, const
 }  // namespace
 
 std::unique_ptr<BoardLayout> makeReferenceLayout(int voices) {
-    if (voices < 1 || voices > kMaxReferenceVoices)
-        throw std::runtime_error("The reference layout has 1 to " + std::to_string(kMaxReferenceVoices) + " voices");
+    if (voices < 1 || voices > kMaxReadOnlyVoices)
+        throw std::runtime_error("The reference layout has 1 to " + std::to_string(kMaxReadOnlyVoices) + " voices");
     auto layout = std::make_unique<BoardLayout>();
     GizmolGroup& root = *layout->getRootGroup();
     root.setName("Reference layout, " + std::to_string(voices) + (voices == 1 ? " voice" : " voices"));

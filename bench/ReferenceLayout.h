@@ -17,6 +17,11 @@ inline constexpr const char* kOutputName = "Output";
 /// decimals, so beyond this a voice would be silent once written and read.
 inline constexpr int kMaxReferenceVoices = 1000;
 
+/// The most voices of a layout written to be read only (10,002 modules, the
+/// layout reader's benchmark): beyond kMaxReferenceVoices its Gains are
+/// written as 0, so it plays silence.
+inline constexpr int kMaxReadOnlyVoices = 2500;
+
 /// The modules of a reference layout with that many voices: 4 per voice and 2 shared.
 constexpr int referenceModuleCount(int voices) { return 4 * voices + 2; }
 
@@ -29,7 +34,7 @@ constexpr int referenceModuleCount(int voices) { return 4 * voices + 2; }
 /// oscillator's amplitude input (an oscillator with nothing there is silent)
 /// and the cutoff Constant is shared. The gains' outputs are left open for the
 /// sink (outputs 0 left, 1 right). Throws std::runtime_error for a voice count
-/// outside 1 to kMaxReferenceVoices, or when a module cannot be made or
+/// outside 1 to kMaxReadOnlyVoices, or when a module cannot be made or
 /// initialised or a link is refused. GUI thread; takes the
 /// engine lock.
 std::unique_ptr<BoardLayout> makeReferenceLayout(int voices);

@@ -34,4 +34,10 @@ for voices in 1 10 100; do
   echo
 done
 
+# The layout reader on a layout of 10,002 modules (2500 voices; it plays silence, so it is only read).
+layout="$layouts/reference-2500.gizmol"
+"$bench" --write-reference 2500 "$layout" 2>>"$log" >/dev/null || failed "Writing $layout"
+"$bench" --read-only "$layout" 2>>"$log" || failed "Reading $layout"
+echo
+
 "$releaseDir/bench/gizmol_module_benchmarks" --benchmark_min_time=0.2 2>>"$log" || failed "The micro-benchmarks"

@@ -128,7 +128,11 @@ void DeviceManager::init() {
 bool DeviceManager::start() {
     {
         EngineLockGuard guard;
-        assert(initialised_ && "DeviceManager::init must run before start");
+        if (!initialised_) {
+            // Before init, or after shutdown: there are no devices and no timer.
+            logErrorLine("DeviceManager: start before init or after shutdown, processing is stopped");
+            return false;
+        }
         if (running()) return true;
 
         bool deviceStarted = false;
@@ -184,6 +188,8 @@ void DeviceManager::shutdown() {
         sysTimer_->stop();
         sysTimer_.reset();
     }
+    // The next init sets everything up again.
+    initialised_ = false;
 }
 
 bool DeviceManager::sysTimerRunning() const {

@@ -45,16 +45,17 @@ public:
     /// Before init(). GUI thread; takes the engine lock.
     void setMidiPortTable(std::unique_ptr<MidiPortTable> table);
 
-    /// Logs the audio API version and, the first time only, initialises the audio
-    /// API, builds the audio and MIDI tables (the slave table stays empty) and
-    /// creates the stopped system timer. GUI thread; takes the engine lock.
+    /// Logs the audio API version and, the first time only (or the first time
+    /// after a shutdown), initialises the audio API, builds the audio and MIDI
+    /// tables (the slave table stays empty) and creates the stopped system
+    /// timer. GUI thread; takes the engine lock.
     void init();
 
     /// Starts processing (nothing when running): every placed audio device, else
     /// every placed slave device; the clock listeners' start; the system timer when
     /// no device started; every placed MIDI device. False, with the error reported
-    /// and processing left stopped, when nothing would drive the blocks.
-    /// GUI thread; takes the engine lock.
+    /// and processing left stopped, when nothing would drive the blocks; false,
+    /// with a log line, before init or after shutdown. GUI thread; takes the engine lock.
     bool start();
 
     /// Stops processing (nothing when stopped): every device, the system timer, CPU
@@ -64,7 +65,8 @@ public:
 
     /// stop(), then terminates the audio API, detaches every placed device module
     /// (the group that holds a module deletes it; its later release is harmless),
-    /// empties the tables and deletes the system timer. GUI thread; takes the engine lock.
+    /// empties the tables and deletes the system timer. init() makes the manager
+    /// startable again. GUI thread; takes the engine lock.
     void shutdown();
 
     /// Processing runs (set last by start, cleared first by stop). Any thread; lock-free.

@@ -15,6 +15,17 @@ int FFTSynch::hopTicksFor(int fftSize, int overlap, int blockSize) {
     return std::max(1, static_cast<int>(blocks));
 }
 
+FFTSynch& FFTSynch::instance() {
+    if (FFTSynch* existing = existingInstance()) return *existing;
+    EngineLockGuard guard;
+    return Singleton<FFTSynch>::instance();
+}
+
+void FFTSynch::release() {
+    EngineLockGuard guard;
+    Singleton<FFTSynch>::release();
+}
+
 FFTSynch::FFTSynch()
     : hopTicks_(hopTicksFor(StaticDSP::fftSize, StaticDSP::fftOverlap, StaticDSP::bufferSize)) {
     DeviceManager::instance().addListener(this);

@@ -20,6 +20,16 @@ namespace sarnox {
 /// runs inside the block, which holds it.
 class FFTSynch : public ClockListener, public Singleton<FFTSynch> {
 public:
+    /// The instance, made on first use with the engine lock taken before the
+    /// singleton's creation lock: its constructor registers with the clock
+    /// under the engine lock, and callers that hold the engine lock reach
+    /// here too, so the two are always taken in that order. Any thread once
+    /// made (lock-free then); the first call on the GUI thread.
+    static FFTSynch& instance();
+
+    /// Deletes the instance, in the same lock order. GUI thread; no block may be running.
+    static void release();
+
     /// Blocks per hop for these settings: ceil(fftSize / overlap / blockSize), at least 1.
     /// Any thread; lock-free.
     static int hopTicksFor(int fftSize, int overlap, int blockSize);

@@ -22,6 +22,7 @@
 #include "engine/AlignedMemory.h"
 #include "engine/EngineLock.h"
 #include "engine/GizmolEditorFactory.h"
+#include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/MidiListAppend.h"
@@ -258,10 +259,19 @@ void Gizmol::ChannelStore::release() {
 // ---------------------------------------------------------------------------
 // Identity
 
-void Gizmol::setId(const std::string& id) {
-    leaveRegistry(id_, this);
+bool Gizmol::setId(const std::string& id) {
+    {
+        // The check and the move in one hold of the registry lock.
+        std::lock_guard<std::mutex> guard(registryMutex());
+        GizmolRegistry& registry = gizmolRegistry();
+        auto holder = registry.find(id);
+        if (holder != registry.end() && holder->second != this) return false;
+        auto own = registry.find(id_);
+        if (own != registry.end() && own->second == this) registry.erase(own);
+        registry[id] = this;
+    }
     id_ = id;
-    enterInRegistry(id_, this);
+    return true;
 }
 
 void Gizmol::setNamePrefix(const std::string& prefix) {
@@ -351,7 +361,15 @@ bool Gizmol::removeCustomData(const std::string& name) { return customData_.eras
 
 bool Gizmol::allocateChannels() { return rebuildChannels(channelCounts_); }
 
-bool Gizmol::changeChannelCounts(const ChannelCounts& counts) { return rebuildChannels(counts); }
+bool Gizmol::changeChannelCounts(const ChannelCounts& counts) {
+    // One hold of the lock for the change and the parent's links through it:
+    // a link whose channels no longer fit (an output turned from samples into
+    // MIDI) comes down before a block could read the freed buffers through it.
+    EngineLockGuard guard;
+    const bool ok = rebuildChannels(counts);
+    if (GizmolGroup* parent = getParentGroup()) parent->removeLinksThatNoLongerFitLocked(getId());
+    return ok;
+}
 
 bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     // Prepare: build the new records and buffers off the lock.

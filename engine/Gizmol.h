@@ -97,9 +97,10 @@ public:
     /// The unique id ("UID_<n>"). Any thread; lock-free.
     const std::string& getId() const override { return id_; }
 
-    /// Moves the module in the registry to a new id (one that is not in use).
+    /// Moves the module in the registry to a new id; false, and the module
+    /// keeps its id, when another live module holds that one.
     /// GUI thread; takes no lock.
-    void setId(const std::string& id);
+    bool setId(const std::string& id);
 
     /// The type id ("com.sarnox.<Name>" for built-in modules). Any thread; lock-free.
     const std::string& getType() const { return typeId_; }
@@ -300,9 +301,10 @@ public:
     /// Changes the channel counts and rebuilds the channels as allocateChannels
     /// does; the counts and the new buffers are swapped in together under the
     /// engine lock, so a block never sees counts that do not fit the buffers.
-    /// On failure the new counts stay and the module has no channels.
-    /// Groups, connectors and the placeholder module change their counts this way.
-    /// GUI thread; takes the engine lock.
+    /// On failure the new counts stay and the module has no channels. Links of
+    /// the parent group whose channels no longer fit come down in the same
+    /// hold of the lock. Groups, connectors and the placeholder module change
+    /// their counts this way. GUI thread; takes the engine lock.
     bool changeChannelCounts(const ChannelCounts& counts);
 
     /// Releases every channel buffer and empties both channel lists; the counts stay.

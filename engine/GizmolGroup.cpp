@@ -250,6 +250,13 @@ void GizmolGroup::tick() {
 // ---------------------------------------------------------------------------
 // Links
 
+std::string GizmolGroup::linkKey(const LinkDescription& link) {
+    // Lengths first, so that no two links give one key whatever their ids hold.
+    return std::to_string(link.producerId.size()) + ":" + link.producerId + ":" + std::to_string(link.producerChannel) +
+           ":" + std::to_string(link.listenerId.size()) + ":" + link.listenerId + ":" +
+           std::to_string(link.listenerChannel);
+}
+
 Gizmol* GizmolGroup::producerFor(const std::string& id) const {
     if (id == getId()) return inputConnector_.get();
     return getChild(id);
@@ -280,6 +287,7 @@ bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     listener->addInputLink(producer, made.description);
     links_.push_back(link);
     made_.push_back(std::move(made));
+    linkKeys_.insert(linkKey(link));
     listener->inputLinked(link.listenerChannel);
     producer->outputLinked(link.producerChannel);
     return true;
@@ -292,8 +300,9 @@ bool GizmolGroup::removeLink(const LinkDescription& link) {
 
 bool GizmolGroup::removeLinkLocked(const LinkDescription& link) {
     GIZMOL_ASSERT_ENGINE_LOCKED();
-    auto found = std::find(links_.begin(), links_.end(), link);
-    if (found == links_.end()) return false;
+    if (linkKeys_.erase(linkKey(link)) == 0) return false;
+    // From the back: a group coming down removes its links last first.
+    auto found = std::find(links_.rbegin(), links_.rend(), link).base() - 1;
     // The ends as they were resolved when the link was made, whatever ids changed since.
     auto made = made_.begin() + (found - links_.begin());
     made->listener->removeInputLink(made->description);
@@ -314,8 +323,21 @@ void GizmolGroup::removeLinksOfLocked(const std::string& id) {
     for (const LinkDescription& link : getLinksOf(id)) removeLinkLocked(link);
 }
 
+void GizmolGroup::removeLinksThatNoLongerFitLocked(const std::string& id) {
+    GIZMOL_ASSERT_ENGINE_LOCKED();
+    for (const LinkDescription& link : getLinksOf(id)) {
+        const Gizmol* producer = producerFor(link.producerId);
+        const Gizmol* listener = listenerFor(link.listenerId);
+        const ChannelInfo* output =
+            producer ? channelWithId(producer->getOutputChannels(), link.producerChannel) : nullptr;
+        const ChannelInfo* input =
+            listener ? channelWithId(listener->getInputChannels(), link.listenerChannel) : nullptr;
+        if (!output || !input || output->type != input->type) removeLinkLocked(link);
+    }
+}
+
 bool GizmolGroup::hasLink(const LinkDescription& link) const {
-    return std::find(links_.begin(), links_.end(), link) != links_.end();
+    return linkKeys_.count(linkKey(link)) != 0;
 }
 
 std::vector<LinkDescription> GizmolGroup::getLinksOf(const std::string& id) const {

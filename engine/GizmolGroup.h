@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Annotation.h"
@@ -145,6 +146,13 @@ public:
     void removeLinksOf(const std::string& id);
     /// removeLinksOf for a caller that holds the engine lock. GUI thread; caller holds the engine lock.
     void removeLinksOfLocked(const std::string& id);
+
+    /// removeLink for every recorded link of the module with the id whose two
+    /// channels no longer fit, an end's channel gone or the two of different
+    /// kinds: the module's channels changed under the link. Called by a child
+    /// whose channel counts changed, before the next block can pull through
+    /// such a link. GUI thread; caller holds the engine lock.
+    void removeLinksThatNoLongerFitLocked(const std::string& id);
 
     /// True when an equal link is recorded. GUI thread; takes no lock.
     bool hasLink(const LinkDescription& link) const;
@@ -372,6 +380,7 @@ private:
 
     // The module a link end names: the connector where the group's id stands, else a child.
     Gizmol* producerFor(const std::string& id) const;
+    static std::string linkKey(const LinkDescription& link);
     Gizmol* listenerFor(const std::string& id) const;
 
     void countFollower(Child& child);
@@ -390,6 +399,7 @@ private:
     std::map<std::string, Child> children_;
     std::vector<LinkDescription> links_;
     std::vector<MadeLink> made_;  // one per record of links_, in the same order
+    std::unordered_set<std::string> linkKeys_;  // linkKey of each record of links_, so hasLink needs no search
     std::vector<GroupListener*> groupListeners_;
     float zoom_ = 1.0f;
     std::uint16_t versionMajor_ = 1;

@@ -44,9 +44,6 @@ void leaveParameterPool(Gizmol& module) {
     if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(module);
 }
 
-// Wherever the adapter is part of the program, layouts read adapters through it.
-const bool layoutMakerInstalled = (PolyphonicGizmol::installAsLayoutMaker(), true);
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

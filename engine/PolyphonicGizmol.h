@@ -9,7 +9,7 @@
 
 #include "engine/Gizmol.h"
 #include "engine/PolyphonicVoiceTable.h"
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 
 namespace sarnox {
 
@@ -116,9 +116,8 @@ public:
     /// The voice records. GUI thread; caller holds the engine lock.
     const PolyphonicVoiceTable* getVoiceTable() const { return table_.get(); }
 
-    /// Installs create() as the layout reader's way of making adapters; this
-    /// happens by itself at start-up in every program that holds the adapter.
-    /// GUI thread; takes no lock.
+    /// Installs create() as the layout reader's way of making adapters; the
+    /// start-up factories call it (installPolyphonySupport). GUI thread; takes no lock.
     static void installAsLayoutMaker();
 
     // ---------------------------------------------------------------------

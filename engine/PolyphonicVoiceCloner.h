@@ -2,10 +2,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "factory/XmlParser.h"
+#include "engine/VoiceCloneSupport.h"
 
 namespace sarnox {
 
@@ -17,7 +16,8 @@ class Gizmol;
 /// clone is then built from the parsed text with fresh unique ids throughout,
 /// with the links and parameter links inside it following the new ids. Any
 /// other module is made anew through the factory from voice 0's type id and
-/// initialised. Parameter values and the links to voice 0 are the adapter's
+/// initialised. Both go through the installed VoiceCloneSupport; without one
+/// no clone is made. Parameter values and the links to voice 0 are the adapter's
 /// work. Nothing built here is reachable from the processing thread.
 ///
 /// GUI thread only.
@@ -50,7 +50,7 @@ private:
     Gizmol& voiceZero_;
     bool isGroup_ = false;
     std::string text_;
-    std::optional<XmlDocument> parsed_;
+    std::unique_ptr<VoiceCloneSupport::ParsedVoice> parsed_;
     std::string error_;
 };
 

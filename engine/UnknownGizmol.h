@@ -22,8 +22,12 @@ public:
     /// The type string the module had in the layout. GUI thread; takes no lock.
     const std::string& getOriginalType() const { return originalType_; }
 
+    /// Most channels of one kind on one side.
+    static constexpr std::uint32_t kMaxChannelsPerKind = 256;
+
     /// Stores the channel counts read from the layout and builds the channels.
-    /// False when the buffers cannot be had. GUI thread; takes the engine lock.
+    /// False, and nothing changes, when a count passes kMaxChannelsPerKind;
+    /// false when the buffers cannot be had. GUI thread; takes the engine lock.
     virtual bool setChannelCounts(std::uint32_t sampleIn, std::uint32_t sampleOut, std::uint32_t midiIn,
                                   std::uint32_t midiOut, std::uint32_t frequencyIn, std::uint32_t frequencyOut,
                                   std::uint32_t magnitudeIn, std::uint32_t magnitudeOut);

@@ -1,6 +1,9 @@
 // Group files downloaded into the groups folder: a safe name, a checked body, an atomic save.
 #include "factory/GroupDownload.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "factory/GroupFactory.h"
@@ -55,8 +58,29 @@ std::string downloadGroupFile(const std::string& url, const std::string& groupsF
 void downloadIntoLibrary(GroupFactory& library, const std::string& url, CatalogEntry& entry,
                          const FetchOptions& options) {
     if (library.groupsFolder().empty()) throw GroupDownloadError(tr("There is no groups folder"));
+    // What the download may replace, to put back should the library refuse the new file.
+    std::string folder = library.groupsFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string name = groupDownloadFileName(url);
+    const std::string target = name.empty() ? std::string() : folder + "/" + name;
+    struct stat info;
+    const bool existed = !target.empty() && ::stat(target.c_str(), &info) == 0;
+    std::string previous;
+    std::string readError;
+    const bool kept = existed && readFileBytes(target, previous, readError, XmlParseOptions::kLayoutMaxBytes);
+
     const std::string path = downloadGroupFile(url, library.groupsFolder(), library.dtdFolder(), options);
     if (!library.addGroupFile(path, entry)) {
+        // Nothing the library does not offer stays in its folder.
+        try {
+            if (kept) {
+                AtomicFileWriter::writeFile(path, previous);
+            } else if (!existed) {
+                ::unlink(path.c_str());
+            }
+        } catch (const FileWriteError&) {
+            // The message below says the file could not be taken; the folder keeps the new bytes.
+        }
         throw GroupDownloadError(tr("Unable to read the downloaded group file") + " \"" + path + "\"");
     }
 }

@@ -2,8 +2,8 @@
 #include "factory/LayoutTree.h"
 
 #include "engine/GizmolGroup.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/SyncSource.h"
-#include "factory/PolyphonyAdapterXml.h"
 
 namespace sarnox {
 namespace {

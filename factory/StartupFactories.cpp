@@ -5,6 +5,7 @@
 #include "factory/BasicGizmolsFactory.h"
 #include "factory/Factory.h"
 #include "factory/GroupFactory.h"
+#include "factory/LayoutVoiceCloneSupport.h"
 #include "factory/MidiDeviceFactory.h"
 #include "factory/RewireDeviceFactory.h"
 #include "factory/SlaveDeviceFactory.h"
@@ -12,6 +13,9 @@
 namespace sarnox {
 
 void registerStartupFactories(Factory& factory) {
+    // Layouts read polyphony adapters, and adapters clone their voices,
+    // through the layout code in every program that makes a factory.
+    installPolyphonySupport();
     // The order matters: a later factory offering a type id takes it over.
     // 1. The built-in modules.
     factory.registerFactory(std::make_unique<BasicGizmolsFactory>());

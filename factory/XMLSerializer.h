@@ -186,7 +186,11 @@ public:
     /// Pools the files of a `MediaPool` element. GUI thread; takes no lock.
     void buildMediaPool(const xercesc::DOMElement& element);
     /// Applies the `Geometry`, `Parameter` and `CustomData` children. GUI thread; takes no lock.
-    void buildModuleChildren(Gizmol& module, const xercesc::DOMElement& element);
+    /// Answers the ids of the real parameters given a value, for keepValuesInRange.
+    std::vector<int> buildModuleChildren(Gizmol& module, const xercesc::DOMElement& element);
+    /// Moves the real parameters with those ids into their range (after init,
+    /// which may widen a range), each with a diagnostic line.
+    static void keepValuesInRange(Gizmol& module, const std::vector<int>& ids);
     /// Applies a `Gui` element: editor rectangle, and the editor opened when
     /// it was shown. GUI thread; takes the engine lock.
     void buildGui(Gizmol& module, const xercesc::DOMElement& element);

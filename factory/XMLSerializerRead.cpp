@@ -9,6 +9,7 @@
 // mutators it calls.
 #include "factory/XMLSerializer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -20,14 +21,15 @@
 #include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/SyncSource.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
 #include "factory/Factory.h"
 #include "factory/InstantiationException.h"
+#include "factory/LayoutReadScope.h"
 #include "factory/LayoutTree.h"
 #include "factory/LayoutWords.h"
-#include "factory/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlValues.h"
@@ -130,6 +132,8 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadMainLayout(const std::string& fi
 }
 
 std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& fileName, const std::string& path) {
+    // A group file read for a module of this read shares its depth and module budget.
+    const LayoutReadScope scope;
     std::unique_ptr<BoardLayout> layout;
     std::string failure;
     try {
@@ -142,6 +146,16 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& file
             layout = buildBoardLayout(root);
             if (!layout) failure = tr("The file holds no layout: its <BoardLayout> element has no usable <GizmolGroup>.");
         }
+        // A voice clone refused for the budget was caught where it was made.
+        if (scope.outermost() && LayoutReadScope::exhausted()) {
+            layout.reset();
+            failure = LayoutReadScope::budgetMessage();
+        }
+    } catch (const LayoutBudgetExceeded& error) {
+        // The whole read is refused, not only the group file that went over.
+        if (!scope.outermost()) throw;
+        layout.reset();
+        failure = error.what();
     } catch (const XmlParseError& error) {
         layout.reset();
         failure = error.what();
@@ -251,9 +265,17 @@ std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const DOMElement& e
 }
 
 std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element, GizmolGroup* containingGroup) {
+    const LayoutReadScope scope;
+    const LayoutReadScope::GroupLevel level;
+    if (!level.entered()) {
+        diagnostic("a <GizmolGroup> nested more than " + formatInteger(LayoutReadScope::kMaxGroupDepth) +
+                   " levels deep is skipped with everything inside it");
+        return nullptr;
+    }
     if (!requireAttributes(element, {"id"})) return nullptr;
     const std::string id = attributeOr(element, "id");
     if (!claimId("GizmolGroup", id)) return nullptr;
+    LayoutReadScope::countModule();
 
     auto group = std::make_unique<GizmolGroup>(containingGroup);
     std::string copyName;
@@ -277,7 +299,7 @@ std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element
     }
 
     buildChannels(*group, element);
-    buildModuleChildren(*group, element);
+    keepValuesInRange(*group, buildModuleChildren(*group, element));
     buildGroupMembers(*group, element);
     group->customDataRestored();
     return group;
@@ -366,6 +388,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     const std::string type = attributeOr(element, "type");
     const std::string id = attributeOr(element, "id");
     if (!claimId("Gizmol", id)) return nullptr;
+    const LayoutReadScope scope;
     logLine("XMLSerializer::buildGizmol of type : " + type + " with ID : " + id);
 
     std::unique_ptr<Gizmol> module = makeModule(type, id);
@@ -373,6 +396,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
         diagnostic("no factory makes a module of type " + type + "; " + id + " is skipped");
         return nullptr;
     }
+    // A group made from a group file was counted, with everything in it, as that file was read.
+    if (!dynamic_cast<GizmolGroup*>(module.get())) LayoutReadScope::countModule();
     std::string copyName;
     if (module->getId() != id) {
         idRemap_[id] = module->getId();
@@ -388,8 +413,9 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     } else if (const std::optional<std::string> name = attributeValue(element, "displayName")) {
         module->setName(*name);
     }
-    buildModuleChildren(*module, element);
+    const std::vector<int> realIds = buildModuleChildren(*module, element);
     if (!module->init()) logLine("ERROR!! init return false!");
+    keepValuesInRange(*module, realIds);
     for (const DOMElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "Gui") {
@@ -420,6 +446,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     std::optional<std::string> id = attributeValue(element, "id");
     if (id && id->empty()) id.reset();
     if (id && !claimId("PolyphonyAdapter", *id)) return nullptr;
+    const LayoutReadScope scope;
+    LayoutReadScope::countModule();
 
     std::unique_ptr<Gizmol> voice;
     for (const DOMElement* child : childElements(element)) {
@@ -492,7 +520,8 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     return adapter;
 }
 
-void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& element) {
+std::vector<int> XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& element) {
+    std::vector<int> realIds;
     for (const DOMElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "CustomData") {
@@ -508,6 +537,17 @@ void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& elemen
                 continue;
             }
             const std::string text = elementText(*child);
+            const Parameter* target = module.getParameter(*id);
+            if (target && target->getType() == ParameterType::Real) {
+                // "nan", "inf" or a number beyond a float would reach the signal chain as it stands.
+                const double value = leadingDouble(text);
+                if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+                    diagnostic("module " + module.getId() + ": the value \"" + text + "\" of parameter " +
+                               formatInteger(*id) + " is not a finite number; the parameter keeps its value");
+                    continue;
+                }
+                realIds.push_back(*id);
+            }
             if (!module.setParameterString(*id, text)) {
                 logLine("Failed to setParameter(" + formatInteger(*id) + ", " + text + ")");
             }
@@ -521,6 +561,25 @@ void XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& elemen
             if (userMax) parameter->setUserMax(*userMax);
             if (userMin) parameter->setUserMin(*userMin);
         }
+    }
+    return realIds;
+}
+
+void XMLSerializer::keepValuesInRange(Gizmol& module, const std::vector<int>& ids) {
+    for (int id : ids) {
+        const Parameter* parameter = module.getParameter(id);
+        if (!parameter || parameter->getType() != ParameterType::Real) continue;
+        const float low = parameter->getMin();
+        const float high = parameter->getMax();
+        float value = 0.0f;
+        if (!(low <= high) || !parameter->getFloat(value)) continue;
+        if (value >= low && value <= high) continue;
+        const float kept = std::clamp(value, low, high);
+        diagnostic("module " + module.getId() + ": parameter " + formatInteger(id) + " read as " +
+                   formatFloat(value) + " is outside " + formatFloat(low) + " to " + formatFloat(high) + "; " +
+                   formatFloat(kept) + " is taken");
+        module.setParameterFloat(id, kept);
+        module.notifyParameterChanged(id);
     }
 }
 
@@ -591,12 +650,12 @@ void XMLSerializer::applyChannelConfig(UnknownGizmol& module, const DOMElement& 
                        " is not a number is skipped");
             return;
         }
-        if (*count > static_cast<long long>(GizmolGroup::kMaxChannelsPerKind)) {
+        if (*count > static_cast<long long>(UnknownGizmol::kMaxChannelsPerKind)) {
             diagnostic("module " + module.getId() + ": " + names[i] + " " + formatInteger(*count) + " is cut to " +
-                       formatUnsigned(GizmolGroup::kMaxChannelsPerKind));
+                       formatUnsigned(UnknownGizmol::kMaxChannelsPerKind));
         }
         counts[i] = static_cast<std::uint32_t>(
-            std::min<long long>(*count, static_cast<long long>(GizmolGroup::kMaxChannelsPerKind)));
+            std::min<long long>(*count, static_cast<long long>(UnknownGizmol::kMaxChannelsPerKind)));
     }
     if (!module.setChannelCounts(counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6],
                                  counts[7])) {

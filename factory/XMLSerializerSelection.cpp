@@ -11,8 +11,9 @@
 #include "engine/Gizmol.h"
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
+#include "factory/LayoutReadScope.h"
 #include "factory/LayoutTree.h"
-#include "factory/PolyphonyAdapterXml.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlText.h"
@@ -100,6 +101,7 @@ std::string XMLSerializer::groupSelectionText(GizmolGroup& group) {
 
 bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target) {
     resetReadState();
+    const LayoutReadScope scope;
 
     // Selections are ISO-8859-1 text without a declaration, as the writer
     // makes them; a text that opens with a declaration names its encoding itself.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "factory/DTDFinder.h"
 #include "factory/XmlPlatform.h"
 #include "factory/XmlText.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -28,17 +30,34 @@ namespace {
 /// do not count here; this bounds entities declared in a document's own subset.
 constexpr XMLSize_t entityExpansionLimit = 10000;
 
+/// The longest stretch of the text without a "<": attribute values and
+/// character data cannot hold one unescaped.
+size_t longestValue(const std::string& bytes) {
+    size_t longest = 0;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const void* next = std::memchr(at, '<', static_cast<size_t>(end - at));
+        const char* stop = next ? static_cast<const char*>(next) : end;
+        longest = std::max(longest, static_cast<size_t>(stop - at));
+        at = stop + 1;
+    }
+    return longest;
+}
+
 }  // namespace
 
 XmlParseOptions XmlParseOptions::layoutFile(const std::string& dtdFolder) {
-    return XmlParseOptions{XmlValidation::Always, "Gizmol.dtd", dtdFolder};
+    return XmlParseOptions{XmlValidation::Always, "Gizmol.dtd", dtdFolder, kLayoutMaxBytes, kLayoutMaxValueBytes};
 }
 
 XmlParseOptions XmlParseOptions::catalog(const std::string& dtdFolder) {
     return XmlParseOptions{XmlValidation::Always, "Catalog.dtd", dtdFolder};
 }
 
-XmlParseOptions XmlParseOptions::selection() { return XmlParseOptions{XmlValidation::Never, "", ""}; }
+XmlParseOptions XmlParseOptions::selection() {
+    return XmlParseOptions{XmlValidation::Never, "", "", kLayoutMaxBytes, kLayoutMaxValueBytes};
+}
 
 XmlParseError::XmlParseError(XmlFailure failure, const std::string& message, std::string systemId,
                              unsigned long line, unsigned long column)
@@ -56,6 +75,17 @@ const xercesc::DOMElement* XmlDocument::root() const {
 XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, const XmlParseOptions& options) {
     // Parsing before XmlPlatform::initialize() would crash inside the parser.
     if (!XmlPlatform::isInitialized()) throw std::logic_error("XML parser used before XmlPlatform::initialize");
+    if (bytes.size() > options.maxBytes) {
+        throw XmlParseError(XmlFailure::Load,
+                            tr("The text is too large: more than ") + formatUnsigned(options.maxBytes >> 20) + " MiB",
+                            systemId);
+    }
+    if (longestValue(bytes) > options.maxValueBytes) {
+        throw XmlParseError(XmlFailure::Load,
+                            tr("The text holds a value of more than ") + formatUnsigned(options.maxValueBytes >> 20) +
+                                " MiB",
+                            systemId);
+    }
 
     XmlDocument result;
     result.parser_ = std::make_unique<xercesc::XercesDOMParser>();
@@ -121,7 +151,7 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
 XmlDocument parseXmlFile(const std::string& path, const XmlParseOptions& options) {
     std::string bytes;
     std::string error;
-    if (!readFileBytes(path, bytes, error)) throw XmlParseError(XmlFailure::Load, error, path);
+    if (!readFileBytes(path, bytes, error, options.maxBytes)) throw XmlParseError(XmlFailure::Load, error, path);
     return parseXmlText(bytes, path, options);
 }
 

@@ -26,12 +26,23 @@ struct XmlParseOptions {
     /// The folder holding that DTD; empty: the "layouts" folder of the base
     /// directory ("/base_dir"), read at every parse.
     std::string dtdFolder;
+    /// Longest text parsed; a longer one is refused before parsing.
+    size_t maxBytes = static_cast<size_t>(1) << 31;
+    /// Longest stretch of the text without a "<" (an attribute value or
+    /// character data): the parser needs several times its size in memory.
+    size_t maxValueBytes = static_cast<size_t>(1) << 31;
+
+    /// Most bytes of a layout or group file, or a pasted selection.
+    static constexpr size_t kLayoutMaxBytes = static_cast<size_t>(64) << 20;
+    /// Longest value in a layout or group file, or a pasted selection.
+    static constexpr size_t kLayoutMaxValueBytes = static_cast<size_t>(16) << 20;
 
     /// Layout and group files: validated against "Gizmol.dtd" from the folder.
     static XmlParseOptions layoutFile(const std::string& dtdFolder = std::string());
     /// Catalogs of groups: validated against "Catalog.dtd" from the folder.
     static XmlParseOptions catalog(const std::string& dtdFolder = std::string());
-    /// Clipboard selections: not validated, no DTD loaded.
+    /// Clipboard selections: not validated, no DTD loaded. Layouts and
+    /// selections are held to kLayoutMaxBytes and kLayoutMaxValueBytes.
     static XmlParseOptions selection();
 };
 

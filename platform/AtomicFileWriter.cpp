@@ -33,15 +33,25 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-/// The file a save to `path` must replace: where a symbolic link points when
-/// the path is one, else the path itself.
+/// The file a save to `path` must replace: where a symbolic link points
+/// (through a chain of links) when the path is one, else the path itself. A
+/// link that points at nothing yet still names the file to make: the link
+/// stays and the save makes its target. Empty (errno ELOOP) for a chain that
+/// does not end.
 std::string resolveTarget(const std::string& path) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved)) return resolved;
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0) return current;
+        target[length] = '\0';
+        // A relative link is read from the folder holding it.
+        current = target[0] == '/' ? std::string(target) : folderOf(current) + "/" + target;
     }
-    return path;
+    errno = ELOOP;
+    return std::string();
 }
 
 std::atomic<unsigned> temporaryCounter{0};
@@ -51,6 +61,7 @@ std::atomic<unsigned> temporaryCounter{0};
 AtomicFileWriter::AtomicFileWriter(const std::string& targetPath) : requestedPath_(targetPath) {
     if (targetPath.empty() || targetPath.back() == '/') fail(tr("Not a file name"), 0);
     targetPath_ = resolveTarget(targetPath);
+    if (targetPath_.empty()) fail(std::string(), ELOOP);
 
     struct stat existing;
     const bool exists = ::stat(targetPath_.c_str(), &existing) == 0;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace sarnox {
 
@@ -38,29 +39,40 @@ const int guardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int guardedSignalCount = 4;
 struct sigaction previousActions[guardedSignalCount];
 
-/// Per-thread state. Touched once in prepareThread() so that its storage
-/// exists before a handler reads it.
+/// Per-thread state. Trivial and constant-initialised, so that the handler
+/// may touch it on any thread, a fresh one included, without the thread-local
+/// set-up a destructor would need (which allocates: not for a signal handler).
 struct ThreadState {
-    GuardFrame* innermost = nullptr;
-    bool prepared = false;
-    void* altStack = nullptr;
-    std::size_t altStackSize = 0;
-    std::uintptr_t stackLow = 0;   // lowest usable address of the thread's stack
-    std::uintptr_t stackGuard = 0; // size of the guard area below it
+    GuardFrame* innermost;
+    bool prepared;
+    void* altStack;
+    std::size_t altStackSize;
+    std::uintptr_t stackLow;   // lowest usable address of the thread's stack
+    std::uintptr_t stackGuard; // size of the guard area below it
+};
+static_assert(std::is_trivially_destructible_v<ThreadState>, "the signal handler reads it on any thread");
 
-    ~ThreadState() {
-        if (!altStack) return;
+thread_local ThreadState threadState = {nullptr, false, nullptr, 0, 0, 0};
+
+/// Frees the thread's alternate stack when the thread ends. Touched only by
+/// prepareThread, never by the handler.
+struct AltStackRelease {
+    ~AltStackRelease() {
+        ThreadState& state = threadState;
+        if (!state.altStack) return;
         stack_t current;
-        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == altStack) {
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == state.altStack) {
             stack_t off{};
             off.ss_flags = SS_DISABLE;
             sigaltstack(&off, nullptr);
         }
-        std::free(altStack);
+        std::free(state.altStack);
+        state.altStack = nullptr;
     }
+    bool armed = false;
 };
 
-thread_local ThreadState threadState;
+thread_local AltStackRelease altStackRelease;
 
 int indexOf(int signal) {
     for (int i = 0; i < guardedSignalCount; ++i) {
@@ -191,6 +203,7 @@ void FaultGuard::prepareThread() {
             if (sigaltstack(&stack, nullptr) == 0) {
                 state.altStack = memory;
                 state.altStackSize = size;
+                altStackRelease.armed = true;  // its destructor now runs at thread exit
             } else {
                 std::free(memory);
             }

@@ -10,10 +10,10 @@ namespace sarnox {
 std::string redactProxyCredentials(const std::string& proxy) {
     std::size_t authorityStart = proxy.find("://");
     authorityStart = authorityStart == std::string::npos ? 0 : authorityStart + 3;
-    std::size_t authorityEnd = proxy.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos) authorityEnd = proxy.size();
-    // The last "@" of the authority ends the credentials (a password may hold "@").
-    std::size_t at = proxy.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    // A password may hold "@", "/", "?" or "#" as typed: nothing but the last
+    // "@" tells where the credentials end, so everything before it is hidden
+    // (a path holding "@" too, which costs only some of the log line).
+    const std::size_t at = proxy.rfind('@');
     if (at == std::string::npos || at < authorityStart) return proxy;
     return proxy.substr(0, authorityStart) + "***" + proxy.substr(at);
 }

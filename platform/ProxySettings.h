@@ -12,8 +12,9 @@ namespace sarnox {
 /// keeps them). GUI thread.
 std::string detectProxy();
 
-/// A proxy address with its user name and password (the part before "@" in
-/// the authority) replaced by "***": "http://***@proxy:3128". Any thread.
+/// A proxy address with its user name and password replaced by "***":
+/// everything between the scheme and the last "@", whatever it holds
+/// ("http://***@proxy:3128"). Any thread.
 std::string redactProxyCredentials(const std::string& proxy);
 
 }  // namespace sarnox

@@ -11,9 +11,12 @@
 // an attaching process that finds its inode unlinked starts over.
 //
 // The record lock is a spin lock on the record's lock word; its holder's
-// process id sits beside it, so that a process killed while holding it does
-// not block the others: a waiter that finds the holder gone takes the lock
-// over. The event is a futex word in the same shared memory.
+// process id and start time sit beside it, so that a process killed while
+// holding it does not block the others: a waiter that finds the holder gone
+// (or its id used by a newer process) takes the lock over. Every wait for the
+// lock has a deadline. The event is a futex word in the same shared memory.
+// Before each use of a named record, its size is checked: a mapping another
+// process shrank would raise SIGBUS.
 #include "platform/SharedSemaphore.h"
 
 #include <fcntl.h>
@@ -26,7 +29,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +51,7 @@ namespace {
 constexpr std::size_t mappingSize = sizeof(SharedSemaphoreMemory);
 constexpr std::int64_t attachTimeoutNanos = 2000000000;  // for another process to finish making the record
 constexpr std::int64_t ownerlessLockTimeoutNanos = 1000000000;
+constexpr std::int64_t lockTimeoutNanos = std::int64_t(sharedSemaphoreLockMilliseconds) * 1000000;
 
 std::int64_t monotonicNanos() {
     timespec now;
@@ -71,42 +78,97 @@ bool lockFile(int fd, short type) {
 
 // Record lock ---------------------------------------------------------------
 
-void takeLock(SharedSemaphoreMemory* memory) {
+/// When the process started (clock ticks since boot, low 32 bits); 0 when unknown.
+std::uint32_t processStartTime(std::int32_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[1024];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0) return 0;
+    text[length] = '\0';
+    // The name in parentheses may hold anything; the fields follow the last ')'.
+    const char* field = std::strrchr(text, ')');
+    if (!field) return 0;
+    // Field 3 (the state) follows; the start time is field 22.
+    for (int n = 2; n < 22 && field; ++n) field = std::strchr(field + 1, ' ');
+    if (!field) return 0;
+    return static_cast<std::uint32_t>(std::strtoull(field + 1, nullptr, 10));
+}
+
+std::uint32_t ownStartTime() {
+    static const std::uint32_t start = processStartTime(static_cast<std::int32_t>(getpid()));
+    return start;
+}
+
+/// True when the process that wrote owner and start is still running.
+bool holderAlive(std::int32_t owner, std::uint32_t start) {
+    if (!processAlive(owner)) return false;
+    const std::uint32_t now = start != 0 ? processStartTime(owner) : 0;
+    return now == 0 || now == start;  // unknown: taken for alive
+}
+
+/// Marks the lock as this process's: the start time first, then the id.
+void claimLock(SharedSemaphoreMemory* memory, std::int32_t self) {
+    __atomic_store_n(&memory->lockOwnerStart, ownStartTime(), __ATOMIC_RELAXED);
+    __atomic_store_n(&memory->lockOwner, self, __ATOMIC_RELEASE);
+}
+
+/// Takes the record lock; false when the deadline passes with the lock held by a live process.
+bool takeLock(SharedSemaphoreMemory* memory, std::int64_t deadlineNanos) {
     SharedSemaphoreRecord& record = memory->record;
     const std::int32_t self = static_cast<std::int32_t>(getpid());
     std::int64_t ownerlessSince = 0;
+    std::int32_t ownerlessValue = 0;
     for (unsigned spins = 0;; ++spins) {
         if (__atomic_exchange_n(&record.lock, 1, __ATOMIC_ACQUIRE) == 0) break;
         sched_yield();
         if ((spins & 255) != 255) continue;
+        const std::int64_t now = monotonicNanos();
+        if (now > deadlineNanos) return false;
         // Held for a while: is the holder still there?
         std::int32_t owner = __atomic_load_n(&memory->lockOwner, __ATOMIC_ACQUIRE);
-        if (owner != 0) {
+        if (owner > 0) {
             ownerlessSince = 0;
-            if (owner != self && !processAlive(owner) &&
-                __atomic_compare_exchange_n(&memory->lockOwner, &owner, self, false, __ATOMIC_ACQ_REL,
+            const std::uint32_t start = __atomic_load_n(&memory->lockOwnerStart, __ATOMIC_RELAXED);
+            if (owner != self && !holderAlive(owner, start) &&
+                __atomic_compare_exchange_n(&memory->lockOwner, &owner, -self, false, __ATOMIC_ACQ_REL,
                                             __ATOMIC_ACQUIRE)) {
                 break;  // took over the lock of a process that has ended
             }
         } else {
-            // Held without an owner: a holder ended between taking the lock and
-            // writing its id, or is about to write it.
-            const std::int64_t now = monotonicNanos();
-            if (ownerlessSince == 0) {
+            // Held without a known owner: a holder ended between taking the
+            // lock and writing its id (0), or while taking over another's (its
+            // id negated), or is about to write it.
+            if (ownerlessSince == 0 || owner != ownerlessValue) {
                 ownerlessSince = now;
+                ownerlessValue = owner;
             } else if (now - ownerlessSince > ownerlessLockTimeoutNanos &&
-                       __atomic_compare_exchange_n(&memory->lockOwner, &owner, self, false, __ATOMIC_ACQ_REL,
+                       __atomic_compare_exchange_n(&memory->lockOwner, &owner, -self, false, __ATOMIC_ACQ_REL,
                                                    __ATOMIC_ACQUIRE)) {
                 break;
             }
         }
     }
-    __atomic_store_n(&memory->lockOwner, self, __ATOMIC_RELEASE);
+    claimLock(memory, self);
+    return true;
 }
 
 void releaseLock(SharedSemaphoreMemory* memory) {
     __atomic_store_n(&memory->lockOwner, 0, __ATOMIC_RELAXED);
     __atomic_store_n(&memory->record.lock, 0, __ATOMIC_RELEASE);
+}
+
+/// False (errno EPROTO) when another process shrank the named shared memory
+/// below the record: touching the mapping would raise SIGBUS.
+bool memoryWhole(const SharedSemaphore* semaphore) {
+    if (semaphore->fd < 0) return true;
+    struct stat status;
+    if (fstat(semaphore->fd, &status) == 0 && static_cast<std::size_t>(status.st_size) >= mappingSize) return true;
+    errno = EPROTO;
+    return false;
 }
 
 // Event ---------------------------------------------------------------------
@@ -230,9 +292,12 @@ SharedSemaphore* sharedSemaphoreCreate(int initial, int maximum, const char* nam
 int sharedSemaphoreWait(SharedSemaphore* semaphore, int milliseconds) {
     SharedSemaphoreMemory* memory = semaphore->memory;
     SharedSemaphoreRecord& record = memory->record;
-    const std::int64_t deadline = monotonicNanos() + (milliseconds > 0 ? std::int64_t(milliseconds) * 1000000 : 0);
+    const std::int64_t start = monotonicNanos();
+    const std::int64_t deadline = start + (milliseconds > 0 ? std::int64_t(milliseconds) * 1000000 : 0);
+    const std::int64_t lockDeadline = std::max(deadline, start + lockTimeoutNanos);
     for (;;) {
-        takeLock(memory);
+        if (!memoryWhole(semaphore)) return sharedSemaphoreFailed;
+        if (!takeLock(memory, lockDeadline)) return sharedSemaphoreTimedOut;
         if (record.count > 0) {
             --record.count;
             releaseLock(memory);
@@ -251,7 +316,11 @@ int sharedSemaphoreWait(SharedSemaphore* semaphore, int milliseconds) {
 bool sharedSemaphoreRelease(SharedSemaphore* semaphore, int n, int* previous) {
     SharedSemaphoreMemory* memory = semaphore->memory;
     SharedSemaphoreRecord& record = memory->record;
-    takeLock(memory);
+    if (!memoryWhole(semaphore)) return false;
+    if (!takeLock(memory, monotonicNanos() + lockTimeoutNanos)) {
+        errno = ETIMEDOUT;
+        return false;
+    }
     if (previous) *previous = record.count;
     if (n < 0 || static_cast<std::int64_t>(record.count) + n > record.maximum) {
         releaseLock(memory);

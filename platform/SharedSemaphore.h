@@ -21,9 +21,16 @@ static_assert(sizeof(SharedSemaphoreRecord) == 20, "the shared record is 20 byte
 /// on Linux.
 struct SharedSemaphoreMemory {
     SharedSemaphoreRecord record;
-    std::int32_t lockOwner;  ///< process id of the lock's holder (0 while free), to break the lock of a dead holder
-    std::uint32_t event;     ///< the wake-up event (1 set, 0 reset), a futex word
-    std::int32_t reserved[10];
+    /// Process id of the lock's holder, to break the lock of a dead holder: 0
+    /// while free or before the holder wrote it, minus the id while a process
+    /// takes over the lock of a dead one.
+    std::int32_t lockOwner;
+    std::uint32_t event;  ///< the wake-up event (1 set, 0 reset), a futex word
+    /// When the holder started (clock ticks since boot, low 32 bits; 0
+    /// unknown), written before lockOwner: a process id used again by a
+    /// newer process is not taken for the holder.
+    std::uint32_t lockOwnerStart;
+    std::int32_t reserved[9];
 };
 static_assert(sizeof(SharedSemaphoreMemory) == 68, "the shared memory layout is fixed");
 
@@ -33,6 +40,11 @@ struct SharedSemaphore;
 /// Results of sharedSemaphoreWait.
 constexpr int sharedSemaphoreSignalled = 0;    ///< WAIT_OBJECT_0
 constexpr int sharedSemaphoreTimedOut = 0x102; ///< WAIT_TIMEOUT
+constexpr int sharedSemaphoreFailed = -1;      ///< WAIT_FAILED: the shared memory is no longer whole (errno EPROTO)
+
+/// Longest time a release, or a wait of less, waits for the record's lock:
+/// its holder keeps it only for a few instructions.
+constexpr int sharedSemaphoreLockMilliseconds = 1000;
 
 /// Longest name accepted.
 constexpr int sharedSemaphoreMaxNameLength = 128;
@@ -49,13 +61,18 @@ constexpr int sharedSemaphoreMaxNameLength = 128;
 SharedSemaphore* sharedSemaphoreCreate(int initial, int maximum, const char* name);
 
 /// Takes one count, waiting up to milliseconds (0 or below: no wait) for a
-/// release. Returns sharedSemaphoreSignalled or sharedSemaphoreTimedOut.
+/// release. Returns sharedSemaphoreSignalled, or sharedSemaphoreTimedOut
+/// when no count came in time or the record's lock stayed held by a live
+/// process (for at least sharedSemaphoreLockMilliseconds), or
+/// sharedSemaphoreFailed when another process shrank the shared memory.
 /// Any thread but the GUI thread (it blocks).
 int sharedSemaphoreWait(SharedSemaphore* semaphore, int milliseconds);
 
 /// Adds n to the count and wakes up to n waiters; previous (when given) gets
-/// the count before. False, changing nothing and with errno EINVAL, when n
-/// is negative or the count would pass the maximum. Any thread.
+/// the count before. False, changing nothing: errno EINVAL when n is
+/// negative or the count would pass the maximum, ETIMEDOUT when the record's
+/// lock stayed held by a live process for sharedSemaphoreLockMilliseconds,
+/// EPROTO when another process shrank the shared memory. Any thread.
 bool sharedSemaphoreRelease(SharedSemaphore* semaphore, int n, int* previous);
 
 /// Closes this process's handle (null is ignored); the last process to close

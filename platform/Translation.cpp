@@ -7,7 +7,11 @@
 namespace sarnox {
 
 std::string tr(const std::string& text) {
-    if (!wxLocale::GetSystemLanguage() || !wxGetLocale()) return text;
+    // Asking the toolkit for the system language reads the environment and
+    // matches it against its language table (milliseconds each time): the
+    // answer is taken once, on the first text translated.
+    static const bool systemLanguageKnown = wxLocale::GetSystemLanguage() != 0;
+    if (!systemLanguageKnown || !wxGetLocale()) return text;
     return wxGetTranslation(wxString::FromUTF8(text.c_str())).utf8_string();
 }
 

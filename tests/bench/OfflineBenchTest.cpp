@@ -140,6 +140,38 @@ TEST_F(OfflineBenchTest, WithoutChoiceALayoutWithoutOutputModulesIsRefused) {
     EXPECT_TRUE(sink.getInputLinks().empty());
 }
 
+TEST_F(OfflineBenchTest, APolyphonyAdapterIsReadAndWrittenWithItsVoicesAndSettings) {
+    // A program that only reads layouts: nothing here names the adapter.
+    const std::string path = folder.file("voices.gizmol");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
+               "<BoardLayout>\n<GizmolGroup id=\"UID_R\">\n"
+               "<PolyphonyAdapter id=\"UID_P\" displayName=\"Voices\" polyphony=\"3\" noteProtection=\"0\" "
+               "stealingPriority=\"3\" retrigger=\"true\">\n"
+               "<GizmolGroup id=\"UID_V\" displayName=\"Voices\">\n"
+               "<Channel index=\"0\" name=\"Midi Input Channel 1\" direction=\"input\" type=\"midi\"/>\n"
+               "<Channel index=\"0\" name=\"Sound\" direction=\"output\" type=\"samples\"/>\n"
+               "<Channel index=\"1\" name=\"Activity\" direction=\"output\" type=\"samples\"/>\n"
+               "</GizmolGroup>\n</PolyphonyAdapter>\n</GizmolGroup>\n</BoardLayout>\n";
+    }
+    std::unique_ptr<BoardLayout> layout = XMLSerializer(0, false).load(path);
+    ASSERT_NE(layout, nullptr);
+    const std::string written = XMLSerializer(0, true).layoutText(*layout);
+    EXPECT_NE(written.find("<PolyphonyAdapter id=\"UID_P\" displayName=\"Voices\" polyphony=\"3\" "
+                           "noteProtection=\"0\" stealingPriority=\"3\" retrigger=\"true\""),
+              std::string::npos)
+        << written;
+
+    // Read back, it is written again byte for byte.
+    layout.reset();
+    const std::string again = folder.file("again.gizmol");
+    std::ofstream(again, std::ios::binary) << written;
+    std::unique_ptr<BoardLayout> reread = XMLSerializer(0, false).load(again);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*reread), written);
+}
+
 TEST(SinkPullTest, ChannelsAreReadFromTheEndOfTheText) {
     struct Case {
         std::string text;

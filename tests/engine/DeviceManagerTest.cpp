@@ -330,6 +330,25 @@ TEST_F(DeviceManagerTest, ReleasedRowsForgetTheirModuleAndShutdownDeletesNone) {
     EXPECT_EQ(FixtureDevice::destructions, destructionsBefore + 1);
 }
 
+TEST_F(DeviceManagerTest, AManagerShutDownRefusesToStartUntilInitAndThenRunsAgain) {
+    DeviceManager& manager = makeManager({device("Speakers", "ALSA", 0, 2)});
+    EXPECT_TRUE(manager.start());
+    EXPECT_TRUE(manager.sysTimerRunning());
+    manager.stop();
+    manager.shutdown();
+
+    EXPECT_FALSE(manager.start()) << "shut down: no devices and no timer";
+    EXPECT_FALSE(manager.running());
+
+    manager.init();
+    EXPECT_EQ(manager.audioDeviceCount(), 1) << "the tables are built again";
+    EXPECT_TRUE(manager.start());
+    EXPECT_TRUE(manager.sysTimerRunning());
+    manager.stop();
+    manager.shutdown();
+    EXPECT_EQ(*terminateCount_, 2);
+}
+
 TEST_F(DeviceManagerTest, SysTimerPeriodIsTheBlockInWholeMilliseconds) {
     struct Case {
         int block, rateHz, periodMs;

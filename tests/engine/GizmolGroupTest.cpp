@@ -329,6 +329,74 @@ TEST(GizmolGroupTest, ChannelCountChangeMakesAgainTheConnectorLinksThatStillFit)
     EXPECT_EQ(out[0], 3.0f);
 }
 
+TEST(GizmolGroupTest, ALinkWhoseEndChangesKindComesDownAndItsListenerReadsSilence) {
+    // A nested group's sample output turned into MIDI, its sample input turned
+    // into MIDI, and a plain module's sample output turned into MIDI: the
+    // outside link comes down with the change and the listener reads its own
+    // zeroed row, never the producer's freed one.
+    enum class Change { GroupOutput, GroupInput, ModuleOutput };
+    for (Change change : {Change::GroupOutput, Change::GroupInput, Change::ModuleOutput}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        TestGraph graph;
+        GizmolGroup& outer = graph.add<GizmolGroup>();
+        GizmolGroup& inner = placeGroup(outer);
+        ProbeGizmol& source = place<ProbeGizmol>(outer, sampleCounts(0, 1), 0.5f);
+        ProbeGizmol& listener = place<ProbeGizmol>(outer, sampleCounts(1, 1), 0.0f);
+        LinkDescription link;
+        Gizmol* producer = nullptr;
+        if (change == Change::GroupOutput) {
+            ASSERT_TRUE(inner.setChannelCounts(sampleCounts(0, 1)));
+            ProbeGizmol& a = place<ProbeGizmol>(inner, sampleCounts(0, 1), 0.25f);
+            ASSERT_TRUE(inner.addLink(describe(a, 0, inner, 0)));
+            link = describe(inner, 0, listener, 0);
+            producer = &inner;
+        } else if (change == Change::GroupInput) {
+            ASSERT_TRUE(inner.setChannelCounts(sampleCounts(1, 1)));
+            ASSERT_TRUE(inner.addLink(describe(inner, 0, inner, 0)));
+            ASSERT_TRUE(outer.addLink(describe(source, 0, inner, 0)));
+            link = describe(inner, 0, listener, 0);
+            producer = &source;
+        } else {
+            link = describe(source, 0, listener, 0);
+            producer = &source;
+        }
+        ASSERT_TRUE(outer.addLink(link));
+        float* out = graph.runBlock(listener);
+        ASSERT_NE(out, nullptr);
+        EXPECT_GT(out[0], 0.0f);  // the listener read the producer's row in place
+
+        switch (change) {
+            case Change::GroupOutput:
+                ASSERT_TRUE(inner.setChannelCounts(midiCounts(0, 1)));
+                break;
+            case Change::GroupInput:
+                ASSERT_TRUE(inner.setChannelCounts(
+                    ChannelCounts::inLayoutOrder(0, 1, 1, 0, 0, 0, 0, 0)));  // sample input 0 is MIDI now
+                break;
+            case Change::ModuleOutput:
+                ASSERT_TRUE(source.rebuildChannels(midiCounts(0, 1)));
+                break;
+        }
+        for (const LinkDescription& left : outer.getLinks()) {
+            EXPECT_FALSE(left.producerId == producer->getId() && left.producerChannel == 0 &&
+                         (left.listenerId == listener.getId() || left.listenerId == inner.getId()))
+                << left.producerId << " -> " << left.listenerId;
+        }
+        if (change != Change::GroupInput) {
+            EXPECT_EQ(listener.getInputLinkCount(0), 0);
+            EXPECT_EQ(producer->getOutputLinkCount(0), 0);
+            out = graph.runBlock(listener);
+            ASSERT_NE(out, nullptr);
+            for (int i = 0; i < graph.blockSize(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+        } else {
+            EXPECT_EQ(inner.getInputLinkCount(0), 0);
+            EXPECT_EQ(source.getOutputLinkCount(0), 0);
+            out = graph.runBlock(listener);
+            ASSERT_NE(out, nullptr);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Processing through groups
 

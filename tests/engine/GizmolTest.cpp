@@ -156,9 +156,15 @@ TEST(GizmolTest, UniqueIdsCountUpAndSkipTakenOnes) {
     ProbeGizmol first(sampleCounts(0, 1));
     EXPECT_EQ(first.getId(), "UID_1000");
     ProbeGizmol squatter(sampleCounts(0, 1));
-    squatter.setId("UID_1002");
+    EXPECT_TRUE(squatter.setId("UID_1002"));
     EXPECT_EQ(findGizmolById("UID_1001"), nullptr);
     EXPECT_EQ(findGizmolById("UID_1002"), &squatter);
+    // An id another module holds is refused: both keep theirs and both stay found.
+    EXPECT_FALSE(first.setId("UID_1002"));
+    EXPECT_EQ(first.getId(), "UID_1000");
+    EXPECT_EQ(findGizmolById("UID_1000"), &first);
+    EXPECT_EQ(findGizmolById("UID_1002"), &squatter);
+    EXPECT_TRUE(squatter.setId("UID_1002"));  // its own id again: nothing changes
     setUniqueIdCounter(1001);
     {
         ProbeGizmol second(sampleCounts(0, 1));
@@ -412,6 +418,16 @@ TEST(GizmolTest, UnknownGizmolKeepsItsTypeAndAnswersNothing) {
     EXPECT_FALSE(placeholder->hasCapability(GizmolCapability::MidiLearn));
     EXPECT_EQ(placeholder->getOutputChannels().size(), 3u);
     EXPECT_EQ(placeholder->getInputChannels().size(), 1u);
+
+    // Counts beyond its own bound per kind are refused and change nothing.
+    const std::uint32_t tooMany = UnknownGizmol::kMaxChannelsPerKind + 1;
+    EXPECT_FALSE(placeholder->setChannelCounts(1, 2, 0, 1, 0, 0, 0, tooMany));
+    EXPECT_FALSE(placeholder->setChannelCounts(0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(placeholder->getOutputChannels().size(), 3u);
+    EXPECT_EQ(placeholder->getInputChannels().size(), 1u);
+    EXPECT_TRUE(placeholder->setChannelCounts(UnknownGizmol::kMaxChannelsPerKind, 2, 0, 1, 0, 0, 0, 0));
+    EXPECT_EQ(placeholder->getInputChannels().size(), UnknownGizmol::kMaxChannelsPerKind);
+    EXPECT_TRUE(placeholder->setChannelCounts(1, 2, 0, 1, 0, 0, 0, 0));
 
     ProbeGizmol& listener = graph.add<ProbeGizmol>(sampleCounts(1, 1));
     graph.link(*placeholder, 0, listener, 0);

@@ -17,8 +17,12 @@
 #include "engine/BoardLayout.h"
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
+#include "engine/VoiceCloneSupport.h"
+#include "factory/Factory.h"
+#include "factory/LayoutReadScope.h"
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "support/CommaDecimalLocale.h"
@@ -144,6 +148,88 @@ TEST_F(LayoutReaderTest, WhatTheWriterWroteIsReadAndWrittenAgainByteForByte) {
     EXPECT_TRUE(adapter->getPolyphonySettings().retrigger);
     EXPECT_EQ(ParameterPool::instance().getLinks().size(), 2u);
     EXPECT_TRUE(MediaPool::instance().contains(folder.file("loop & \"one\".wav")));
+}
+
+/// A program that makes its factory and never names the polyphony adapter:
+/// nothing installed beforehand, neither the adapter's maker nor the way its
+/// voices are cloned.
+class LayoutReaderStartupTest : public ::testing::Test {
+protected:
+    struct NothingInstalled {
+        NothingInstalled() {
+            PolyphonyAdapterXml::installMaker(nullptr);
+            VoiceCloneSupport::install(nullptr);
+        }
+    };
+    NothingInstalled nothing;
+    LayoutEnvironment environment;  // makes the program's factory
+    TempDir folder;
+};
+
+TEST_F(LayoutReaderStartupTest, PolyphonyAdaptersAreReadAndWrittenThroughTheStartupFactoriesAlone) {
+    ASSERT_TRUE(PolyphonyAdapterXml::maker());
+    ASSERT_NE(VoiceCloneSupport::installed(), nullptr);
+
+    // The golden file, its media entry pointing at a file of the test folder;
+    // an adapter's voice 0 bears the adapter's name.
+    const std::string media = folder.file("loop & \"one\".wav");
+    writeFile(media, "RIFF");
+    std::string text = goldenText();
+    text.replace(text.find("@TEMP@"), 6, folder.path().string());
+    const std::string voiceName = "displayName=\"Voice\" zoom";
+    text.replace(text.find(voiceName), voiceName.size(), "displayName=\"Voices\" zoom");
+    const std::string path = folder.file("voices.gizmol");
+    writeFile(path, text);
+
+    XMLSerializer reader(0, false);
+    std::unique_ptr<BoardLayout> layout = reader.load(path);
+    ASSERT_NE(layout, nullptr);
+    Gizmol* read = layout->getRootGroup()->getChild("UID_10");
+    ASSERT_NE(read, nullptr);
+    const PolyphonyAdapterXml* adapter = dynamic_cast<const PolyphonyAdapterXml*>(read);
+    ASSERT_NE(adapter, nullptr) << "voice 0 was kept as a plain member";
+    EXPECT_EQ(adapter->getVoiceCount(), 4u);
+    EXPECT_EQ(adapter->getPolyphonySettings().noteProtection, 3);
+    EXPECT_EQ(adapter->getPolyphonySettings().stealingPriority, 4);
+    EXPECT_TRUE(adapter->getPolyphonySettings().retrigger);
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*layout), text);
+}
+
+/// Polyphony adapters of that many voices, each inside the voice of the one before.
+std::string nestedAdapters(int levels, int polyphony) {
+    std::string opened;
+    std::string closed;
+    for (int i = 0; i < levels; ++i) {
+        const std::string n = std::to_string(i);
+        opened += "<PolyphonyAdapter id=\"UID_P" + n + "\" polyphony=\"" + std::to_string(polyphony) +
+                  "\"><GizmolGroup id=\"UID_V" + n +
+                  "\"><Channel index=\"0\" name=\"m\" direction=\"input\" type=\"midi\"/>"
+                  "<Channel index=\"0\" name=\"a\" direction=\"output\" type=\"samples\"/>"
+                  "<Channel index=\"1\" name=\"b\" direction=\"output\" type=\"samples\"/>";
+        closed += "</GizmolGroup></PolyphonyAdapter>";
+    }
+    return opened + closed + "\n";
+}
+
+TEST_F(LayoutReaderStartupTest, VoicesClonedInsideVoicesCountAgainstTheModuleBudget) {
+    struct BudgetBack {
+        ~BudgetBack() { LayoutReadScope::setModuleBudgetForTests(0); }
+    } budgetBack;
+    const std::string path = folder.file("voices.gizmol");
+    writeFile(path, layoutFile(nestedAdapters(3, 10)));
+
+    // 1 + 10 voices at each of three levels: 1 + 3 + 10 × (3 + 10 × (2 + 10 × 1)) modules and groups.
+    std::unique_ptr<BoardLayout> layout = XMLSerializer(0, false).load(path);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+    layout.reset();
+
+    LayoutReadScope::setModuleBudgetForTests(300);
+    layout = XMLSerializer(0, false).load(path);
+    EXPECT_EQ(layout, nullptr);
+    ASSERT_FALSE(environment.notifier.messages.empty());
+    EXPECT_EQ(environment.notifier.messages.back().title, "Unable to load file");
+    EXPECT_NE(environment.notifier.messages.back().text.find("more than 300 modules"), std::string::npos);
 }
 
 TEST_F(LayoutReaderTest, NumbersAreReadInTheCLocaleWhateverTheUserLocale) {
@@ -551,6 +637,192 @@ TEST_F(LayoutReaderTest, OddValuesFallBackAsTheFormatSays) {
     EXPECT_FLOAT_EQ(frequency, 250.5f);
     EXPECT_EQ(tone->getParameter(0)->getUserMin(), 50.0f);
     EXPECT_EQ(tone->getParameter(0)->getUserMax(), 20000.0f);
+}
+
+TEST_F(LayoutReaderTest, RealValuesAreFiniteAndInsideTheirRangeInFilesAndPastes) {
+    // Parameter 0 of a tone runs from 20 to 20000 (440 by default).
+    struct Case {
+        std::string text;
+        float kept;
+    };
+    const std::vector<Case> cases = {
+        {"nan", 440.0f}, {"-nan", 440.0f}, {"inf", 440.0f}, {"-inf", 440.0f},
+        {"1e39", 440.0f}, {"1e400", 440.0f}, {"5", 20.0f}, {"-3e38", 20.0f},
+        {"30000", 20000.0f}, {"250.5", 250.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string parameter = "\t\t\t<Parameter id=\"0\">" + c.text + "</Parameter>\n";
+        testing::internal::CaptureStdout();
+        std::unique_ptr<BoardLayout> layout = load(layoutFile(module("UID_T", "test.Tone", parameter)));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(layout, nullptr);
+        float value = 0.0f;
+        layout->getRootGroup()->getChild("UID_T")->getParameter(0)->getFloat(value);
+        EXPECT_EQ(value, c.kept);
+        if (c.text != "250.5") EXPECT_NE(log.find("module UID_T: "), std::string::npos) << log;
+        layout.reset();
+
+        BoardLayout target;
+        XMLSerializer paster(1, false);
+        ASSERT_TRUE(paster.pasteSelection(
+            "<GizmolSelection><Gizmol id=\"UID_S\" type=\"test.Tone\">" + parameter + "</Gizmol></GizmolSelection>",
+            *target.getRootGroup()));
+        Gizmol* pasted = target.getRootGroup()->getChild(paster.idRemap().count("UID_S") ? paster.idRemap().at("UID_S")
+                                                                                          : std::string("UID_S"));
+        ASSERT_NE(pasted, nullptr);
+        pasted->getParameter(0)->getFloat(value);
+        EXPECT_EQ(value, c.kept);
+    }
+}
+
+// -------------------------------------------------------------------------
+// Hostile shapes: deep nesting, group files inside group files
+
+/// Levels of groups from the group down its deepest chain (the group itself is level 1).
+int nestingDepth(const GizmolGroup& group) {
+    int deepest = 0;
+    for (const std::string& id : group.getChildIds())
+        if (const auto* nested = dynamic_cast<const GizmolGroup*>(group.getChild(id)))
+            deepest = std::max(deepest, nestingDepth(*nested));
+    return deepest + 1;
+}
+
+/// That many groups, each inside the one before.
+std::string nestedGroups(int levels) {
+    std::string opened;
+    std::string closed;
+    for (int i = 0; i < levels; ++i) {
+        opened += "<GizmolGroup id=\"UID_D" + std::to_string(i) + "\">";
+        closed += "</GizmolGroup>";
+    }
+    return opened + closed + "\n";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(LayoutReaderTest, GroupsNestedBeyondTheCapAreSkippedWithOneLineInFilesAndPastes) {
+    const std::string deep = nestedGroups(30000);
+    const std::string line = "nested more than 256 levels deep is skipped";
+
+    // A file: its root group is level 1.
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BoardLayout> layout = load(layoutFile(deep));
+    std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(nestingDepth(*layout->getRootGroup()), LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, line), 1u);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+
+    // What was kept is written and read again unchanged.
+    const std::string written = XMLSerializer(0, true).layoutText(*layout);
+    layout.reset();
+    layout = load(written);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*layout), written);
+
+    // A paste counts from its own top.
+    BoardLayout target;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(XMLSerializer(1, false).pasteSelection("<GizmolSelection>" + deep + "</GizmolSelection>",
+                                                       *target.getRootGroup()));
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nestingDepth(*target.getRootGroup()), 1 + LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, line), 1u);
+}
+
+class LayoutReaderFanOutTest : public LayoutReaderTest {
+protected:
+    /// Group files "fan0" to "fan<files - 1>": each holds ten modules of the
+    /// next file's type, the last ten tones. The library is scanned again.
+    void writeFanOut(int files) {
+        for (int k = 0; k < files; ++k) {
+            const std::string inner = k + 1 < files ? "com.test.fan" + std::to_string(k + 1) : "test.Tone";
+            std::string members;
+            for (int m = 0; m < 10; ++m)
+                members += "\t\t<Gizmol id=\"UID_" + std::to_string(m) + "\" type=\"" + inner + "\"/>\n";
+            writeFile(environment.groupsFolder() + "/fan" + std::to_string(k) + ".ggrp",
+                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
+                      "<BoardLayout>\n\t<GizmolGroup id=\"UID_F\" displayName=\"Fan " +
+                          std::to_string(k) + "\" type=\"com.test.fan" + std::to_string(k) + "\">\n" + members +
+                          "\t</GizmolGroup>\n</BoardLayout>\n");
+        }
+        Factory::instance().rescanAll();
+        environment.notifier.messages.clear();  // how many groups the scan found
+    }
+
+    static std::size_t modulesIn(const GizmolGroup& group) {
+        std::size_t count = 1;
+        for (const std::string& id : group.getChildIds()) {
+            const Gizmol* child = group.getChild(id);
+            const auto* nested = dynamic_cast<const GizmolGroup*>(child);
+            count += nested ? modulesIn(*nested) : 1;
+        }
+        return count;
+    }
+
+    ~LayoutReaderFanOutTest() override { LayoutReadScope::setModuleBudgetForTests(0); }
+};
+
+TEST_F(LayoutReaderFanOutTest, GroupFilesInsideGroupFilesCountTowardsOneDepth) {
+    // Group file k holds one module of group file k + 1's type, 300 files deep.
+    const int files = 300;
+    for (int k = 0; k < files; ++k) {
+        const std::string member =
+            k + 1 < files ? "\t\t<Gizmol id=\"UID_0\" type=\"com.test.chain" + std::to_string(k + 1) + "\"/>\n" : "";
+        writeFile(environment.groupsFolder() + "/chain" + std::to_string(k) + ".ggrp",
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE BoardLayout SYSTEM \"Gizmol.dtd\">\n"
+                  "<BoardLayout>\n\t<GizmolGroup id=\"UID_F\" type=\"com.test.chain" +
+                      std::to_string(k) + "\">\n" + member + "\t</GizmolGroup>\n</BoardLayout>\n");
+    }
+    Factory::instance().rescanAll();
+    environment.notifier.messages.clear();
+
+    testing::internal::CaptureStdout();
+    std::unique_ptr<BoardLayout> layout = load(layoutFile(module("UID_A", "com.test.chain0")));
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(nestingDepth(*layout->getRootGroup()), LayoutReadScope::kMaxGroupDepth);
+    EXPECT_EQ(occurrences(log, "nested more than 256 levels deep is skipped"), 1u);
+}
+
+TEST_F(LayoutReaderFanOutTest, GroupFilesInsideGroupFilesShareOneModuleBudget) {
+    writeFanOut(3);  // one module of "fan0" stands for 1 + 10 + 100 groups and 1000 tones
+    const std::string text = layoutFile(module("UID_A", "com.test.fan0"));
+
+    // Within the budget: everything is there.
+    std::unique_ptr<BoardLayout> layout = load(text);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(modulesIn(*layout->getRootGroup()), 1u + 1111u);
+    EXPECT_TRUE(environment.notifier.messages.empty());
+    layout.reset();
+
+    // Beyond it: the whole load is refused with one box and a log line.
+    LayoutReadScope::setModuleBudgetForTests(500);
+    testing::internal::CaptureStdout();
+    layout = load(text);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(layout, nullptr);
+    ASSERT_EQ(environment.notifier.messages.size(), 1u);
+    EXPECT_EQ(environment.notifier.messages[0].title, "Unable to load file");
+    EXPECT_NE(environment.notifier.messages[0].text.find("more than 500 modules"), std::string::npos)
+        << environment.notifier.messages[0].text;
+    EXPECT_NE(log.find("Unable to load file"), std::string::npos);
+
+    // The same group made from the palette.
+    environment.notifier.messages.clear();
+    EXPECT_EQ(Factory::instance().createGizmol("com.test.fan0", ""), nullptr);
+    EXPECT_EQ(environment.notifier.messages.size(), 1u);
+
+    // The next read starts with the whole budget again.
+    LayoutReadScope::setModuleBudgetForTests(2000);
+    environment.notifier.messages.clear();
+    EXPECT_NE(load(text), nullptr);
+    EXPECT_TRUE(environment.notifier.messages.empty());
 }
 
 }  // namespace

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "engine/Gizmol.h"
-#include "engine/GizmolGroup.h"
 #include "engine/GizmolEditorFactory.h"
 #include "engine/GizmolGUI.h"
+#include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
+#include "engine/PolyphonyAdapterXml.h"
 #include "engine/StaticDSP.h"
 #include "engine/SyncSource.h"
 #include "factory/Factory.h"
 #include "factory/FactoryTestModules.h"
-#include "factory/PolyphonyAdapterXml.h"
 #include "factory/XmlPlatform.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
@@ -171,14 +171,15 @@ public:
         if (voice_) voice_->setParentGroup(group);
     }
 
-    /// Installs a maker of these adapters for its lifetime.
+    /// Installs a maker of these adapters for its lifetime, then puts the one before back.
     struct MakerScope {
-        MakerScope() {
+        MakerScope() : previous(PolyphonyAdapterXml::maker()) {
             PolyphonyAdapterXml::installMaker([](std::unique_ptr<Gizmol>& voice, std::uint32_t polyphony) {
                 return std::unique_ptr<Gizmol>(std::make_unique<LayoutPolyAdapter>(std::move(voice), polyphony));
             });
         }
-        ~MakerScope() { PolyphonyAdapterXml::installMaker(nullptr); }
+        ~MakerScope() { PolyphonyAdapterXml::installMaker(previous); }
+        PolyphonyAdapterXml::Maker previous;
     };
 
 private:
@@ -236,6 +237,9 @@ public:
         Factory::release();
         AppConfig::useFolderForTests(std::string());
     }
+
+    /// The groups library's folder in the base directory.
+    std::string groupsFolder() const { return (base_.path() / "groups").string(); }
 
     XmlPlatformScope xml;
     RecordingNotifier notifier;

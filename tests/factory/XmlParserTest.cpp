@@ -248,6 +248,45 @@ TEST_F(XmlParserTest, FilesThatCannotBeReadAreLoadFailures) {
     EXPECT_THROW(parseXmlFile(folder.file("empty.gizmol"), XmlParseOptions::selection()), XmlParseError);
 }
 
+TEST_F(XmlParserTest, LayoutsAndSelectionsAreHeldToTheirSizeAndValueCaps) {
+    // One attribute value past the cap: refused before the parser spends memory on it.
+    const std::string longValue(XmlParseOptions::kLayoutMaxValueBytes + 1, 'x');
+    const std::string longAttribute =
+        replaced(validLayout, "displayName=\"Main\"", "displayName=\"" + longValue + "\"");
+    const std::string longText = "<GizmolSelection>" + longValue + "</GizmolSelection>";
+    struct Case {
+        std::string text;
+        XmlParseOptions options;
+        const char* message;
+    };
+    for (const Case& c : {Case{longAttribute, XmlParseOptions::layoutFile(dtdFolder), "a value of more than 16 MiB"},
+                          Case{longText, XmlParseOptions::selection(), "a value of more than 16 MiB"}}) {
+        try {
+            parseXmlText(c.text, "fake", c.options);
+            ADD_FAILURE() << c.message;
+        } catch (const XmlParseError& error) {
+            EXPECT_EQ(error.failure(), XmlFailure::Load);
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    // Just under the cap, a value is read.
+    const std::string atCap(XmlParseOptions::kLayoutMaxValueBytes, 'y');
+    EXPECT_NO_THROW(parseXmlText("<GizmolSelection a=\"" + atCap.substr(0, atCap.size() - 64) + "\"/>", "fake",
+                                 XmlParseOptions::selection()));
+
+    // A file past the size cap is refused before it is read.
+    test::TempDir folder;
+    const std::string big = folder.file("big.gizmol");
+    writeFile(big, validLayout);
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(XmlParseOptions::kLayoutMaxBytes + 1)), 0);
+    try {
+        parseXmlFile(big, XmlParseOptions::layoutFile(dtdFolder));
+        ADD_FAILURE() << "a file past the size cap was read";
+    } catch (const XmlParseError& error) {
+        EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+    }
+}
+
 /// A listening socket on the loopback address that tells whether anyone connected.
 class ConnectionWatch {
 public:

@@ -97,6 +97,33 @@ TEST(AtomicFileWriterTest, WritesThroughASymbolicLink) {
     EXPECT_EQ(entryCount(folder.path() / "real"), 1u);
 }
 
+TEST(AtomicFileWriterTest, ALinkToNothingYetKeepsItsPlaceAndTheSaveMakesItsTarget) {
+    test::TempDir folder;
+    fs::create_directory(folder.path() / "real");
+    // A relative link through a second link, both pointing at a file not made yet.
+    fs::create_symlink("real/saved.gizmol", folder.path() / "inner.gizmol");
+    const std::string link = folder.file("outer.gizmol");
+    fs::create_symlink(folder.file("inner.gizmol"), link);
+
+    AtomicFileWriter::writeFile(link, "new");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "inner.gizmol"));
+    EXPECT_EQ(readFile(folder.file("real/saved.gizmol")), "new");
+    EXPECT_EQ(readFile(link), "new");
+}
+
+TEST(AtomicFileWriterTest, ALinkCycleIsRefusedAndLeftAsItWas) {
+    test::TempDir folder;
+    const std::string a = folder.file("a.gizmol");
+    const std::string b = folder.file("b.gizmol");
+    fs::create_symlink(b, a);
+    fs::create_symlink(a, b);
+    EXPECT_THROW(AtomicFileWriter::writeFile(a, "new"), FileWriteError);
+    EXPECT_TRUE(fs::is_symlink(a));
+    EXPECT_TRUE(fs::is_symlink(b));
+    EXPECT_EQ(entryCount(folder.path()), 2u);
+}
+
 TEST(AtomicFileWriterTest, ARelativePathIsWrittenInTheWorkingDirectory) {
     test::TempDir folder;
     const fs::path previous = fs::current_path();

@@ -61,12 +61,27 @@ TEST_F(ProxyTest, LaterVariablesServeWhenEarlierOnesAreEmpty) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST(ProxyRedactionTest, RemovesOnlyTheCredentials) {
-    EXPECT_EQ(redactProxyCredentials("proxy:3128"), "proxy:3128");
-    EXPECT_EQ(redactProxyCredentials("bob:pw@proxy:3128"), "***@proxy:3128");
-    EXPECT_EQ(redactProxyCredentials("http://proxy/path@x"), "http://proxy/path@x");
-    EXPECT_EQ(redactProxyCredentials("http://bob@proxy"), "http://***@proxy");
-    EXPECT_EQ(redactProxyCredentials(""), "");
+TEST(ProxyRedactionTest, RemovesEverythingBeforeTheLastAtWhateverItHolds) {
+    struct Case {
+        const char* proxy;
+        const char* logged;
+    };
+    for (const Case& c : {
+             Case{"proxy:3128", "proxy:3128"},
+             Case{"bob:pw@proxy:3128", "***@proxy:3128"},
+             Case{"http://bob@proxy", "http://***@proxy"},
+             Case{"http://bob:p@ss@proxy:3128/", "http://***@proxy:3128/"},
+             // Characters that end an authority, inside the password.
+             Case{"http://bob:pa/ss@proxy:3128", "http://***@proxy:3128"},
+             Case{"http://bob:pa?ss@proxy:3128", "http://***@proxy:3128"},
+             Case{"http://bob:pa#ss@proxy:3128", "http://***@proxy:3128"},
+             Case{"socks5://b/o?b:#/@@gate:1080", "socks5://***@gate:1080"},
+             // An "@" further on may belong to a password too: it is hidden as well.
+             Case{"http://proxy/path@x", "http://***@x"},
+             Case{"", ""},
+         }) {
+        EXPECT_EQ(redactProxyCredentials(c.proxy), c.logged) << c.proxy;
+    }
 }
 
 TEST(ReceiveBufferTest, AppendsAndKeepsATerminatingZero) {

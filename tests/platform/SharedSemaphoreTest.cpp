@@ -186,6 +186,94 @@ TEST(SharedSemaphoreTest, LockOfAProcessKilledWhileHoldingItIsTakenOver) {
     sharedSemaphoreClose(semaphore);
 }
 
+/// The record of a named semaphore, mapped a second time.
+SharedSemaphoreMemory* mapRecord(const std::string& name) {
+    int fd = shm_open(("/QRX_MSECT_MMF_" + name).c_str(), O_RDWR, 0);
+    if (fd < 0) return nullptr;
+    void* address = mmap(nullptr, sizeof(SharedSemaphoreMemory), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    return address == MAP_FAILED ? nullptr : static_cast<SharedSemaphoreMemory*>(address);
+}
+
+/// Runs body in a child process that a hang or a signal cannot keep from reporting: 0 when body passed.
+template <typename Body>
+int inGuardedChild(Body body) {
+    return inChildProcess([&] {
+        alarm(30);  // a hang ends the child, and the test fails
+        return body();
+    });
+}
+
+TEST(SharedSemaphoreTest, ALockHeldByALiveProcessEndsWaitAndReleaseAtTheirDeadline) {
+    std::string name = uniqueName("held");
+    SharedSemaphore* semaphore = sharedSemaphoreCreate(1, 2, name.c_str());
+    ASSERT_NE(semaphore, nullptr);
+    SharedSemaphoreMemory* memory = mapRecord(name);
+    ASSERT_NE(memory, nullptr);
+    // A live child holds the record lock and never lets go.
+    pid_t holder = fork();
+    if (holder == 0) {
+        __atomic_exchange_n(&memory->record.lock, 1, __ATOMIC_ACQUIRE);
+        __atomic_store_n(&memory->lockOwner, static_cast<std::int32_t>(getpid()), __ATOMIC_RELEASE);
+        for (;;) pause();
+    }
+    while (__atomic_load_n(&memory->lockOwner, __ATOMIC_ACQUIRE) != holder) sched_yield();
+
+    EXPECT_EQ(inGuardedChild([&] {
+                  if (sharedSemaphoreWait(semaphore, 10) != sharedSemaphoreTimedOut) return 1;
+                  errno = 0;
+                  if (sharedSemaphoreRelease(semaphore, 1, nullptr) || errno != ETIMEDOUT) return 2;
+                  return 0;
+              }),
+              0);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(memory->record.count, 1);  // nothing changed meanwhile
+    munmap(memory, sizeof(SharedSemaphoreMemory));
+    sharedSemaphoreClose(semaphore);
+}
+
+TEST(SharedSemaphoreTest, AProcessIdUsedAgainIsNotTakenForTheLocksHolder) {
+    std::string name = uniqueName("recycled");
+    SharedSemaphore* semaphore = sharedSemaphoreCreate(0, 2, name.c_str());
+    ASSERT_NE(semaphore, nullptr);
+    SharedSemaphoreMemory* memory = mapRecord(name);
+    ASSERT_NE(memory, nullptr);
+    // The holder ended; its id now names this (live) process, which started at another time.
+    __atomic_exchange_n(&memory->record.lock, 1, __ATOMIC_ACQUIRE);
+    memory->lockOwnerStart = 12345;
+    __atomic_store_n(&memory->lockOwner, static_cast<std::int32_t>(getpid()), __ATOMIC_RELEASE);
+
+    EXPECT_EQ(inGuardedChild([&] {
+                  if (!sharedSemaphoreRelease(semaphore, 1, nullptr)) return 1;
+                  return sharedSemaphoreWait(semaphore, 0) == sharedSemaphoreSignalled ? 0 : 2;
+              }),
+              0);
+    EXPECT_EQ(memory->record.lock, 0);
+    munmap(memory, sizeof(SharedSemaphoreMemory));
+    sharedSemaphoreClose(semaphore);
+}
+
+TEST(SharedSemaphoreTest, SharedMemoryShrunkByAnotherProcessIsReportedNotTouched) {
+    std::string name = uniqueName("shrunk");
+    SharedSemaphore* semaphore = sharedSemaphoreCreate(1, 2, name.c_str());
+    ASSERT_NE(semaphore, nullptr);
+    int fd = shm_open(("/QRX_MSECT_MMF_" + name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    close(fd);
+    // A SIGBUS ends the child, and the test fails.
+    EXPECT_EQ(inGuardedChild([&] {
+                  errno = 0;
+                  if (sharedSemaphoreWait(semaphore, 10) != sharedSemaphoreFailed || errno != EPROTO) return 1;
+                  errno = 0;
+                  if (sharedSemaphoreRelease(semaphore, 1, nullptr) || errno != EPROTO) return 2;
+                  return 0;
+              }),
+              0);
+    sharedSemaphoreClose(semaphore);
+}
+
 TEST(SharedSemaphoreTest, UnnamedSemaphoreIsSharedWithForkedChildren) {
     SharedSemaphore* semaphore = sharedSemaphoreCreate(0, 1, nullptr);
     ASSERT_NE(semaphore, nullptr);

@@ -1,5 +1,5 @@
 // What layout files need of a polyphony adapter: its voice 0, voice count and voice settings, and how to make one.
-#include "factory/PolyphonyAdapterXml.h"
+#include "engine/PolyphonyAdapterXml.h"
 
 #include <utility>
 
