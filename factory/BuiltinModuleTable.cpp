@@ -9,6 +9,11 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "midi/MIDICCToParams.h"
+#include "midi/MidiMonitor.h"
+#include "midi/MIDINoteNumberToParam.h"
+#include "midi/MIDINoteVelocityToParams.h"
+#include "midi/MIDIToSync.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -110,22 +115,23 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", &construct<AllpassFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
     {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", nullptr},  // AudioMonitor
-    {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", nullptr},  // MidiMonitor
+    {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
     {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", nullptr},  // MidiSequencer
-    {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", nullptr},  // MIDIToSync
+    {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", &construct<MIDIToSync>},
     {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
     {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler
     {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", nullptr},  // MidiVelocityScaler
     {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", nullptr},  // MidiSplitter
     {"MIDI\t", "com.sarnox.MIDIToValue", "MIDI To Value", nullptr},  // MIDIToValue
-    {"MIDI\t", "com.sarnox.MIDICCToParams", "CC To Params", nullptr},  // MIDICCToParams
+    {"MIDI\t", "com.sarnox.MIDICCToParams", "CC To Params", &construct<MIDICCToParams>},
     {"MIDI\t", "com.sarnox.MIDITranspose", "Note Transposer", nullptr},  // MIDITranspose
     {"MIDI\t", "com.sarnox.MIDICCValueScaler", "CC Value Scaler", nullptr},  // MIDICCValueScaler
-    {"MIDI\t", "com.sarnox.MIDINoteVelocityToParams", "Note Velocity To Params", nullptr},  // MIDINoteVelocityToParams
-    {"MIDI\t", "com.sarnox.MIDINoteNumberToParam", "Note Number To Param", nullptr},  // MIDINoteNumberToParam
+    {"MIDI\t", "com.sarnox.MIDINoteVelocityToParams", "Note Velocity To Params",
+     &construct<MIDINoteVelocityToParams>},
+    {"MIDI\t", "com.sarnox.MIDINoteNumberToParam", "Note Number To Param", &construct<MIDINoteNumberToParam>},
     {"MIDI\tRemappers\t", "com.sarnox.MidiChannelRemapper", "Channel Remapper", nullptr},  // MidiChannelRemapper
     {"MIDI\tRemappers\t", "com.sarnox.MIDINoteRemapper", "Note Remapper", nullptr},  // MIDINoteRemapper
     {"MIDI\tRemappers\t", "com.sarnox.MIDICCRemapper", "CC Remapper", nullptr},  // MIDICCRemapper

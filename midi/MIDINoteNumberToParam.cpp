@@ -1,0 +1,67 @@
+// The note-number-to-parameter module.
+#include "midi/MIDINoteNumberToParam.h"
+
+#include <memory>
+
+#include "engine/DeviceManager.h"
+#include "engine/Parameter.h"
+#include "midi/MidiNoteMessage.h"
+#include "midi/MidiSinkTick.h"
+#include "platform/Translation.h"
+
+namespace sarnox {
+
+MIDINoteNumberToParam::MIDINoteNumberToParam() {
+    setType("com.sarnox.MIDINoteNumberToParam");
+    namePrefix_ = "MIDI Note Number To Param";
+    channelCounts_.midiIn = 1;
+    guiKind_ = GuiKind::Generic;
+    addParameter(std::make_unique<Parameter>(this, ResetParameter, tr("Reset to 0 when no note on"), false,
+                                             ParameterWidget::Checkbox, true, ParameterCurve::Linear));
+    auto value = std::make_unique<Parameter>(this, ValueParameter, tr("Value"), 0.0f, ParameterWidget::NoGui, true,
+                                             "", 3, 0.0f, 1.0f, 0.1f, ParameterCurve::Linear);
+    value->setSaveable(false);
+    addParameter(std::move(value));
+}
+
+MIDINoteNumberToParam::~MIDINoteNumberToParam() {
+    if (listening_) DeviceManager::instance().removeListener(this);
+}
+
+bool MIDINoteNumberToParam::init() {
+    if (!allocateChannels()) return false;
+    reset_.store(false, std::memory_order_relaxed);
+    parameterChanged(-1);
+    if (!listening_) {
+        DeviceManager::instance().addListener(this);
+        listening_ = true;
+    }
+    return true;
+}
+
+void MIDINoteNumberToParam::parameterChanged(int id) {
+    Gizmol::parameterChanged(id);
+    if (id == -1 || id == ResetParameter) {
+        bool on = false;
+        if (Parameter* parameter = getParameter(ResetParameter)) parameter->getBool(on);
+        reset_.store(on, std::memory_order_relaxed);
+    }
+}
+
+void MIDINoteNumberToParam::tick(std::int64_t timeSamples) { runMidiSinkTick(*this, timeSamples); }
+
+void MIDINoteNumberToParam::setValue(float value) {
+    setParameterFloat(ValueParameter, value);
+    notifyParameterChanged(ValueParameter);
+}
+
+void MIDINoteNumberToParam::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
+    if (inputs.empty()) return;
+    const bool reset = reset_.load(std::memory_order_relaxed);
+    for (const MidiEvent& event : inputs[0]) {
+        if (isNoteOn(event)) setValue(static_cast<float>(noteNumber(event)) * kNoteValueScale);
+        else if (reset && isNoteOff(event)) setValue(0.0f);
+    }
+}
+
+}  // namespace sarnox
