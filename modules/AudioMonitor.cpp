@@ -53,6 +53,22 @@ AudioMonitor::~AudioMonitor() {
     if (GuiIdleGenerator* generator = GuiIdleGenerator::existingInstance()) generator->removeListener(this);
 }
 
+bool AudioMonitor::scanBlock(const float* samples, int frames, Extremes& extremes) {
+    float minimum = extremes.minimum, maximum = extremes.maximum;
+    bool denormal = false;
+    for (int i = 0; i < frames; ++i) {
+        const float x = samples[i];
+        maximum = x > maximum ? x : maximum;
+        minimum = x < minimum ? x : minimum;
+        denormal |= isDenormal(x);
+    }
+    const bool changed = minimum != extremes.minimum || maximum != extremes.maximum || (denormal && !extremes.denormal);
+    extremes.minimum = minimum;
+    extremes.maximum = maximum;
+    extremes.denormal = extremes.denormal || denormal;
+    return changed;
+}
+
 std::string AudioMonitor::summaryText(float minimum, float maximum, bool denormal) {
     std::string text = "Min:";
     if (minimum > 0.0f) text += ' ';
@@ -82,8 +98,7 @@ bool AudioMonitor::init() {
     {
         EngineLockGuard guard;
         lineCount_ = 0;
-        minimum_ = maximum_ = 0.0f;
-        denormal_ = false;
+        extremes_ = Extremes();
         shownMinimum_.store(0.0f, std::memory_order_relaxed);
         shownMaximum_.store(0.0f, std::memory_order_relaxed);
         shownDenormal_.store(false, std::memory_order_relaxed);
@@ -115,25 +130,14 @@ void AudioMonitor::tick(std::int64_t timeSamples) {
     // A complete log starts again from the summary
     if (!frozen && lineCount_ >= linesPerLog) {
         lineCount_ = 0;
-        events_.push(Event{Event::Restart, false, denormal_, minimum_, maximum_, 0});
+        events_.push(Event{Event::Restart, false, extremes_.denormal, extremes_.minimum, extremes_.maximum, 0});
     }
 
     // Track the extremes
-    float minimum = minimum_, maximum = maximum_;
-    bool denormal = false;
-    for (int i = 0; i < frames; ++i) {
-        const float x = samples[i];
-        if (x > maximum) maximum = x;
-        if (x < minimum) minimum = x;
-        denormal |= isDenormal(x);
-    }
-    if (minimum != minimum_ || maximum != maximum_ || (denormal && !denormal_)) {
-        minimum_ = minimum;
-        maximum_ = maximum;
-        denormal_ = denormal_ || denormal;
-        shownMinimum_.store(minimum_, std::memory_order_relaxed);
-        shownMaximum_.store(maximum_, std::memory_order_relaxed);
-        shownDenormal_.store(denormal_, std::memory_order_relaxed);
+    if (scanBlock(samples, frames, extremes_)) {
+        shownMinimum_.store(extremes_.minimum, std::memory_order_relaxed);
+        shownMaximum_.store(extremes_.maximum, std::memory_order_relaxed);
+        shownDenormal_.store(extremes_.denormal, std::memory_order_relaxed);
     }
 
     // Log the block's first sample

@@ -67,6 +67,17 @@ public:
     /// Log events the ring had to drop. Any thread; lock-free.
     std::uint64_t droppedEvents() const { return events_.droppedCount(); }
 
+    /// The running extremes and the denormal flag of a monitor.
+    struct Extremes {
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        bool denormal = false;
+    };
+    /// Widens the extremes by a block of samples and raises the flag for a
+    /// denormal sample (exponent field 0, mantissa not 0); true when anything
+    /// changed. NaN samples are passed over. Any thread; lock-free.
+    static bool scanBlock(const float* samples, int frames, Extremes& extremes);
+
     /// The summary text of the given extremes: "Min:", a blank when the minimum
     /// is above 0, the minimum in eight columns, " Max:", a blank when the
     /// maximum is 0 or more, the maximum in eight columns, " DENORM FOUND!"
@@ -92,9 +103,7 @@ private:
 
     Parameter* freeze_ = nullptr;
     // Processing side.
-    float minimum_ = 0.0f;
-    float maximum_ = 0.0f;
-    bool denormal_ = false;
+    Extremes extremes_;
     int lineCount_ = 0;
     SpscRing<Event, 64> events_;
     // The extremes for the GUI's summary.
