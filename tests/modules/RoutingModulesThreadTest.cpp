@@ -8,6 +8,7 @@
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "modules/AudioMonitor.h"
 #include "modules/AudioSwitcher.h"
 #include "modules/Constant.h"
 #include "modules/GizmolValueList.h"
@@ -112,6 +113,30 @@ TEST(RoutingModulesThreadTest, ModulatedConstantAndValueListAreRenamedAndParsedO
     EXPECT_EQ(constant.getName(), "99.000000");
     EngineLockGuard guard;
     EXPECT_EQ(list.getValues(), (std::vector<float>{39.0f, 1.0f}));
+}
+
+TEST(RoutingModulesThreadTest, TheMonitorsTextIsBuiltOnTheGuiThreadWhileBlocksTick) {
+    TestGraph graph(block);
+    ScriptedSource& source = graph.add<ScriptedSource>(1);
+    AudioMonitor& monitor = graph.add<AudioMonitor>();
+    graph.link(source, 0, monitor, 0);
+    source.hold(0, 0.5f);
+
+    // Every block starts at a multiple of 4096 here, so every block logs a line.
+    BlockThread processing(block, [&](std::int64_t timeSamples) { monitor.tick(timeSamples * 64); });
+    int published = 0;
+    std::string last;
+    while (processing.blocks() < 200) {
+        GuiIdleGenerator::instance().idle();
+        std::string text;
+        monitor.getParameter(AudioMonitor::AudioActivityParameter)->getString(text);
+        if (text != last) ++published;
+        last = text;
+    }
+    processing.stop();
+    GuiIdleGenerator::instance().idle();
+    EXPECT_GE(published, 1);  // a line every block: the log is complete every ten
+    EXPECT_EQ(monitor.getSummaryText(), AudioMonitor::summaryText(0.0f, 0.5f, false));
 }
 
 }  // namespace
