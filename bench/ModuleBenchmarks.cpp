@@ -24,12 +24,15 @@
 #include "modules/AccumKernel.h"
 #include "modules/AdsrKernel.h"
 #include "modules/AllpassFilterKernel.h"
+#include "modules/AudioMonitor.h"
+#include "modules/AudioSwitcher.h"
 #include "modules/BandLimitedOscillatorKernel.h"
 #include "modules/BinaryOperatorKernel.h"
 #include "modules/BiquadKernel.h"
 #include "modules/ChangeKernel.h"
 #include "modules/ClipKernel.h"
 #include "modules/CombFilterKernel.h"
+#include "modules/Constant.h"
 #include "modules/CounterKernel.h"
 #include "modules/DelayLineKernel.h"
 #include "modules/DspConstants.h"
@@ -42,6 +45,7 @@
 #include "modules/LadderFilterKernel.h"
 #include "modules/LogicOperatorKernel.h"
 #include "modules/MixerKernel.h"
+#include "modules/ParameterModulator.h"
 #include "modules/RingDelay.h"
 #include "modules/SampleAndHoldKernel.h"
 #include "modules/SampleRateBitReducerKernel.h"
@@ -551,6 +555,75 @@ void BM_Counter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_Counter);
+
+// --- Switcher, monitor and modulator
+
+/// The switcher's block: the copy into the active output, with (1) or without (0) a program change that
+/// selects another output (sixteen mode parameters set and notified).
+void BM_AudioSwitcher(benchmark::State& state) {
+    AudioSwitcher switcher;
+    if (!switcher.init()) {
+        state.SkipWithError("the switcher could not be initialised");
+        return;
+    }
+    auto input = noiseBlock();
+    std::vector<std::vector<float>> outputs(AudioSwitcher::outputCount, std::vector<float>(block));
+    float* in[1] = {input.data()};
+    float* out[AudioSwitcher::outputCount];
+    for (int k = 0; k < AudioSwitcher::outputCount; ++k) out[k] = outputs[k].data();
+    std::vector<MidiEventList> midiIn(1), midiOut;
+    midiIn[0].resize(1);
+    midiIn[0][0].status = 0xC0;
+    const bool select = state.range(0) != 0;
+    int program = 0;
+    for (auto _ : state) {
+        BlockLockGuard lock;
+        if (select) {
+            midiIn[0][0].data1 = static_cast<std::uint8_t>(program++ & 15);
+            switcher.processMidi(midiIn, midiOut);
+        }
+        switcher.processSamples(in, out, block);
+        benchmark::DoNotOptimize(out[switcher.getActiveOutput()]);
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_AudioSwitcher)->Arg(0)->Arg(1);
+
+/// The monitor's scan of one block for its extremes and denormals.
+void BM_AudioMonitorScan(benchmark::State& state) {
+    auto samples = noiseBlock();
+    AudioMonitor::Extremes extremes;
+    for (auto _ : state) {
+        extremes = AudioMonitor::Extremes();
+        benchmark::DoNotOptimize(AudioMonitor::scanBlock(samples.data(), block, extremes));
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_AudioMonitorScan);
+
+/// One modulator tick (unlinked input) driving N linked constants, whose renaming waits for the GUI thread.
+void BM_ParameterModulatorTick(benchmark::State& state) {
+    ParameterModulator modulator;
+    std::vector<std::unique_ptr<Constant>> targets;
+    if (!modulator.init()) {
+        state.SkipWithError("the modulator could not be initialised");
+        return;
+    }
+    for (int i = 0; i < state.range(0); ++i) {
+        targets.push_back(std::make_unique<Constant>());
+        targets.back()->init();
+        modulator.addLink(ParameterModulator::ModulationParameter,
+                          targets.back()->getParameter(Constant::ValueParameter));
+    }
+    std::int64_t time = 0;
+    for (auto _ : state) {
+        BlockLockGuard lock;
+        modulator.tick(time);
+        time += block;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParameterModulatorTick)->Arg(0)->Arg(1)->Arg(8);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {

@@ -17,6 +17,8 @@
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
+#include "modules/AudioMonitor.h"
+#include "modules/AudioSwitcher.h"
 #include "modules/BasicADSREnvelope.h"
 #include "modules/BasicExpEnvelope.h"
 #include "modules/BasicFilter.h"
@@ -38,6 +40,7 @@
 #include "modules/FrequencyLogicGate.h"
 #include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
+#include "modules/GizmolComment.h"
 #include "modules/GizmolRandom.h"
 #include "modules/GizmolValueList.h"
 #include "modules/LogicGate.h"
@@ -46,6 +49,7 @@
 #include "modules/Mixer.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/ParameterModulator.h"
 #include "modules/SampleAndHold.h"
 #include "modules/StereoSqueezer.h"
 #include "modules/SyncExtractor.h"
@@ -114,8 +118,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", &construct<CombFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", &construct<AllpassFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
-    {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", nullptr},  // AudioMonitor
-    {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
+    {"Building Blocks	Monitoring	", "com.sarnox.AudioMonitor", "Audio Monitor", &construct<AudioMonitor>},
+    {"Building Blocks	Monitoring	", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
@@ -149,14 +153,14 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
     {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
     {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", nullptr},  // CheapoSampler
-    {"Misc\t", "com.sarnox.Comment", "Comment", nullptr},  // GizmolComment
-    {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", nullptr},  // ParameterModulator
+    {"Misc\t", "com.sarnox.Comment", "Comment", &construct<GizmolComment>},
+    {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", &construct<ParameterModulator>},
     {"Mixing\t", "com.sarnox.Gain", "Gain", &construct<Gain>},
     {"Mixing\t", "com.sarnox.Pan", "Pan", &construct<Pan>},
     {"Mixing\t", "com.sarnox.StereoSqueezer", "Stereo Squeezer", &construct<StereoSqueezer>},
     {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", &construct<CrossFader>},
     {"Mixing\t", "com.sarnox.Mixer", "Mixer", &construct<Mixer>},
-    {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", nullptr},  // AudioSwitcher
+    {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", &construct<AudioSwitcher>},
     {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", nullptr},  // MidiSwitcher
     {"Spectral\t", "com.sarnox.FFT", "FFT", &construct<FFT>},
     {"Spectral\t", "com.sarnox.iFFT", "iFFT", &construct<iFFT>},

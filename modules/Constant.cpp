@@ -97,13 +97,13 @@ void Constant::parameterChanged(int id) {
         type_.store(type, std::memory_order_relaxed);
         value_.store(value, std::memory_order_relaxed);
         setParameterFloat(ValueParameter, value);
-        if (id == ValueTypeParameter) setName(nameOfType(type, value));
+        if (id == ValueTypeParameter && !handOver_.deferredToGui(id)) setName(nameOfType(type, value));
     } else if (id == ValueParameter) {
         if (type_.load(std::memory_order_relaxed) != TypedValue) {
             setParameterFloat(ValueParameter, value_.load(std::memory_order_relaxed));
         } else {
             value_.store(typed, std::memory_order_relaxed);
-            setName(nameOfType(TypedValue, typed));
+            if (!handOver_.deferredToGui(id)) setName(nameOfType(TypedValue, typed));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/Gizmol.h"
+#include "engine/GuiHandOver.h"
 
 namespace sarnox {
 
@@ -34,8 +35,9 @@ public:
 
     /// -1: takes the type and its value; 0: the same and names the module after
     /// the type; 1: a typed value is taken (and names the module), over a
-    /// constant type it is set back. GUI thread; takes the engine lock (names
-    /// and sets the "Value" parameter).
+    /// constant type it is set back. On the processing thread only the numbers
+    /// are taken; the renaming follows on the GUI thread (GuiHandOver).
+    /// Any thread; takes the engine lock on the GUI thread only (to rename).
     void parameterChanged(int id) override;
 
     /// Zeroes the output; the next block writes the value again.
@@ -66,6 +68,7 @@ private:
     std::atomic<float> value_{0.0f};
     float lastWritten_ = 0.0f;
     long writeCount_ = 0;
+    GuiHandOver handOver_{*this};
 };
 
 }  // namespace sarnox

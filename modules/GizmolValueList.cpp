@@ -38,6 +38,7 @@ bool GizmolValueList::init() {
 void GizmolValueList::parameterChanged(int id) {
     Gizmol::parameterChanged(id);
     if (id != -1 && id != ValuesParameter) return;
+    if (handOver_.deferredToGui(id)) return;  // parsing allocates and committing locks
     Parameter* parameter = getParameter(ValuesParameter);
     if (!parameter) return;
     // Prepare the new list without the lock, commit it under the lock, retire the old one after.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Gizmol.h"
+#include "engine/GuiHandOver.h"
 #include "modules/ValueListKernel.h"
 
 namespace sarnox {
@@ -14,7 +15,9 @@ namespace sarnox {
 /// to the first; a reset wins over a next pulse on the same sample.
 ///
 /// The list is rebuilt off the processing thread and swapped in under the
-/// engine lock; the old list is freed after the lock is released.
+/// engine lock; the old list is freed after the lock is released. A change
+/// of "Values" notified on the processing thread is rebuilt at the next GUI
+/// idle (GuiHandOver).
 class GizmolValueList : public Gizmol {
 public:
     enum ParameterId { ValuesParameter = 0 };
@@ -28,7 +31,8 @@ public:
     bool init() override;
 
     /// For -1 or 0: rebuilds the list from "Values"; an index past its end
-    /// becomes 0, an empty list gives -1. GUI thread; takes the engine lock.
+    /// becomes 0, an empty list gives -1. On the processing thread the rebuild
+    /// is handed to the GUI thread. Any thread; takes the engine lock on the GUI thread only.
     void parameterChanged(int id) override;
 
     /// Zeroes the output; the index goes back to 0 (-1 for an empty list).
@@ -49,6 +53,7 @@ public:
 private:
     std::vector<float> values_;
     ValueListKernel kernel_;
+    GuiHandOver handOver_{*this};
 };
 
 }  // namespace sarnox

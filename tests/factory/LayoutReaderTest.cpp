@@ -18,6 +18,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
 #include "engine/PolyphonyAdapterXml.h"
+#include "engine/SwitchingGizmol.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
 #include "engine/VoiceCloneSupport.h"
@@ -271,6 +272,8 @@ TEST_F(LayoutReaderTest, BuiltInModulesSurviveAWriteAndARead) {
                     made->notifyParameterChanged(parameter->getId());
                 }
             }
+            // A read selects a switcher's "Active Output" again, whichever output its mode parameters chose.
+            if (dynamic_cast<SwitchingGizmol*>(made.get())) made->parameterChanged(-1);
             root.addChild(std::move(made));
         }
         ParameterPool::instance().addGroup(root);

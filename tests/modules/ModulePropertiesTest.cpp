@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLock.h"
+#include "engine/GuiIdleGenerator.h"
+#include "engine/Parameter.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
+#include "modules/AudioMonitor.h"
+#include "modules/AudioSwitcher.h"
 #include "modules/BasicADSREnvelope.h"
 #include "modules/BasicExpEnvelope.h"
 #include "modules/BasicFilter.h"
@@ -32,6 +37,7 @@
 #include "modules/FrequencyLogicGate.h"
 #include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
+#include "modules/GizmolComment.h"
 #include "modules/GizmolRandom.h"
 #include "modules/GizmolValueList.h"
 #include "modules/LogicGate.h"
@@ -41,6 +47,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/Pan.h"
+#include "modules/ParameterModulator.h"
 #include "modules/SampleAndHold.h"
 #include "modules/StereoSqueezer.h"
 #include "modules/SyncExtractor.h"
@@ -199,6 +206,11 @@ std::vector<ModuleKind> kinds() {
         {"TriggerClockActive", makerWith<TriggerClock>(1.0f), false},
         {"Counter", maker<Counter>(), true},
         {"SyncExtractor", maker<SyncExtractor>(), false},
+        // Switcher, monitor, modulator and comment (the sinks' ticks are tested with the modules)
+        {"AudioSwitcher", maker<AudioSwitcher>(), false},
+        {"AudioMonitor", maker<AudioMonitor>(), false},
+        {"ParameterModulator", maker<ParameterModulator>(), false},
+        {"GizmolComment", maker<GizmolComment>(), false},
     };
 }
 
@@ -287,6 +299,43 @@ TEST(SignalModules, OneLongBlockEqualsFourShortOnes) {
             outputs[run] = test::render(rig.graph, *rig.module, 1024 / sizes[run]);
         }
         EXPECT_EQ(outputs[0], outputs[1]) << kind.name;
+    }
+}
+
+TEST(SignalModules, ParameterChangesNotifiedInABlockNeitherAllocateNorLock) {
+    // A modulator or a MIDI-to-parameter module changes parameters on the processing thread: every
+    // reaction that renames, parses or locks waits for the GUI thread.
+    for (const ModuleKind& kind : kinds()) {
+        PropertyRig rig(kind, 64);
+        rig.playOrdinarySignals(64 * 8);
+        test::render(rig.graph, *rig.module, 1);
+        std::vector<Parameter*> parameters;
+        rig.module->getParameters(parameters);
+        test::RealtimeWatch watch;
+        for (int round = 0; round < 2; ++round) {
+            BlockLockGuard guard;
+            ASSERT_TRUE(guard.ownsLock());
+            for (Parameter* parameter : parameters) {
+                const int id = parameter->getId();
+                if (id < 0) continue;
+                if (parameter->getType() == ParameterType::String) {
+                    test::AllowRealtimeViolations copyingTheText;
+                    rig.module->setParameterString(id, round == 0 ? "2;0.5" : "");
+                } else if (parameter->getType() == ParameterType::Boolean) {
+                    rig.module->setParameterBool(id, round == 0);
+                } else {
+                    const float share = round == 0 ? 0.3f : 0.0f;
+                    const float value = parameter->getMin() + share * (parameter->getMax() - parameter->getMin());
+                    rig.module->setParameterFloat(id, value);
+                }
+                rig.module->notifyParameterChanged(id);
+            }
+        }
+        test::render(rig.graph, *rig.module, 2);
+        EXPECT_EQ(watch.allocations(), 0u) << kind.name;
+        EXPECT_EQ(watch.lockCalls(), 0u) << kind.name;
+        watch.reset();
+        GuiIdleGenerator::instance().idle();  // the handed-over work runs on this (the GUI) thread
     }
 }
 
