@@ -118,8 +118,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tFilters\t", "com.sarnox.CombFilter", "Comb Filter", &construct<CombFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.AllpassFilter", "Allpass Filter", &construct<AllpassFilter>},
     {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
-    {"Building Blocks	Monitoring	", "com.sarnox.AudioMonitor", "Audio Monitor", &construct<AudioMonitor>},
-    {"Building Blocks	Monitoring	", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
+    {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", &construct<AudioMonitor>},
+    {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
