@@ -6,10 +6,11 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/splash.h>
+#include <wx/weakref.h>
 
 #include "app/LogFile.h"
 
-class wxSplashScreen;
 
 namespace sarnox {
 
@@ -92,7 +93,8 @@ private:
     static void onTerminationSignal(int signalNumber);
 
     GizmolMainWindow* mainWindow_ = nullptr;
-    wxSplashScreen* splash_ = nullptr;
+    /// Nulls itself when the splash goes (it can close itself on a click or key).
+    wxWeakRef<wxSplashScreen> splash_;
     LogFile log_;
     std::unique_ptr<WxUserNotifier> notifier_;
     bool engineUp_ = false;
