@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Formula::Binding> bindings = {{"prevR", &readHistory, history}, {"prevX", &readHistory, history}};
     for (bool recursive : {false, true}) {
         FormulaError error;
-        std::unique_ptr<Formula> formula = Formula::compile(text, error, recursive ? bindings : std::vector<Formula::Binding>{});
+        const std::vector<Formula::Binding> none;
+        std::unique_ptr<Formula> formula = Formula::compile(text, error, recursive ? bindings : none);
         if (!formula) {
             if (error.text.empty()) __builtin_trap();  // a refusal always says why
             if (error.position > static_cast<int>(text.size()) + 1) __builtin_trap();

@@ -31,7 +31,10 @@ struct FormulaRig {
     ScriptedSource& source = graph.add<ScriptedSource>(3);
 
     explicit FormulaRig(std::vector<int> linkedInputs = {0, 1, 2}) {
-        for (int k : linkedInputs) graph.link(source, static_cast<std::uint16_t>(k), module, static_cast<std::uint16_t>(k));
+        for (int k : linkedInputs) {
+            const auto channel = static_cast<std::uint16_t>(k);
+            graph.link(source, channel, module, channel);
+        }
     }
     /// Sets the formula as the editor does (outside a block).
     void type(const std::string& formula) {

@@ -54,7 +54,8 @@ TEST(FormulaModulesThreads, RecompilingWhileBlocksRunGivesEachBlockOneWholeFormu
         });
         for (int round = 0; round < 300; ++round) {
             const std::string formula = formulas[round % (sizeof formulas / sizeof formulas[0])];
-            for (FormulaModule* module : {static_cast<FormulaModule*>(&function), static_cast<FormulaModule*>(&recursive)}) {
+            for (FormulaModule* module : {static_cast<FormulaModule*>(&function),
+                                          static_cast<FormulaModule*>(&recursive)}) {
                 module->setParameterString(FormulaModule::FormulaParameter, formula);
                 module->notifyParameterChanged(FormulaModule::FormulaParameter);
             }
