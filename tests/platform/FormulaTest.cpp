@@ -7,6 +7,7 @@
 
 #include "platform/Formula.h"
 #include "platform/FormulaLibrary.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace sarnox {
 namespace {
@@ -45,6 +46,15 @@ TEST(Formula, ComputesOverXYZWithTheAddedFunctionsAndConstants) {
     }
 }
 
+TEST(Formula, NumbersReadTheSameUnderACommaDecimalLocale) {
+    test::CommaDecimalLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.reason();
+    auto formula = compiled("max(x*0.5, 1.25)");
+    ASSERT_NE(formula, nullptr);
+    EXPECT_EQ(formula->evaluate(3, 0, 0), 1.5);
+    EXPECT_EQ(formula->evaluate(1, 0, 0), 1.25);
+}
+
 TEST(Formula, BlockEvaluationReadsAbsentInputsAsZero) {
     auto formula = compiled("x*10+y+z*100");
     ASSERT_NE(formula, nullptr);
@@ -74,6 +84,16 @@ TEST(Formula, FaultsGiveTheirPositionAndText) {
     FormulaError error;
     Formula::compile("x+*y", error);
     EXPECT_EQ(error.position, 2) << error.text;
+
+    // Length and nesting are bounded by a refusal, not by the stack.
+    std::string longSum = "x";
+    for (int i = 0; i < 20000; ++i) longSum += "+x";
+    EXPECT_EQ(Formula::compile(longSum, error), nullptr);
+    EXPECT_FALSE(error.text.empty());
+    const std::string deep = std::string(1000, '(') + "x" + std::string(1000, ')');
+    auto nested = Formula::compile(deep, error);
+    ASSERT_NE(nested, nullptr) << error.text;
+    EXPECT_EQ(nested->evaluate(2, 0, 0), 2);
 }
 
 int calls = 0;
