@@ -41,6 +41,7 @@
 #include "modules/FifthOrderCrossoverKernel.h"
 #include "modules/FirstOrderCrossoverKernel.h"
 #include "modules/FirstOrderFilterKernel.h"
+#include "modules/GizmolRecursiveFunction.h"
 #include "modules/HilbertFirKernel.h"
 #include "modules/LadderFilterKernel.h"
 #include "modules/LogicOperatorKernel.h"
@@ -59,6 +60,7 @@
 #include "modules/spectral/OverlapAddRing.h"
 #include "modules/spectral/PhaseVocoderAnalysisKernel.h"
 #include "modules/spectral/PhaseVocoderSynthesisKernel.h"
+#include "platform/Formula.h"
 
 namespace {
 
@@ -378,6 +380,48 @@ void BM_UnitConverter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_UnitConverter)->DenseRange(0, UnitConverterKernel::conversionCount - 1);
+
+/// The function module's block loop: a plain sum, and a formula of library calls.
+void BM_FormulaBlock(benchmark::State& state) {
+    const char* text = state.range(0) == 0 ? "x+y+z" : "sin(x)*y/(1+abs(z))";
+    FormulaError error;
+    std::unique_ptr<Formula> formula = Formula::compile(text, error);
+    if (!formula) {
+        state.SkipWithError(error.text.c_str());
+        return;
+    }
+    auto x = noiseBlock(), y = constantBlock(0.5f), z = constantBlock(0.25f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        formula->evaluateBlock(x.data(), y.data(), z.data(), out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(text);
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_FormulaBlock)->Arg(0)->Arg(1);
+
+/// The recursive function module's sample loop: evaluation, history reads and the history shift.
+void BM_RecursiveFunction(benchmark::State& state) {
+    GizmolRecursiveFunction module;
+    module.setParameterString(GizmolRecursiveFunction::FormulaParameter, "x+prevR(1)*0.5-prevR(2)*0.25+prevX(4)");
+    if (!module.init() || !module.isValid()) {
+        state.SkipWithError("the recursive function module could not be initialised");
+        return;
+    }
+    for (std::uint16_t k = 0; k < 3; ++k) module.inputLinked(k);
+    auto x = noiseBlock(), y = constantBlock(0.5f), z = constantBlock(0.25f);
+    std::vector<float> out(block);
+    float* inputs[] = {x.data(), y.data(), z.data()};
+    float* outputs[] = {out.data()};
+    for (auto _ : state) {
+        BlockLockGuard lock;
+        module.processSamples(inputs, outputs, block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_RecursiveFunction);
 
 // Spectral kernels at FFT 512, overlap 2 (one frame per 256-sample block).
 constexpr int spectralFftSize = 512;

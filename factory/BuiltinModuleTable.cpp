@@ -41,7 +41,9 @@
 #include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
 #include "modules/GizmolComment.h"
+#include "modules/GizmolFunction.h"
 #include "modules/GizmolRandom.h"
+#include "modules/GizmolRecursiveFunction.h"
 #include "modules/GizmolValueList.h"
 #include "modules/LogicGate.h"
 #include "modules/MagnitudeLogicGate.h"
@@ -103,10 +105,10 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tMath\t", "com.sarnox.Counter", "Counter", &construct<Counter>},
     {"Building Blocks\tMath\t", "com.sarnox.Change", "Change", &construct<Change>},
     {"Building Blocks\tMath\t", "com.sarnox.ValueList", "Value List", &construct<GizmolValueList>},
-    {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", nullptr},  // GizmolFunction
+    {"Building Blocks\tMath\t", "com.sarnox.Function", "Function", &construct<GizmolFunction>},
     {"Building Blocks\tMath\t", "com.sarnox.Clip", "Clip", &construct<Clip>},
     {"Building Blocks\tMath\t", "com.sarnox.Accum", "Accum", &construct<Accum>},
-    {"Building Blocks\tMath\t", "com.sarnox.RecursiveFunction", "Function (Recursive)", nullptr},  // GizmolRecursiveFunction
+    {"Building Blocks\tMath\t", "com.sarnox.RecursiveFunction", "Function (Recursive)", &construct<GizmolRecursiveFunction>},
     {"Building Blocks\tEnvelopes\t", "com.sarnox.ExpEnvelope", "Exponential", &construct<ExpEnvelope>},
     {"Building Blocks\tEnvelopes\t", "com.sarnox.BasicExpEnvelope", "Basic Exponential", &construct<BasicExpEnvelope>},
     {"Building Blocks\tEnvelopes\t", "com.sarnox.ADSREnvelope", "ADSR Envelope", &construct<ADSREnvelope>},

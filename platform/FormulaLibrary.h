@@ -12,9 +12,10 @@ namespace sarnox {
 using FormulaFunction = double (*)(const double* arguments, int argumentCount);
 
 /// Records the functions defined for formulas beside the built-in ones, so
-/// that a formula using them compiles in every formula module. The formula
-/// compiler and evaluator arrive with the formula modules; this holds what
-/// start-up defines ("prevX", "prevY", "prevZ", "prevR").
+/// that a formula using them compiles in every formula module: Formula::compile
+/// registers every definition with each new formula. Start-up defines "prevX",
+/// "prevY", "prevZ" and "prevR" here; a varying function (varying = 1) is never
+/// folded into a constant when its arguments are constant.
 class FormulaLibrary {
 public:
     struct Definition {

@@ -38,7 +38,9 @@
 #include "modules/FrequencyVariable.h"
 #include "modules/Gain.h"
 #include "modules/GizmolComment.h"
+#include "modules/GizmolFunction.h"
 #include "modules/GizmolRandom.h"
+#include "modules/GizmolRecursiveFunction.h"
 #include "modules/GizmolValueList.h"
 #include "modules/LogicGate.h"
 #include "modules/MagnitudeLogicGate.h"
@@ -211,6 +213,23 @@ std::vector<ModuleKind> kinds() {
         {"AudioMonitor", maker<AudioMonitor>(), false},
         {"ParameterModulator", maker<ParameterModulator>(), false},
         {"GizmolComment", maker<GizmolComment>(), false},
+        // Formula modules
+        {"Function", maker<GizmolFunction>(), false},
+        {"FunctionOfEveryInput",
+         [] {
+             auto module = std::make_unique<GizmolFunction>();
+             module->setParameterString(GizmolFunction::FormulaParameter, "sin(x)*y/(1+abs(z))");
+             return module;
+         },
+         false},
+        {"RecursiveFunction",
+         [] {
+             auto module = std::make_unique<GizmolRecursiveFunction>();
+             module->setParameterString(GizmolRecursiveFunction::FormulaParameter,
+                                        "x+prevR(1)*0.5-prevR(2)*0.25+prevY(3)*0.1-prevZ(4)");
+             return module;
+         },
+         false},
     };
 }
 
