@@ -3,7 +3,8 @@
 # 1, 10 and 100 voices it writes the reference layout as a layout file, loads it and
 # renders 60 s of audio at 44100 Hz and block 256 through the offline block cycle, then
 # runs the micro-benchmarks of the signal modules and of the per-bin spectral kernels.
-# Prints the numbers; asserts nothing about them. Extra arguments go to every offline run (for example --seconds 10).
+# Prints the numbers; asserts nothing about them. Extra arguments go to every offline
+# run (for example --seconds 10).
 # The programs' diagnostic lines go to build/release/bench/run.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
