@@ -72,15 +72,15 @@ TEST(SpectralSemitonizer, FrequenciesMoveToTheNearestNoteAndMagnitudesPass) {
     const struct {
         float in, out;
     } cases[] = {
-        {445.0f, midiNoteFrequencies[69]},   // 440 Hz
-        {452.0f, midiNoteFrequencies[69]},   // +47 cents still rounds down
-        {453.1f, midiNoteFrequencies[70]},   // past the half semitone
-        {8.1758f, midiNoteFrequencies[0]},   // the lowest note
+        {445.0f, midiNoteFrequencies[69]},  // 440 Hz
+        {452.0f, midiNoteFrequencies[69]},  // +47 cents still rounds down
+        {453.1f, midiNoteFrequencies[70]},  // past the half semitone
+        {8.1758f, midiNoteFrequencies[0]},  // the lowest note
         {12543.85f, midiNoteFrequencies[127]},
-        {0.0f, 0.0f},                        // an empty bin stays empty
+        {0.0f, 0.0f},  // an empty bin stays empty
         {-50.0f, -50.0f},
-        {15000.0f, 15000.0f},                // above note 127: unchanged
-        {2.0f, 2.0f},                        // below note 0: unchanged
+        {15000.0f, 15000.0f},  // above note 127: unchanged
+        {2.0f, 2.0f},          // below note 0: unchanged
     };
     Frame frequencies(rig.length(), 0.0f), magnitudes(rig.length(), 0.0f);
     for (std::size_t i = 0; i < std::size(cases); ++i) {

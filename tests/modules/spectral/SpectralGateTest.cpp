@@ -105,8 +105,8 @@ TEST(SpectralGate, WithSeveralFramesABlockGlidesOnceAndLandsOnTheBounds) {
     test::fill(rig.a, M, Frame(rig.length(), 0.75f));
     rig.set(SpectralGate::Bound2Parameter, 1.0f);
     const std::vector<Frame> rising = rig.out(M);
-    EXPECT_EQ(rising[0][0], 0.0f);   // the bound starts at 0.5
-    EXPECT_EQ(rising[1][0], 0.0f);   // and reaches 0.75 halfway through the block
+    EXPECT_EQ(rising[0][0], 0.0f);  // the bound starts at 0.5
+    EXPECT_EQ(rising[1][0], 0.0f);  // and reaches 0.75 halfway through the block
     EXPECT_EQ(rising[2][10], 0.75f);
     EXPECT_EQ(rising[3][257], 0.75f);
 }

@@ -76,7 +76,7 @@ TEST(FrequencyScaler, AScaleAboveOneMovesBinsUpAndFillsTheGapsFromBelow) {
     const struct {
         int bin;
         float frequency, magnitude;
-    } expected[] = {{9, 0.0f, 0.0f},     {10, 860.0f, 0.5f},  {11, 860.0f, 0.5f}, {12, 860.0f, 0.5f},
+    } expected[] = {{9, 0.0f, 0.0f},    {10, 860.0f, 0.5f},  {11, 860.0f, 0.5f},  {12, 860.0f, 0.5f},
                     {13, 860.0f, 0.5f}, {14, 1204.0f, 0.3f}, {15, 1204.0f, 0.3f}, {200, 1204.0f, 0.3f}};
     for (const auto& e : expected) {
         EXPECT_EQ(out.frequencies[e.bin], e.frequency) << e.bin;
