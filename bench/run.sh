@@ -2,8 +2,9 @@
 # Builds the benchmarks in Release (build/release, through ccache) and runs them: for
 # 1, 10 and 100 voices it writes the reference layout as a layout file, loads it and
 # renders 60 s of audio at 44100 Hz and block 256 through the offline block cycle, then
-# runs the micro-benchmarks of the signal modules. Prints the numbers; asserts nothing
-# about them. Extra arguments go to every offline run (for example --seconds 10).
+# runs the micro-benchmarks of the signal modules and of the per-bin spectral kernels.
+# Prints the numbers; asserts nothing about them. Extra arguments go to every offline
+# run (for example --seconds 10).
 # The programs' diagnostic lines go to build/release/bench/run.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ releaseDir="$top/build/release"
 cmake -S "$top" -B "$releaseDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$releaseDir" -j "$jobs" --target gizmol_offline_bench gizmol_module_benchmarks
+cmake --build "$releaseDir" -j "$jobs" --target gizmol_offline_bench gizmol_module_benchmarks spectral_transform_bench
 
 bench="$releaseDir/bench/gizmol_offline_bench"
 layouts="$releaseDir/bench/layouts"
@@ -41,3 +42,4 @@ layout="$layouts/reference-2500.gizmol"
 echo
 
 "$releaseDir/bench/gizmol_module_benchmarks" --benchmark_min_time=0.2 2>>"$log" || failed "The micro-benchmarks"
+"$releaseDir/bench/spectral_transform_bench" --benchmark_min_time=0.2 2>>"$log" || failed "The spectral micro-benchmarks"

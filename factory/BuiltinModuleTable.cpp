@@ -63,7 +63,25 @@
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
 #include "modules/spectral/FFT.h"
+#include "modules/spectral/FrequencyBinaryOperator.h"
+#include "modules/spectral/FrequencyBreeder.h"
+#include "modules/spectral/FrequencyBuffer.h"
+#include "modules/spectral/FrequencyGate.h"
+#include "modules/spectral/FrequencyInversion.h"
+#include "modules/spectral/FrequencyScaler.h"
+#include "modules/spectral/FrequencyShifter.h"
+#include "modules/spectral/FrequencyStretcher.h"
+#include "modules/spectral/MagBinaryOperator.h"
+#include "modules/spectral/MagnitudeBreeder.h"
+#include "modules/spectral/MagnitudeBuffer.h"
+#include "modules/spectral/MagnitudeGate.h"
+#include "modules/spectral/MagnitudeScaler.h"
+#include "modules/spectral/MagnitudeShifter.h"
+#include "modules/spectral/MagnitudeStretcher.h"
+#include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralSemitonizer.h"
 #include "modules/spectral/SpectralToMidi.h"
 #include "modules/spectral/iFFT.h"
 
@@ -167,27 +185,27 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Spectral\t", "com.sarnox.FFT", "FFT", &construct<FFT>},
     {"Spectral\t", "com.sarnox.iFFT", "iFFT", &construct<iFFT>},
     {"Spectral\t", "com.sarnox.SpectralResynthesizer", "Resynthesizer", &construct<SpectralResynthesizer>},
-    {"Spectral\t", "com.sarnox.SpectralCrossFader", "CrossFader", nullptr},  // SpectralCrossFader
-    {"Spectral\t", "com.sarnox.PitchScaler", "Pitch Scaler", nullptr},  // FrequencyScaler
+    {"Spectral\t", "com.sarnox.SpectralCrossFader", "CrossFader", &construct<SpectralCrossFader>},
+    {"Spectral\t", "com.sarnox.PitchScaler", "Pitch Scaler", &construct<FrequencyScaler>},
     {"Spectral\t", "com.sarnox.SpectralToMidi", "Spectral To MIDI", &construct<SpectralToMidi>},
-    {"Spectral\t", "com.sarnox.SpectralSemitonizer", "Semitonizer", nullptr},  // SpectralSemitonizer
-    {"Spectral\t", "com.sarnox.SpectralFreeze", "Freeze", nullptr},  // SpectralFreeze
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBinaryOperator", "Binary Operator", nullptr},  // FrequencyBinaryOperator
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyGate", "Gate", nullptr},  // FrequencyGate
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBuffer", "Buffer", nullptr},  // FrequencyBuffer
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyShifter", "Shifter", nullptr},  // FrequencyShifter
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyStretcher", "Stretcher", nullptr},  // FrequencyStretcher
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBreeder", "Breeder", nullptr},  // FrequencyBreeder
-    {"Spectral\tFrequency\t", "com.sarnox.FrequencyInversion", "Inversion", nullptr},  // FrequencyInversion
+    {"Spectral\t", "com.sarnox.SpectralSemitonizer", "Semitonizer", &construct<SpectralSemitonizer>},
+    {"Spectral\t", "com.sarnox.SpectralFreeze", "Freeze", &construct<SpectralFreeze>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBinaryOperator", "Binary Operator", &construct<FrequencyBinaryOperator>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyGate", "Gate", &construct<FrequencyGate>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBuffer", "Buffer", &construct<FrequencyBuffer>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyShifter", "Shifter", &construct<FrequencyShifter>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyStretcher", "Stretcher", &construct<FrequencyStretcher>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyBreeder", "Breeder", &construct<FrequencyBreeder>},
+    {"Spectral\tFrequency\t", "com.sarnox.FrequencyInversion", "Inversion", &construct<FrequencyInversion>},
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyLogicGate", "Logic Gate", &construct<FrequencyLogicGate>},
     {"Spectral\tFrequency\t", "com.sarnox.FrequencyVariable", "Variable", &construct<FrequencyVariable>},
-    {"Spectral\tMagnitude\t", "com.sarnox.MagBinaryOperator", "Binary Operator", nullptr},  // MagBinaryOperator
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeGate", "Gate", nullptr},  // MagnitudeGate
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBuffer", "Buffer", nullptr},  // MagnitudeBuffer
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeScaler", "Scaler", nullptr},  // MagnitudeScaler
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeShifter", "Shifter", nullptr},  // MagnitudeShifter
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeStretcher", "Stretcher", nullptr},  // MagnitudeStretcher
-    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBreeder", "Breeder", nullptr},  // MagnitudeBreeder
+    {"Spectral\tMagnitude\t", "com.sarnox.MagBinaryOperator", "Binary Operator", &construct<MagBinaryOperator>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeGate", "Gate", &construct<MagnitudeGate>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBuffer", "Buffer", &construct<MagnitudeBuffer>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeScaler", "Scaler", &construct<MagnitudeScaler>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeShifter", "Shifter", &construct<MagnitudeShifter>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeStretcher", "Stretcher", &construct<MagnitudeStretcher>},
+    {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeBreeder", "Breeder", &construct<MagnitudeBreeder>},
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeLogicGate", "Logic Gate", &construct<MagnitudeLogicGate>},
     {"Spectral\tMagnitude\t", "com.sarnox.MagnitudeVariable", "Variable", &construct<MagnitudeVariable>},
     // Two more audio-file modules. They carry records like every other row,

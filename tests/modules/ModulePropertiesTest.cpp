@@ -61,7 +61,25 @@
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
 #include "modules/spectral/FFT.h"
+#include "modules/spectral/FrequencyBinaryOperator.h"
+#include "modules/spectral/FrequencyBreeder.h"
+#include "modules/spectral/FrequencyBuffer.h"
+#include "modules/spectral/FrequencyGate.h"
+#include "modules/spectral/FrequencyInversion.h"
+#include "modules/spectral/FrequencyScaler.h"
+#include "modules/spectral/FrequencyShifter.h"
+#include "modules/spectral/FrequencyStretcher.h"
+#include "modules/spectral/MagBinaryOperator.h"
+#include "modules/spectral/MagnitudeBreeder.h"
+#include "modules/spectral/MagnitudeBuffer.h"
+#include "modules/spectral/MagnitudeGate.h"
+#include "modules/spectral/MagnitudeScaler.h"
+#include "modules/spectral/MagnitudeShifter.h"
+#include "modules/spectral/MagnitudeStretcher.h"
+#include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralSemitonizer.h"
 #include "modules/spectral/SpectralToMidi.h"
 #include "modules/spectral/iFFT.h"
 #include "platform/Random.h"
@@ -230,6 +248,32 @@ std::vector<ModuleKind> kinds() {
              return module;
          },
          false},
+        // Per-bin spectral transforms (their spectral inputs read zero frames here; with an FFT in
+        // front in tests/modules/spectral/SpectralPropertiesTest.cpp)
+        {"SpectralFreeze", maker<SpectralFreeze>(), true, true},
+        {"SpectralCrossFader", makerWith<SpectralCrossFader>(0.3f), false, true},
+        {"SpectralSemitonizer", maker<SpectralSemitonizer>(), false, true},
+        {"FrequencyBinaryOperatorDivide", makerWith<FrequencyBinaryOperator>(3.0f), false, true},
+        {"MagBinaryOperatorMin", makerWith<MagBinaryOperator>(5.0f), false, true},
+        {"FrequencyBreeder", makerWith<FrequencyBreeder>(0.25f), false, true},
+        {"MagnitudeBreederCrazyGenetics",
+         [] {
+             auto module = std::make_unique<MagnitudeBreeder>();
+             module->setParameterBool(SpectralBreeder::CrazyGeneticsParameter, true);
+             return module;
+         },
+         true, true},
+        {"FrequencyBufferCapture", makerWith<FrequencyBuffer>(1.0f), true, true},
+        {"MagnitudeBufferPlayback", makerWith<MagnitudeBuffer>(2.0f), true, true},
+        {"FrequencyGate", makerWith<FrequencyGate>(300.0f), true, true},
+        {"MagnitudeGate", makerWith<MagnitudeGate>(0.2f), true, true},
+        {"FrequencyInversion", maker<FrequencyInversion>(), false, true},
+        {"PitchScaler", makerWith<FrequencyScaler>(1.5f), false, true},
+        {"MagnitudeScaler", makerWith<MagnitudeScaler>(0.5f), false, true},
+        {"FrequencyShifter", makerWith<FrequencyShifter>(-0.3f), false, true},
+        {"MagnitudeShifter", makerWith<MagnitudeShifter>(0.7f), false, true},
+        {"FrequencyStretcher", makerWith<FrequencyStretcher>(0.3f), false, true},
+        {"MagnitudeStretcher", makerWith<MagnitudeStretcher>(0.0f), false, true},
     };
 }
 

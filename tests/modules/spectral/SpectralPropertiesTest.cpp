@@ -10,7 +10,25 @@
 
 #include "engine/DspTables.h"
 #include "modules/spectral/FFT.h"
+#include "modules/spectral/FrequencyBinaryOperator.h"
+#include "modules/spectral/FrequencyBreeder.h"
+#include "modules/spectral/FrequencyBuffer.h"
+#include "modules/spectral/FrequencyGate.h"
+#include "modules/spectral/FrequencyInversion.h"
+#include "modules/spectral/FrequencyScaler.h"
+#include "modules/spectral/FrequencyShifter.h"
+#include "modules/spectral/FrequencyStretcher.h"
+#include "modules/spectral/MagBinaryOperator.h"
+#include "modules/spectral/MagnitudeBreeder.h"
+#include "modules/spectral/MagnitudeBuffer.h"
+#include "modules/spectral/MagnitudeGate.h"
+#include "modules/spectral/MagnitudeScaler.h"
+#include "modules/spectral/MagnitudeShifter.h"
+#include "modules/spectral/MagnitudeStretcher.h"
+#include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralSemitonizer.h"
 #include "modules/spectral/SpectralTestRig.h"
 #include "modules/spectral/SpectralToMidi.h"
 #include "modules/spectral/iFFT.h"
@@ -133,6 +151,135 @@ TEST(SpectralChains, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
             rig.run(24);
             rig.playOrdinarySignal(s.block * 64);
             rig.run(24);  // the FIFO, the overlapping frames and the ring turn over
+            for (float y : rig.run(8)) ASSERT_TRUE(std::isfinite(y)) << kind.name << " after " << extreme;
+        }
+    }
+}
+
+/// A per-bin module with its parameters set (before init).
+struct TransformKind {
+    std::string name;
+    std::function<std::unique_ptr<Gizmol>()> make;
+};
+
+template <typename Module>
+TransformKind transform(const std::string& name, std::vector<std::pair<int, float>> parameters = {}) {
+    return {name, [parameters] {
+                auto module = std::make_unique<Module>();
+                for (const auto& [id, value] : parameters) module->setParameterFloat(id, value);
+                return std::unique_ptr<Gizmol>(std::move(module));
+            }};
+}
+
+std::vector<TransformKind> transforms() {
+    return {
+        transform<SpectralFreeze>("SpectralFreeze", {{SpectralFreeze::ForceGateParameter, 1.0f}}),
+        transform<SpectralCrossFader>("SpectralCrossFader", {{0, 0.3f}}),
+        transform<SpectralSemitonizer>("SpectralSemitonizer"),
+        transform<FrequencyBinaryOperator>("FrequencyBinaryOperator", {{0, 3.0f}}),
+        transform<MagBinaryOperator>("MagBinaryOperator", {{0, 2.0f}}),
+        transform<FrequencyBreeder>("FrequencyBreeder", {{0, 0.25f}}),
+        transform<MagnitudeBreeder>("MagnitudeBreeder", {{SpectralBreeder::CrazyGeneticsParameter, 1.0f}}),
+        transform<FrequencyBuffer>("FrequencyBuffer", {{SpectralBuffer::ModeParameter, 1.0f}}),
+        transform<MagnitudeBuffer>("MagnitudeBuffer", {{SpectralBuffer::ModeParameter, 1.0f}}),
+        transform<FrequencyGate>("FrequencyGate", {{0, 100.0f}, {1, 5000.0f}}),
+        transform<MagnitudeGate>("MagnitudeGate", {{0, 0.001f}}),
+        transform<FrequencyInversion>("FrequencyInversion"),
+        transform<FrequencyScaler>("PitchScaler", {{0, 1.5f}}),
+        transform<MagnitudeScaler>("MagnitudeScaler", {{0, 0.5f}}),
+        transform<FrequencyShifter>("FrequencyShifter", {{0, 0.1f}, {1, 0.01f}}),
+        transform<MagnitudeShifter>("MagnitudeShifter", {{0, -0.1f}, {1, 0.01f}}),
+        transform<FrequencyStretcher>("FrequencyStretcher", {{0, 0.3f}}),
+        transform<MagnitudeStretcher>("MagnitudeStretcher", {{0, 0.5f}}),
+    };
+}
+
+/// A sample source, an FFT module, the per-bin module and an iFFT module. Every spectral input of
+/// the per-bin module reads the FFT's output of its kind (its sample inputs the source); the iFFT
+/// reads the per-bin module's first output of each kind, or the FFT's when it has none.
+struct TransformRig {
+    SpectralGraph spectral;
+    ScriptedSource& source;
+    FFT& fft;
+    Gizmol& module;
+    iFFT& synth;
+
+    TransformRig(const TransformKind& kind, const Settings& s)
+        : spectral(s.block, s.fftSize, s.overlap),
+          source(spectral.graph.add<ScriptedSource>(1)),
+          fft(spectral.graph.add<FFT>()),
+          module(spectral.graph.adopt(kind.make())),
+          synth(spectral.graph.add<iFFT>()) {
+        spectral.graph.link(source, 0, fft, 0);
+        const auto& inputs = module.getInputChannels();
+        for (std::size_t c = 0; c < inputs.size(); ++c) {
+            const auto channel = static_cast<std::uint16_t>(c);
+            if (inputs[c].type == ChannelType::Samples) spectral.graph.link(source, 0, module, channel);
+            if (inputs[c].type == ChannelType::Frequencies)
+                spectral.graph.link(fft, FFT::FrequencyOutput, module, channel);
+            if (inputs[c].type == ChannelType::Magnitudes)
+                spectral.graph.link(fft, FFT::MagnitudeOutput, module, channel);
+        }
+        linkSynth(ChannelType::Frequencies, FFT::FrequencyOutput, iFFT::FrequencyInput);
+        linkSynth(ChannelType::Magnitudes, FFT::MagnitudeOutput, iFFT::MagnitudeInput);
+    }
+    void linkSynth(ChannelType kind, std::uint16_t fftOutput, std::uint16_t synthInput) {
+        const auto& outputs = module.getOutputChannels();
+        for (std::size_t c = 0; c < outputs.size(); ++c) {
+            if (outputs[c].type != kind) continue;
+            spectral.graph.link(module, static_cast<std::uint16_t>(c), synth, synthInput);
+            return;
+        }
+        spectral.graph.link(fft, fftOutput, synth, synthInput);
+    }
+    void playOrdinarySignal(int length) {
+        std::vector<float> samples(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            samples[static_cast<std::size_t>(i)] =
+                static_cast<float>(0.4 * std::sin(0.05 * i + 1e-5 * i * i) + 0.2 * std::sin(0.31 * i));
+        source.play(0, samples, 0.0f);
+    }
+    std::vector<float> run(int blocks) { return spectral.runSamples(synth, blocks); }
+};
+
+TEST(SpectralTransforms, ABlockNeitherAllocatesNorLocks) {
+    for (const TransformKind& kind : transforms()) {
+        for (const Settings& s : settings) {
+            SCOPED_TRACE(::testing::Message() << kind.name << " " << s.block << "/" << s.fftSize << "/" << s.overlap);
+            TransformRig rig(kind, s);
+            rig.playOrdinarySignal(s.block * 64);
+            rig.run(1);
+            test::RealtimeWatch watch;
+            rig.run(24);
+            EXPECT_EQ(watch.allocations(), 0u);
+            EXPECT_EQ(watch.lockCalls(), 0u);
+            watch.reset();
+        }
+    }
+}
+
+TEST(SpectralTransforms, SilenceAndOrdinarySignalsGiveFiniteOut) {
+    for (const TransformKind& kind : transforms()) {
+        for (const Settings& s : settings) {
+            SCOPED_TRACE(::testing::Message() << kind.name << " " << s.block << "/" << s.fftSize << "/" << s.overlap);
+            TransformRig rig(kind, s);
+            for (float y : rig.run(16)) ASSERT_TRUE(std::isfinite(y));
+            rig.playOrdinarySignal(s.block * 64);
+            for (float y : rig.run(24)) ASSERT_TRUE(std::isfinite(y));
+        }
+    }
+}
+
+TEST(SpectralTransforms, ExtremeInputNeverLeavesNaNOrInfinityBehind) {
+    const float extremes[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3e38f};
+    for (const TransformKind& kind : transforms()) {
+        for (float extreme : extremes) {
+            const Settings s = settings[0];
+            TransformRig rig(kind, s);
+            rig.source.hold(0, extreme);
+            rig.run(24);
+            rig.playOrdinarySignal(s.block * 64);
+            rig.run(24);
             for (float y : rig.run(8)) ASSERT_TRUE(std::isfinite(y)) << kind.name << " after " << extreme;
         }
     }
