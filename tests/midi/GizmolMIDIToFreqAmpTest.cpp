@@ -201,6 +201,18 @@ TEST(GizmolMIDIToFreqAmp, NoteOnAfterTheGateClosedTriggersInBothModes) {
     }
 }
 
+TEST(GizmolMIDIToFreqAmp, AHigherNoteOpensAGateClosedBeforeUseLowestWasChosen) {
+    // "Always Steal" closes the gate but keeps note 60 current; after switching to "Use Lowest"
+    // a higher note must still sound rather than trigger a closed gate.
+    ExtractorRig rig;
+    rig.block({noteOn(60, 100, 0), noteOff(60, 10)});
+    test::setAndNotify(rig.module, GizmolMIDIToFreqAmp::StealingModeParameter, 1.0f);
+    const auto out = rig.block({noteOn(64, 100, 5)});
+    EXPECT_EQ(out[Gate][5], 1.0f);
+    EXPECT_EQ(out[Frequency][5], midiNoteFrequencies[64]);
+    EXPECT_EQ(triggerSamples(out[Trigger]), std::vector<int>{5});
+}
+
 TEST(GizmolMIDIToFreqAmp, VelocityZeroIsANoteOffAndChannelsAreOneStream) {
     ExtractorRig rig;
     const auto out = rig.block({noteOn(60, 100, 0, 2), noteOn(60, 0, 10, 2), noteOn(62, 100, 20, 9),
