@@ -8,6 +8,7 @@
 #include "engine/MidiListAppend.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
+#include "midi/MidiNoteMessage.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -134,13 +135,13 @@ void MIDIToValue::processMidi(std::vector<MidiEventList>& inputs, std::vector<Mi
         if (channel != channel_.load(std::memory_order_relaxed)) continue;
         float value = 0.0f;
         if (notesMode_.load(std::memory_order_relaxed)) {
-            if (kind != 0x90 || d2 == 0) continue;
-            value = static_cast<float>(d1);
+            if (!isNoteOn(event)) continue;
+            value = static_cast<float>(noteNumber(event));
         } else {
             if (kind != 0xB0 || d1 != controller_.load(std::memory_order_relaxed)) continue;
             value = static_cast<float>(d2);
         }
-        addPendingTarget(value * (1.0f / 127.0f), static_cast<std::int32_t>(event.sampleOffset));
+        addPendingTarget(value * kNoteValueScale, static_cast<std::int32_t>(event.sampleOffset));
     }
 }
 

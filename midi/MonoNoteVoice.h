@@ -6,6 +6,7 @@
 
 #include "engine/DspTables.h"
 #include "engine/MidiEvent.h"
+#include "midi/MidiNoteMessage.h"
 
 namespace sarnox {
 
@@ -60,9 +61,9 @@ struct MonoNoteVoice {
         const int kind = event.status & 0xF0;
         const std::int32_t d1 = event.data1 & 0x7F;
         const std::int32_t d2 = event.data2 & 0x7F;
-        if (kind == 0x90 && d2 > 0) {
+        if (isNoteOn(event)) {
             noteOn(d1, d2, event.detune, settings);
-        } else if (kind == 0x80 || kind == 0x90) {
+        } else if (isNoteOff(event)) {
             noteOff(d1, event.detune, settings);
         } else if (kind == 0xB0 && (d1 == 120 || d1 == 123)) {
             // All sound off, all notes off: nothing held may come back afterwards.
