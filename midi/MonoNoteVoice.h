@@ -41,10 +41,10 @@ struct MonoNoteVoice {
     float gate = 0.0f;
     float trigger = 0.0f;  ///< 1 until the next rendered sample
 
-    /// Back to silence: no note, 0 Hz, no bend, nothing held.
+    /// Back to silence: no note, 0 Hz, no bend, nothing held. Processing thread only; does not allocate.
     void reset() { *this = MonoNoteVoice{}; }
 
-    /// Aims the glide at note n detuned by cents.
+    /// Aims the glide at note n detuned by cents. Processing thread only; does not allocate.
     void retarget(std::int32_t note, float detuneCents, const MonoNoteSettings& settings) {
         targetHz = midiNoteFrequencies[note] * std::exp2(detuneCents / 1200.0f);
         glidingUp = targetHz > currentHz;
@@ -57,6 +57,7 @@ struct MonoNoteVoice {
     }
 
     /// Applies one event. A trigger set earlier and not yet rendered stays set.
+    /// Processing thread only; does not allocate.
     void apply(const MidiEvent& event, const MonoNoteSettings& settings) {
         const int kind = event.status & 0xF0;
         const std::int32_t d1 = event.data1 & 0x7F;
@@ -77,7 +78,7 @@ struct MonoNoteVoice {
         }
     }
 
-    /// Renders `count` samples of the four outputs from `at` on.
+    /// Renders `count` samples of the four outputs from `at` on. Processing thread only; does not allocate.
     void render(float* frequency, float* amp, float* gateOut, float* triggerOut, int at, int count) {
         float hz = currentHz;
         float step = glideStepHz;
