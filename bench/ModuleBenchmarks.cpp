@@ -21,6 +21,9 @@
 #include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
+#include "midi/BlockSlice.h"
+#include "midi/GizmolMIDIToFreqAmp.h"
+#include "midi/MIDIToValue.h"
 #include "modules/AccumKernel.h"
 #include "modules/AdsrKernel.h"
 #include "modules/AllpassFilterKernel.h"
@@ -668,6 +671,71 @@ void BM_ParameterModulatorTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParameterModulatorTick)->Arg(0)->Arg(1)->Arg(8);
+
+// MIDI to signals: block slicing, the note extractor and MIDI to value, with a few events per
+// block spread over it (argument: events per block).
+
+MidiEventList spreadEvents(int count, std::uint8_t status, int data1) {
+    MidiEventList events;
+    for (int k = 0; k < count; ++k) {
+        MidiEvent event;
+        event.status = status;
+        event.data1 = static_cast<std::uint8_t>((data1 + k) & 0x7F);
+        event.data2 = static_cast<std::uint8_t>(1 + k % 126);
+        event.sampleOffset = static_cast<std::uint32_t>(k * block / (count + 1));
+        events.push_back(event);
+    }
+    return events;
+}
+
+void BM_SplitBlockAtMidiEvents(benchmark::State& state) {
+    const MidiEventList events = spreadEvents(static_cast<int>(state.range(0)), 0x90, 60);
+    BlockSliceList slices;
+    reserveBlockSlices(slices);
+    for (auto _ : state) {
+        splitBlockAtMidiEvents(events, slices, block);
+        benchmark::DoNotOptimize(slices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_SplitBlockAtMidiEvents)->Arg(0)->Arg(4)->Arg(64);
+
+/// Note-ons and note-offs alternating, gliding over 5 ms.
+void BM_MIDINoteExtractor(benchmark::State& state) {
+    GizmolMIDIToFreqAmp extractor;
+    extractor.setParameterFloat(GizmolMIDIToFreqAmp::GlideTimeParameter, 5.0f);
+    extractor.init();
+    std::vector<MidiEventList> inputs(1), outputs;
+    inputs[0] = spreadEvents(static_cast<int>(state.range(0)), 0x90, 48);
+    for (std::size_t k = 1; k < inputs[0].size(); k += 2) inputs[0][k].status = 0x80;
+    std::vector<float> frequency(block), amplitude(block), gate(block), trigger(block);
+    float* out[4] = {frequency.data(), amplitude.data(), gate.data(), trigger.data()};
+    for (auto _ : state) {
+        extractor.processMidi(inputs, outputs);
+        extractor.processSamples(nullptr, out, block);
+        benchmark::DoNotOptimize(frequency.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_MIDINoteExtractor)->Arg(0)->Arg(4)->Arg(64);
+
+void BM_MIDIToValue(benchmark::State& state) {
+    MIDIToValue toValue;
+    toValue.setParameterFloat(MIDIToValue::SmoothingParameter, 20.0f);
+    toValue.init();
+    std::vector<MidiEventList> inputs(1), outputs;
+    inputs[0] = spreadEvents(static_cast<int>(state.range(0)), 0xB0, 0);
+    for (MidiEvent& event : inputs[0]) event.data1 = 0;
+    std::vector<float> value(block);
+    float* out[1] = {value.data()};
+    for (auto _ : state) {
+        toValue.processMidi(inputs, outputs);
+        toValue.processSamples(nullptr, out, block);
+        benchmark::DoNotOptimize(value.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_MIDIToValue)->Arg(0)->Arg(4)->Arg(64);
 
 /// One pull of the reference layout per iteration (the block cycle's pull, without the device manager).
 void BM_ReferenceLayoutPull(benchmark::State& state) {

@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDICCToParams.h"
-#include "midi/MidiMonitor.h"
 #include "midi/MIDINoteNumberToParam.h"
 #include "midi/MIDINoteVelocityToParams.h"
 #include "midi/MIDIToSync.h"
+#include "midi/MIDIToValue.h"
+#include "midi/MidiMonitor.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -140,7 +142,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tFilters\t", "com.sarnox.BasicFilter", "Basic Filter", &construct<BasicFilter>},
     {"Building Blocks\tMonitoring\t", "com.sarnox.AudioMonitor", "Audio Monitor", &construct<AudioMonitor>},
     {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
-    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor",
+     &construct<GizmolMIDIToFreqAmp>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
     {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", nullptr},  // MidiSequencer
@@ -149,7 +152,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler
     {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", nullptr},  // MidiVelocityScaler
     {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", nullptr},  // MidiSplitter
-    {"MIDI\t", "com.sarnox.MIDIToValue", "MIDI To Value", nullptr},  // MIDIToValue
+    {"MIDI\t", "com.sarnox.MIDIToValue", "MIDI To Value", &construct<MIDIToValue>},
     {"MIDI\t", "com.sarnox.MIDICCToParams", "CC To Params", &construct<MIDICCToParams>},
     {"MIDI\t", "com.sarnox.MIDITranspose", "Note Transposer", nullptr},  // MIDITranspose
     {"MIDI\t", "com.sarnox.MIDICCValueScaler", "CC Value Scaler", nullptr},  // MIDICCValueScaler

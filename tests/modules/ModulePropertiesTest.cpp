@@ -11,6 +11,8 @@
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "midi/GizmolMIDIToFreqAmp.h"
+#include "midi/MIDIToValue.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -274,6 +276,9 @@ std::vector<ModuleKind> kinds() {
         {"MagnitudeShifter", makerWith<MagnitudeShifter>(0.7f), false, true},
         {"FrequencyStretcher", makerWith<FrequencyStretcher>(0.3f), false, true},
         {"MagnitudeStretcher", makerWith<MagnitudeStretcher>(0.0f), false, true},
+        // MIDI note extractor and MIDI to value (no MIDI comes here; tests/midi feeds them events)
+        {"MIDINoteExtractor", maker<GizmolMIDIToFreqAmp>(), false},
+        {"MIDIToValue", maker<MIDIToValue>(), false},
     };
 }
 
