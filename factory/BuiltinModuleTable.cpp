@@ -14,6 +14,7 @@
 #include "midi/MIDINoteNumberToParam.h"
 #include "midi/MIDINoteVelocityToParams.h"
 #include "midi/MIDIToSync.h"
+#include "midi/MidiSequencer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -143,7 +144,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor", nullptr},  // GizmolMIDIToFreqAmp
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
-    {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", nullptr},  // MidiSequencer
+    {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", &construct<MidiSequencer>},
     {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", &construct<MIDIToSync>},
     {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
     {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler
