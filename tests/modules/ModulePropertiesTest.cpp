@@ -11,6 +11,7 @@
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "midi/MidiSequencer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -274,6 +275,8 @@ std::vector<ModuleKind> kinds() {
         {"MagnitudeShifter", makerWith<MagnitudeShifter>(0.7f), false, true},
         {"FrequencyStretcher", makerWith<FrequencyStretcher>(0.3f), false, true},
         {"MagnitudeStretcher", makerWith<MagnitudeStretcher>(0.0f), false, true},
+        // Step sequencer: MIDI out only, prepared in its tempo-source tick
+        {"MidiSequencer", maker<MidiSequencer>(), true},
     };
 }
 
