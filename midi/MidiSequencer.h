@@ -160,7 +160,7 @@ public:
     /// Any thread; lock-free.
     int getSeqPlaying(int channel) const;
     /// Sets the pattern of a channel (held to 0..64) and marks the module
-    /// modified; another channel index is ignored. Any thread; lock-free.
+    /// modified; another channel index is ignored. GUI thread; takes no lock.
     void setSeqPlaying(int channel, int pattern);
 
     /// Reads a pattern file into the bank and the channel patterns. An empty
