@@ -95,7 +95,6 @@ bool MidiSequencer::init() {
 }
 
 void MidiSequencer::resetState() {
-    GIZMOL_ASSERT_ENGINE_LOCKED();
     if (playlistMode()) playListPosition_.store(playListStart_, std::memory_order_relaxed);
 }
 

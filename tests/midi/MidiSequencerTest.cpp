@@ -162,6 +162,20 @@ TEST_F(SequencerTest, BoundaryInsideABlockShiftsTheNextPatternAndNeverSharesAnOf
     EXPECT_DOUBLE_EQ(s->getOwnSyncInfo().barStartPos, 4.0);
 }
 
+TEST_F(SequencerTest, LastNoteOffStaysInsideThePatternWhenTheRunningSumOvershoots) {
+    // At 1.009 BPM the float sum of 32 steps rounds to 10489597 while the pattern lasts 10489594 samples.
+    auto s = make();
+    set(*s, MidiSequencer::BpmParameter, 1.009f);
+    s->setStep(0, 0, 60, 100);
+    for (int step = 1; step < 32; ++step) s->setStep(0, step, 60, 128);
+    play(*s, true);
+    s->tick();
+    ASSERT_EQ(s->getPatternLength(), 10489594);
+    ASSERT_EQ(s->getPatternEvents().size(), 2u);
+    EXPECT_EQ(s->getPatternEvents()[1].position, 10489593u);
+    EXPECT_EQ(s->getPatternEvents()[1].data2, 0);
+}
+
 TEST_F(SequencerTest, ManyPatternBoundariesInOneBlockAreAllPlayed) {
     StaticDSP::reinitializeForTests(8000, 256, 512, 2);
     auto s = std::make_unique<MidiSequencer>();
