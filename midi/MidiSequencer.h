@@ -150,7 +150,7 @@ public:
     // Pattern bank
 
     /// The step byte of a pattern (0..64), step (0..31) and note (0..127);
-    /// indices outside those ranges give 0. Any thread; lock-free.
+    /// indices outside those ranges give 0. GUI thread; takes no lock.
     std::uint8_t getStep(int pattern, int step, int note) const;
     /// Stores a step byte of a user pattern (0..63; the silent pattern and
     /// indices outside the ranges are refused with false) and marks the module
