@@ -24,6 +24,7 @@
 #include "midi/BlockSlice.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
+#include "midi/MidiSequencer.h"
 #include "modules/AccumKernel.h"
 #include "modules/AdsrKernel.h"
 #include "modules/AllpassFilterKernel.h"
@@ -265,6 +266,48 @@ void BM_DelayLine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_DelayLine)->DenseRange(0, DelayLineKernel::interpolationCount);
+
+// Step sequencer: rendering a pattern (16 channels, 32 steps, a note-on or rest
+// on every third note of every step: the walk and the event list at their
+// busiest), and the blocks of a sequencer playing one-step patterns at top
+// tempo, so that a boundary and a render fall in most blocks.
+void fillSequencerBank(MidiSequencer& sequencer) {
+    for (int pattern = 0; pattern < MidiSequencer::channelCount; ++pattern) {
+        for (int step = 0; step < MidiSequencer::maxSteps; ++step) {
+            for (int note = 0; note < MidiSequencer::noteCount; note += 3)
+                sequencer.setStep(pattern, step, note, step % 2 ? 0 : 100);
+        }
+    }
+}
+
+void BM_StepSequencerRenderPattern(benchmark::State& state) {
+    MidiSequencer sequencer;
+    sequencer.init();
+    fillSequencerBank(sequencer);
+    for (auto _ : state) {
+        sequencer.renderPattern(true);
+        benchmark::DoNotOptimize(sequencer.getPatternEvents().data());
+    }
+    state.counters["events"] = static_cast<double>(sequencer.getPatternEvents().size());
+}
+BENCHMARK(BM_StepSequencerRenderPattern);
+
+void BM_StepSequencerBlocks(benchmark::State& state) {
+    MidiSequencer sequencer;
+    sequencer.init();
+    fillSequencerBank(sequencer);
+    sequencer.setParameterFloat(MidiSequencer::BpmParameter, 999.0f);
+    sequencer.setParameterFloat(MidiSequencer::StepsParameter, static_cast<float>(state.range(0)));
+    sequencer.setParameterBool(MidiSequencer::PlayingParameter, true);
+    sequencer.notifyParameterChanged(MidiSequencer::PlayingParameter);
+    for (auto _ : state) {
+        BlockLockGuard lock;
+        sequencer.tick();
+        benchmark::DoNotOptimize(sequencer.getBlockEvents().data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_StepSequencerBlocks)->Arg(1)->Arg(32);
 
 void BM_TimeDomainConvolver(benchmark::State& state) {
     auto a = noiseBlock(), b = noiseBlock();

@@ -16,6 +16,7 @@
 #include "midi/MIDIToSync.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiMonitor.h"
+#include "midi/MidiSequencer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -146,7 +147,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
      &construct<GizmolMIDIToFreqAmp>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
-    {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", nullptr},  // MidiSequencer
+    {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", &construct<MidiSequencer>},
     {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", &construct<MIDIToSync>},
     {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
     {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler

@@ -13,6 +13,7 @@
 #include "engine/Parameter.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
+#include "midi/MidiSequencer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -279,6 +280,8 @@ std::vector<ModuleKind> kinds() {
         // MIDI note extractor and MIDI to value (no MIDI comes here; tests/midi feeds them events)
         {"MIDINoteExtractor", maker<GizmolMIDIToFreqAmp>(), false},
         {"MIDIToValue", maker<MIDIToValue>(), false},
+        // Step sequencer: MIDI out only, prepared in its tempo-source tick
+        {"MidiSequencer", maker<MidiSequencer>(), true},
     };
 }
 
