@@ -133,10 +133,14 @@ std::intptr_t hostCallback(AEffect* effect, std::int32_t opcode, std::int32_t in
     case audioMasterVersion: return kHostVersion;
     case audioMasterCurrentId: return module ? module->currentId() : shellPluginId();
     case audioMasterIdle:
+        // Only the GUI thread broadcasts, and not again from inside its own
+        // broadcast (a plug-in asking for idle while it is given idle time).
         if (GuiThread::isCurrent() && !broadcastingIdle) {
-            broadcastingIdle = true;
+            struct Broadcasting {
+                Broadcasting() { broadcastingIdle = true; }
+                ~Broadcasting() { broadcastingIdle = false; }
+            } broadcasting;
             GuiIdleGenerator::instance().idle();
-            broadcastingIdle = false;
         }
         return 1;
     case audioMasterPinConnected: return module ? module->pinConnected(index, value) : 0;
