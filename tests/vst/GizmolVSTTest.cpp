@@ -237,6 +237,7 @@ TEST_F(GizmolVSTTest, CrashWhileClosingIsReportedAndTheProgramGoesOn) {
 // a state only this process sees, so the check runs in a fresh child (where
 // no earlier test holds the library).
 TEST_F(GizmolVSTTest, CrashWhileUnloadingIsReported) {
+    const std::string previousStyle = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -252,6 +253,7 @@ TEST_F(GizmolVSTTest, CrashWhileUnloadingIsReported) {
             std::_Exit(loaded && reported ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, previousStyle);
 }
 
 TEST_F(GizmolVSTTest, ShellLibraryWithoutSavedIdLoadsItsFirstMember) {
