@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DeviceManager.h"
 #include "platform/Log.h"
 #include "vst/GizmolVST.h"
 #include "vst/VstTestSupport.h"
@@ -67,12 +68,20 @@ TEST_F(GizmolVSTTest, GainPluginLoadsWithItsChannelsIdAndPinNames) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(GizmolVSTTest, ClosingUnloadsTheLibrary) {
+TEST_F(GizmolVSTTest, ActiveModuleListensToTheClockAndClosingTakesItOffAndUnloads) {
+    const std::size_t listenersBefore = DeviceManager::instance().listenerCount();
     auto module = makeModule("gain", "TestGain");
     ASSERT_TRUE(module->init());
+    EXPECT_EQ(DeviceManager::instance().listenerCount(), listenersBefore + 1);
     EXPECT_TRUE(libraryLoaded(testPluginPath("gain")));
     module.reset();
+    EXPECT_EQ(DeviceManager::instance().listenerCount(), listenersBefore);
     EXPECT_FALSE(libraryLoaded(testPluginPath("gain")));
+
+    // A module that never became active never joined the clock.
+    auto inactive = makeModule("bad-magic", "BadMagic");
+    ASSERT_TRUE(inactive->init());
+    EXPECT_EQ(DeviceManager::instance().listenerCount(), listenersBefore);
 }
 
 struct LoadCase {
