@@ -45,7 +45,9 @@
 #include "factory/XmlPlatform.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
+#include "platform/GuiThread.h"
 #include "platform/Log.h"
+#include "platform/StatusText.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -165,6 +167,7 @@ void GizmolApp::startEngine() {
 
     notifier_ = std::make_unique<WxUserNotifier>();
     UserNotifier::install(notifier_.get());
+    GuiThread::markCurrent();
 
     // 5. Idle broadcasters
     GuiIdleGenerator::instance();
@@ -216,6 +219,9 @@ bool GizmolApp::openMainWindow() {
         WindowGeometry::restore(*mainWindow_);
         if (maximized) mainWindow_->Maximize(true);
         SetTopWindow(mainWindow_);
+        StatusText::install([this](const std::string& text) {
+            if (mainWindow_) mainWindow_->setStatusMessage(text);
+        });
         mainWindow_->initialize();
         mainWindow_->updateTitle();
         mainWindow_->Show(true);
@@ -309,6 +315,7 @@ void GizmolApp::shutDown() {
     if (NameChangeRegistry* names = NameChangeRegistry::existingInstance()) names->clear();
     if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");
     AppConfig::instance().flush();
+    StatusText::install({});
     UserNotifier::install(nullptr);
     notifier_.reset();
     log_.close();

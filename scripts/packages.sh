@@ -6,6 +6,7 @@ gizmolPackages=(
   libftgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev xvfb xauth libxtst-dev libgl1-mesa-dri
+  dragonfly-reverb-vst
 )
 
 # Installs whatever is missing; quick when everything is there.

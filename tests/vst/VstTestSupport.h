@@ -1,0 +1,123 @@
+// Shared pieces of the VST host tests: the test plug-ins' paths and controls, and a fixture with a clean host.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/StaticDSP.h"
+#include "platform/AppConfig.h"
+#include "platform/GuiThread.h"
+#include "platform/StatusText.h"
+#include "support/RecordingNotifier.h"
+#include "support/TempDir.h"
+#include "vst/GizmolVST.h"
+#include "vst/HostCallback.h"
+
+namespace sarnox::test {
+
+/// The path of a test plug-in library ("gain", "shell", "crash-fault", ...).
+inline std::string testPluginPath(const std::string& name) {
+    return std::string(GIZMOL_TEST_BINARY_DIR) + "/fixtures/plugins/" + name + ".so";
+}
+
+/// The test's own handle on a test plug-in library: the host's dlopen of the
+/// same path shares it, so the test reads the calls the plug-in received and
+/// chooses where a crasher fails. Keeps the library loaded while it lives.
+class TestPluginControl {
+public:
+    explicit TestPluginControl(const std::string& name)
+        : handle_(dlopen(testPluginPath(name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (!handle_) ADD_FAILURE() << "cannot open " << testPluginPath(name) << ": " << dlerror();
+        reset();
+    }
+    ~TestPluginControl() {
+        if (handle_) dlclose(handle_);
+    }
+    TestPluginControl(const TestPluginControl&) = delete;
+    TestPluginControl& operator=(const TestPluginControl&) = delete;
+
+    /// The calls received since the last reset, each followed by ";".
+    std::string calls() const {
+        auto f = reinterpret_cast<const char* (*)()>(symbol("testPluginCalls"));
+        return f ? f() : std::string();
+    }
+    void reset() {
+        if (auto f = reinterpret_cast<void (*)()>(symbol("testPluginReset"))) f();
+    }
+    /// A crasher fails in the named call ("main", "open", "close", ...).
+    void crashIn(const char* call) {
+        if (auto f = reinterpret_cast<void (*)(const char*)>(symbol("testPluginCrashIn"))) f(call);
+    }
+    /// The plug-in calls the host callback with its own effect.
+    std::intptr_t askHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
+                          float opt = 0.0f) {
+        auto f = reinterpret_cast<std::intptr_t (*)(std::int32_t, std::int32_t, std::intptr_t, void*, float)>(
+            symbol("testPluginAskHost"));
+        return f ? f(opcode, index, value, ptr, opt) : -2;
+    }
+
+private:
+    void* symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+    void* handle_;
+};
+
+/// True when the library at path is loaded in the process.
+inline bool libraryLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return false;
+    dlclose(handle);
+    return true;
+}
+
+/// The lines of a captured output.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// A host with the default DSP settings, a configuration of its own, the
+/// calling thread as GUI thread, recorded boxes and status texts.
+class VstHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StaticDSP::reinitializeForTests(44100, 256, 512, 2);
+        StaticDSP::vstTrace = false;
+        AppConfig::useFolderForTests(folder_.path().string());
+        GuiThread::markCurrent();
+        previousSink_ = StatusText::install([this](const std::string& text) { statusTexts.push_back(text); });
+        resetShellGlobals();
+    }
+    void TearDown() override {
+        StatusText::install(previousSink_);
+        GuiThread::clearMark();
+        AppConfig::useFolderForTests(std::string());
+        StaticDSP::vstTrace = false;
+    }
+
+    /// A module for a test plug-in, as the VST factory makes it.
+    static std::unique_ptr<GizmolVST> makeModule(const std::string& name, const std::string& prefix,
+                                                 const std::string& typeId = "TGan") {
+        return std::make_unique<GizmolVST>(typeId, prefix, "Sarnox Tests", testPluginPath(name));
+    }
+
+    RecordingNotifier notifier;
+    std::vector<std::string> statusTexts;
+
+private:
+    TempDir folder_;
+    StatusText::Sink previousSink_;
+};
+
+}  // namespace sarnox::test
