@@ -1,0 +1,35 @@
+// The MIDI port table of the machine, read from the system once.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "engine/MidiPortTable.h"
+
+namespace sarnox {
+
+/// The machine's MIDI ports for the device manager, from the API chosen in
+/// MidiSystem: the output ports first, then the input ports, in one index
+/// space. The entries are read from the system at the first deviceEntry call
+/// and kept; ports that appear later are seen by the next table made (the next
+/// program start). Ports past maxEntries are left out: the last inputs, or
+/// all inputs and the outputs beyond the limit.
+class SystemMidiPortTable : public MidiPortTable {
+public:
+    /// Outputs plus inputs of the system now (may exceed maxEntries).
+    /// GUI thread; caller holds the engine lock.
+    int midiDeviceCount() override;
+
+    /// The entry at index, read once; none outside 0 to maxEntries - 1 and none
+    /// past the ports read. GUI thread; caller holds the engine lock.
+    std::optional<MidiPortEntry> deviceEntry(int index) override;
+
+private:
+    void fill();
+
+    bool filled_ = false;
+    int entryCount_ = 0;
+    std::array<MidiPortEntry, maxEntries> entries_;
+};
+
+}  // namespace sarnox
