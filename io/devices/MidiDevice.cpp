@@ -15,6 +15,7 @@
 
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
+#include "engine/MidiListAppend.h"
 #include "io/devices/MidiPort.h"
 #include "platform/Log.h"
 
@@ -68,8 +69,6 @@ bool MidiDevice::init() {
         return false;
     }
     if (!allocateChannels()) return false;
-    // Room for a block's messages, so that receiving does not allocate.
-    if (inputs_ > 0) getMidiOutputs()[0].reserve(kMessagesPerBlock);
 
     DeviceManager& manager = DeviceManager::instance();
     if (index_ >= 0 && index_ < manager.midiDeviceCount()) setName(manager.midiDevice(index_).displayName);
@@ -152,7 +151,7 @@ void MidiDevice::receive(MidiEventList& output) {
         event.data2 = message.data2;
         event.timeStamp = message.timeStampMs;
         event.sampleOffset = static_cast<std::uint32_t>(i < blockSize ? i : blockSize - 1);
-        output.push_back(event);
+        pushMidiEvent(output, event);
     }
     applyIncomingCCs(output);
 }
