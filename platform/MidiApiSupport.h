@@ -26,4 +26,23 @@ int findMidiPort(Port& port, int index, const std::string& name) {
     return -1;
 }
 
+/// Opens the port named `name` (at `index` when it is still there) under our
+/// port name `ownName`; true when open. RtMidi opens ports by number and lists
+/// them anew each time, so a port of another program that comes or goes in
+/// between can shift the numbers: the name at the number is checked after
+/// opening, and the port opened again when it differs. GUI thread; takes no lock.
+template <typename Port>
+bool openMidiPortNamed(Port& port, int index, const std::string& name, const std::string& ownName) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int number = findMidiPort(port, index, name);
+        if (number < 0) return false;
+        port.openPort(static_cast<unsigned int>(number), ownName);
+        if (!port.isPortOpen()) return false;
+        if (port.getPortName(static_cast<unsigned int>(number)) == name) return true;
+        port.closePort();
+        index = -1;
+    }
+    return false;
+}
+
 }  // namespace sarnox

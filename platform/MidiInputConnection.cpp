@@ -7,7 +7,6 @@
 
 namespace sarnox {
 
-
 MidiInputConnection::MidiInputConnection(int index, const std::string& name, MidiInputHandler handler,
                                          void* userData)
     : handler_(handler), userData_(userData) {
@@ -15,12 +14,6 @@ MidiInputConnection::MidiInputConnection(int index, const std::string& name, Mid
         input_ = std::make_unique<RtMidiIn>(toRtMidiApi(MidiSystem::api()), midiClientName);
         // Clock and transport messages pass; system-exclusive data and active sensing do not.
         input_->ignoreTypes(true, false, true);
-        const int port = findMidiPort(*input_, index, name);
-        if (port < 0) {
-            errorText_ = "no MIDI input port named \"" + name + "\"";
-            input_.reset();
-            return;
-        }
         input_->setCallback(
             [](double, std::vector<unsigned char>* message, void* self) {
                 auto* connection = static_cast<MidiInputConnection*>(self);
@@ -28,7 +21,11 @@ MidiInputConnection::MidiInputConnection(int index, const std::string& name, Mid
                     connection->handler_(message->data(), message->size(), connection->userData_);
             },
             this);
-        input_->openPort(static_cast<unsigned int>(port), "Gizmol Input");
+        if (!openMidiPortNamed(*input_, index, name, "Gizmol Input")) {
+            errorText_ = "no MIDI input port named \"" + name + "\" could be opened";
+            input_.reset();
+            return;
+        }
         open_ = input_->isPortOpen();
         if (!open_) errorText_ = "the MIDI input port \"" + name + "\" did not open";
     } catch (const std::exception& error) {

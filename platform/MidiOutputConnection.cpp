@@ -10,14 +10,8 @@ namespace sarnox {
 MidiOutputConnection::MidiOutputConnection(int index, const std::string& name) {
     try {
         output_ = std::make_unique<RtMidiOut>(toRtMidiApi(MidiSystem::api()), midiClientName);
-        const int port = findMidiPort(*output_, index, name);
-        if (port < 0) {
-            errorText_ = "no MIDI output port named \"" + name + "\"";
-        } else {
-            output_->openPort(static_cast<unsigned int>(port), "Gizmol Output");
-            open_ = output_->isPortOpen();
-            if (!open_) errorText_ = "the MIDI output port \"" + name + "\" did not open";
-        }
+        open_ = openMidiPortNamed(*output_, index, name, "Gizmol Output");
+        if (!open_) errorText_ = "no MIDI output port named \"" + name + "\" could be opened";
     } catch (const std::exception& error) {
         errorText_ = error.what();
         open_ = false;

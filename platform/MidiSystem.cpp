@@ -16,15 +16,31 @@ namespace {
 
 std::atomic<MidiApi> currentApi{MidiApi::AlsaSequencer};
 
+/// The port names of one listing. RtMidi asks the system again for every name,
+/// so a port that comes or goes in between shifts the names.
+template <typename Port>
+std::vector<std::string> listOnce(Port& port) {
+    std::vector<std::string> names;
+    const unsigned int count = port.getPortCount();
+    for (unsigned int i = 0; i < count; ++i) names.push_back(port.getPortName(i));
+    return names;
+}
+
 template <typename Port>
 std::vector<std::string> portNames() {
     std::vector<std::string> names;
     try {
         Port port(toRtMidiApi(MidiSystem::api()), midiClientName);
-        const unsigned int count = port.getPortCount();
-        for (unsigned int i = 0; i < count; ++i) names.push_back(port.getPortName(i));
+        // Two listings in a row that agree are a consistent one.
+        names = listOnce(port);
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::vector<std::string> again = listOnce(port);
+            if (again == names) break;
+            names = std::move(again);
+        }
     } catch (const std::exception&) {
         // No such API on this machine: no ports.
+        names.clear();
     }
     return names;
 }

@@ -9,7 +9,8 @@
 namespace sarnox {
 
 int SystemMidiPortTable::midiDeviceCount() {
-    return static_cast<int>(MidiSystem::outputPortNames().size() + MidiSystem::inputPortNames().size());
+    if (!filled_) fill();
+    return systemCount_;
 }
 
 std::optional<MidiPortEntry> SystemMidiPortTable::deviceEntry(int index) {
@@ -23,6 +24,7 @@ void SystemMidiPortTable::fill() {
     entryCount_ = 0;
     const std::vector<std::string> outputs = MidiSystem::outputPortNames();
     const std::vector<std::string> inputs = MidiSystem::inputPortNames();
+    systemCount_ = static_cast<int>(outputs.size() + inputs.size());
     for (const std::string& name : outputs) {
         if (entryCount_ == maxEntries) return;
         entries_[static_cast<std::size_t>(entryCount_++)] = MidiPortEntry{name, false, true};

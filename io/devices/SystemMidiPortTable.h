@@ -10,13 +10,13 @@ namespace sarnox {
 
 /// The machine's MIDI ports for the device manager, from the API chosen in
 /// MidiSystem: the output ports first, then the input ports, in one index
-/// space. The entries are read from the system at the first deviceEntry call
-/// and kept; ports that appear later are seen by the next table made (the next
+/// space. The ports are read from the system at the first call and kept, so
+/// the count and the entries always agree; ports that appear later are seen by the next table made (the next
 /// program start). Ports past maxEntries are left out: the last inputs, or
 /// all inputs and the outputs beyond the limit.
 class SystemMidiPortTable : public MidiPortTable {
 public:
-    /// Outputs plus inputs of the system now (may exceed maxEntries).
+    /// Outputs plus inputs of the system when the ports were read (may exceed maxEntries).
     /// GUI thread; caller holds the engine lock.
     int midiDeviceCount() override;
 
@@ -29,6 +29,7 @@ private:
 
     bool filled_ = false;
     int entryCount_ = 0;
+    int systemCount_ = 0;
     std::array<MidiPortEntry, maxEntries> entries_;
 };
 

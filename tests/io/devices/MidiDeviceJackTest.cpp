@@ -129,15 +129,16 @@ protected:
 
 TEST_F(MidiDeviceJackTest, OutputPortsComeFirstThenInputPortsWithTheirDirectionInTheName) {
     SystemMidiPortTable table;
-    const int count = table.midiDeviceCount();
-    ASSERT_GE(count, 2);
+    ASSERT_GE(table.midiDeviceCount(), 2);
+    // The entries are read once; ports of other programs may come and go meanwhile.
+    int count = 0;
+    while (count < MidiPortTable::maxEntries && table.deviceEntry(count)) ++count;
     int lastOutput = -1;
     int firstInput = count;
     bool sawProbeIn = false;
     bool sawProbeOut = false;
-    for (int i = 0; i < count && i < MidiPortTable::maxEntries; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::optional<MidiPortEntry> entry = table.deviceEntry(i);
-        ASSERT_TRUE(entry) << i;
         EXPECT_NE(entry->isInput, entry->isOutput) << entry->name;
         if (entry->isOutput) lastOutput = i;
         if (entry->isInput && firstInput == count) firstInput = i;
