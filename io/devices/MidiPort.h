@@ -59,7 +59,7 @@ public:
     void reset();
 
     /// reset() when started, then closes the system port. Safe to call twice.
-    /// GUI thread; takes no lock.
+    /// GUI thread; caller holds the engine lock, or no block can reach the port any more.
     void close();
 
     /// Takes the oldest waiting message of an input; false when none waits.

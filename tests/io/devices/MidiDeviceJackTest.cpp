@@ -251,15 +251,27 @@ TEST_F(MidiDeviceJackTest, AnOutputModuleSendsABlockInOffsetOrderAtItsTickAndRes
 
     MidiEvent detuned = test::noteOn(60, 100, 200);
     detuned.detune = 25.0f;
-    source.emit() = {detuned, test::noteOff(60, 10)};
+    MidiEvent stray;  // no status byte: never sent
+    stray.data1 = 0x40;
+    stray.sampleOffset = 20;
+    MidiEvent program;
+    program.status = 0xC2;
+    program.data1 = 0x85;  // a data byte keeps its low 7 bits
+    program.sampleOffset = 30;
+    MidiEvent clock;
+    clock.status = 0xF8;
+    clock.sampleOffset = 40;
+    source.emit() = {detuned, test::noteOff(60, 10), stray, program, clock};
     {
         BlockLockGuard block;
         synth.tick(0);
     }
-    const std::vector<Bytes> sent = receiveAtProbe(2);
-    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<Bytes> sent = receiveAtProbe(4);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], (Bytes{0x80, 60, 64})) << "offset 10 leaves first";
-    EXPECT_EQ(sent[1], (Bytes{0x90, 60, 100})) << "a plain note-on: no pitch bend for the detune";
+    EXPECT_EQ(sent[1], (Bytes{0xC2, 0x05})) << "program change: two bytes";
+    EXPECT_EQ(sent[2], (Bytes{0xF8})) << "clock: one byte";
+    EXPECT_EQ(sent[3], (Bytes{0x90, 60, 100})) << "a plain note-on: no pitch bend for the detune";
 
     synth.stop();
     const std::vector<Bytes> reset = receiveAtProbe(32);
