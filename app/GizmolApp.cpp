@@ -43,10 +43,12 @@
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
 #include "factory/XmlPlatform.h"
+#include "io/devices/SystemMidiPortTable.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
 #include "platform/GuiThread.h"
 #include "platform/Log.h"
+#include "platform/MidiSystem.h"
 #include "platform/StatusText.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
@@ -198,7 +200,11 @@ void GizmolApp::startEngine() {
     MediaPool::instance();
     logLine(dashLine);
 
-    // 15. Devices
+    // 15. Devices. MIDI ports come from the ALSA sequencer unless "/MIDI/API" is "JACK".
+    const MidiApi midiApi = MidiSystem::apiFromName(config.readString("/MIDI/API", "ALSA"));
+    MidiSystem::setApi(midiApi);
+    logLine(std::string("MIDI ports through ") + (midiApi == MidiApi::JackMidi ? "JACK" : "the ALSA sequencer"));
+    DeviceManager::instance().setMidiPortTable(std::make_unique<SystemMidiPortTable>());
     DeviceManager::instance().init();
 
     // 17-18. XML parser and the module factory

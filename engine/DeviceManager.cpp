@@ -263,6 +263,16 @@ MidiDeviceRecord DeviceManager::midiDevice(int row) const {
     return inTable(midiDevices_, row) ? midiDevices_[row] : MidiDeviceRecord{};
 }
 
+std::optional<MidiPortEntry> DeviceManager::midiPortEntry(int index) const {
+    EngineLockGuard guard;
+    if (!midiPorts_ || index < 0 || index >= MidiPortTable::maxEntries) return std::nullopt;
+    try {
+        return midiPorts_->deviceEntry(index);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 int DeviceManager::slaveDeviceCount() const {
     EngineLockGuard guard;
     return static_cast<int>(slaveDevices_.size());

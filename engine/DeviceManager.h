@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/AudioDeviceRecord.h"
@@ -115,6 +116,10 @@ public:
     /// A copy of MIDI row `row` (a default, unusable row outside the table).
     /// GUI thread; takes the engine lock.
     MidiDeviceRecord midiDevice(int row) const;
+
+    /// The entry of the MIDI port table at `index` that init() read (outputs first,
+    /// then inputs); none outside the table. GUI thread; takes the engine lock.
+    std::optional<MidiPortEntry> midiPortEntry(int index) const;
 
     /// Rows of the slave table (init leaves it empty). GUI thread; takes the engine lock.
     int slaveDeviceCount() const;

@@ -3,6 +3,7 @@
 
 #include "engine/DeviceManager.h"
 #include "engine/Gizmol.h"
+#include "io/devices/MidiDevice.h"
 
 namespace sarnox {
 
@@ -32,8 +33,9 @@ std::unique_ptr<Gizmol> MidiDeviceFactory::create(const std::string& typeId) {
     return module;
 }
 
-std::unique_ptr<Gizmol> MidiDeviceFactory::makeDevice(const std::string&, int, const MidiDeviceRecord&, bool) {
-    return nullptr;
+std::unique_ptr<Gizmol> MidiDeviceFactory::makeDevice(const std::string& typeId, int row,
+                                                      const MidiDeviceRecord& record, bool master) {
+    return std::make_unique<MidiDevice>(typeId, row, record.hasInput, record.hasOutput, record.kind, master);
 }
 
 }  // namespace sarnox

@@ -19,13 +19,13 @@ public:
     MidiDeviceFactory();
 
     /// The device of the type's row, named by the record; null for an unknown
-    /// type, a row in use, or while no MIDI device module class is built in.
+    /// type or a row in use.
     /// GUI thread; takes the engine lock.
     std::unique_ptr<Gizmol> create(const std::string& typeId) override;
 
 protected:
-    /// Makes the module of a free row; `master` is the device manager's answer
-    /// (always false). None until the MIDI device module exists.
+    /// Makes the module of a free row (a MidiDevice); `master` is the device
+    /// manager's answer (always false).
     virtual std::unique_ptr<Gizmol> makeDevice(const std::string& typeId, int row, const MidiDeviceRecord& record,
                                                bool master);
 };

@@ -16,6 +16,7 @@
 #include "factory/SlaveDeviceFactory.h"
 #include "io/devices/AudioDevice.h"
 #include "io/devices/AudioStreamFixtures.h"
+#include "io/devices/MidiDevice.h"
 #include "support/ProbeGizmol.h"
 
 namespace sarnox {
@@ -186,7 +187,15 @@ TEST_F(DeviceFactoryTest, MidiTypesFollowThePortTableAndRowsInUseGiveNoModule) {
                                                  std::nullopt,  // unreadable: not listed
                                                  MidiPortEntry{"Keys", true, false},
                                              });
-    EXPECT_TRUE(MidiDeviceFactory().create("MidiOutput_0") == nullptr) << "no MIDI device module yet";
+    {
+        std::unique_ptr<Gizmol> synth = MidiDeviceFactory().create("MidiOutput_0");
+        auto* device = dynamic_cast<MidiDevice*>(synth.get());
+        ASSERT_NE(device, nullptr) << "the factory makes the MIDI device module";
+        EXPECT_EQ(device->getDeviceIndex(), 0);
+        EXPECT_EQ(device->getDeviceKind(), DeviceKind::Output);
+        EXPECT_FALSE(device->isMaster());
+        EXPECT_EQ(synth->getName(), "Synth(out)");
+    }
     ProbeMidiFactory midi;
     const std::vector<CatalogRecord> records = midi.catalog();
     EXPECT_EQ(typeIds(records), (std::vector<std::string>{"MidiInput_0", "MidiOutput_0", "MidiOutput_1"}));

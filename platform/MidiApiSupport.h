@@ -1,0 +1,48 @@
+// What the MIDI port classes of this folder share about RtMidi (included by their sources only).
+#pragma once
+
+#include <RtMidi.h>
+
+#include "platform/MidiSystem.h"
+
+namespace sarnox {
+
+/// The client name the program's MIDI ports are registered under.
+inline const char* const midiClientName = "Gizmol";
+
+/// RtMidi's number for an API.
+inline RtMidi::Api toRtMidiApi(MidiApi api) {
+    return api == MidiApi::JackMidi ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+/// The port to open: `index` when its name is `name`, else the first port of
+/// that name, else -1. GUI thread; takes no lock.
+template <typename Port>
+int findMidiPort(Port& port, int index, const std::string& name) {
+    const unsigned int count = port.getPortCount();
+    if (index >= 0 && static_cast<unsigned int>(index) < count && port.getPortName(index) == name) return index;
+    for (unsigned int i = 0; i < count; ++i)
+        if (port.getPortName(i) == name) return static_cast<int>(i);
+    return -1;
+}
+
+/// Opens the port named `name` (at `index` when it is still there) under our
+/// port name `ownName`; true when open. RtMidi opens ports by number and lists
+/// them anew each time, so a port of another program that comes or goes in
+/// between can shift the numbers: the name at the number is checked after
+/// opening, and the port opened again when it differs. GUI thread; takes no lock.
+template <typename Port>
+bool openMidiPortNamed(Port& port, int index, const std::string& name, const std::string& ownName) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int number = findMidiPort(port, index, name);
+        if (number < 0) return false;
+        port.openPort(static_cast<unsigned int>(number), ownName);
+        if (!port.isPortOpen()) return false;
+        if (port.getPortName(static_cast<unsigned int>(number)) == name) return true;
+        port.closePort();
+        index = -1;
+    }
+    return false;
+}
+
+}  // namespace sarnox
