@@ -18,7 +18,8 @@ MIDICCFilter::MIDICCFilter() : MidiStreamGizmol("com.sarnox.MIDICCFilter", "MIDI
 void MIDICCFilter::parameterChanged(int id) {
     Gizmol::parameterChanged(id);
     if (id == -1) {
-        for (int n = 0; n < 128; ++n) enabled_[static_cast<std::size_t>(n)].store(boolParameter(n), std::memory_order_relaxed);
+        for (int n = 0; n < 128; ++n)
+            enabled_[static_cast<std::size_t>(n)].store(boolParameter(n), std::memory_order_relaxed);
     } else if (id >= 0 && id < 128) {
         enabled_[static_cast<std::size_t>(id)].store(boolParameter(id), std::memory_order_relaxed);
     }

@@ -21,7 +21,9 @@ public:
     void parameterChanged(int id) override;
 
     /// Whether controller n passes. Any thread; lock-free.
-    bool passes(int controller) const { return enabled_[static_cast<std::size_t>(controller & 0x7F)].load(std::memory_order_relaxed); }
+    bool passes(int controller) const {
+        return enabled_[static_cast<std::size_t>(controller & 0x7F)].load(std::memory_order_relaxed);
+    }
 
 protected:
     void filterEvents(const MidiEventList& in, MidiEventList& out) override;

@@ -19,7 +19,8 @@ MidiChannelFilter::MidiChannelFilter() : MidiStreamGizmol("com.sarnox.MidiChanne
 void MidiChannelFilter::parameterChanged(int id) {
     Gizmol::parameterChanged(id);
     if (id == -1) {
-        for (int c = 0; c < 16; ++c) enabled_[static_cast<std::size_t>(c)].store(boolParameter(c), std::memory_order_relaxed);
+        for (int c = 0; c < 16; ++c)
+            enabled_[static_cast<std::size_t>(c)].store(boolParameter(c), std::memory_order_relaxed);
     } else if (id >= 0 && id < 16) {
         enabled_[static_cast<std::size_t>(id)].store(boolParameter(id), std::memory_order_relaxed);
     }

@@ -1,4 +1,4 @@
-// Every MIDI stream processor: created by type id, a block with busy input neither allocates nor locks, data bytes stay valid.
+// Every MIDI stream processor: created by type id; a busy block neither allocates nor locks and emits valid data bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,7 +141,8 @@ void shakeParameters(Gizmol& module, int round) {
         if (parameter->getType() == ParameterType::Boolean) {
             module.setParameterBool(id, Random::next() % 2 == 0);
         } else {
-            const float share = round % 3 == 0 ? 0.0f : round % 3 == 1 ? 1.0f : static_cast<float>(Random::next()) / 32767.0f;
+            const float drawn = static_cast<float>(Random::next()) / 32767.0f;
+            const float share = round % 3 == 0 ? 0.0f : round % 3 == 1 ? 1.0f : drawn;
             module.setParameterFloat(id, parameter->getMin() + share * (parameter->getMax() - parameter->getMin()));
         }
         module.notifyParameterChanged(id);
