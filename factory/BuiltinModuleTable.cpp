@@ -9,14 +9,29 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "midi/GizmolMIDINoteCreator.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
+#include "midi/MIDICCCreator.h"
+#include "midi/MIDICCFilter.h"
+#include "midi/MIDICCRemapper.h"
 #include "midi/MIDICCToParams.h"
+#include "midi/MIDICCValueScaler.h"
+#include "midi/MIDIMessageFilter.h"
 #include "midi/MIDINoteNumberToParam.h"
+#include "midi/MIDINoteRemapper.h"
 #include "midi/MIDINoteVelocityToParams.h"
 #include "midi/MIDIToSync.h"
 #include "midi/MIDIToValue.h"
+#include "midi/MIDITranspose.h"
+#include "midi/MidiChannelFilter.h"
+#include "midi/MidiChannelRemapper.h"
 #include "midi/MidiMonitor.h"
+#include "midi/MidiNoteFilter.h"
+#include "midi/MidiNoteShuffler.h"
 #include "midi/MidiSequencer.h"
+#include "midi/MidiSplitter.h"
+#include "midi/MidiSwitcher.h"
+#include "midi/MidiVelocityScaler.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -145,28 +160,28 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tMonitoring\t", "com.sarnox.MIDIMonitor", "MIDI Monitor", &construct<MidiMonitor>},
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteExtractor", "Note Extractor",
      &construct<GizmolMIDIToFreqAmp>},
-    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", nullptr},  // GizmolMIDINoteCreator
-    {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", nullptr},  // MIDICCCreator
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDINoteCreator", "Note Creator", &construct<GizmolMIDINoteCreator>},
+    {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", &construct<MIDICCCreator>},
     {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", &construct<MidiSequencer>},
     {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", &construct<MIDIToSync>},
     {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
-    {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", nullptr},  // MidiNoteShuffler
-    {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", nullptr},  // MidiVelocityScaler
-    {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", nullptr},  // MidiSplitter
+    {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", &construct<MidiNoteShuffler>},
+    {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", &construct<MidiVelocityScaler>},
+    {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", &construct<MidiSplitter>},
     {"MIDI\t", "com.sarnox.MIDIToValue", "MIDI To Value", &construct<MIDIToValue>},
     {"MIDI\t", "com.sarnox.MIDICCToParams", "CC To Params", &construct<MIDICCToParams>},
-    {"MIDI\t", "com.sarnox.MIDITranspose", "Note Transposer", nullptr},  // MIDITranspose
-    {"MIDI\t", "com.sarnox.MIDICCValueScaler", "CC Value Scaler", nullptr},  // MIDICCValueScaler
+    {"MIDI\t", "com.sarnox.MIDITranspose", "Note Transposer", &construct<MIDITranspose>},
+    {"MIDI\t", "com.sarnox.MIDICCValueScaler", "CC Value Scaler", &construct<MIDICCValueScaler>},
     {"MIDI\t", "com.sarnox.MIDINoteVelocityToParams", "Note Velocity To Params",
      &construct<MIDINoteVelocityToParams>},
     {"MIDI\t", "com.sarnox.MIDINoteNumberToParam", "Note Number To Param", &construct<MIDINoteNumberToParam>},
-    {"MIDI\tRemappers\t", "com.sarnox.MidiChannelRemapper", "Channel Remapper", nullptr},  // MidiChannelRemapper
-    {"MIDI\tRemappers\t", "com.sarnox.MIDINoteRemapper", "Note Remapper", nullptr},  // MIDINoteRemapper
-    {"MIDI\tRemappers\t", "com.sarnox.MIDICCRemapper", "CC Remapper", nullptr},  // MIDICCRemapper
-    {"MIDI\tFilters\t", "com.sarnox.MidiNoteFilter", "Note Filter", nullptr},  // MidiNoteFilter
-    {"MIDI\tFilters\t", "com.sarnox.MIDICCFilter", "CC Filter", nullptr},  // MIDICCFilter
-    {"MIDI\tFilters\t", "com.sarnox.MidiChannelFilter", "Channel Filter", nullptr},  // MidiChannelFilter
-    {"MIDI\tFilters\t", "com.sarnox.MIDIMessageFilter", "Message Filter", nullptr},  // MIDIMessageFilter
+    {"MIDI\tRemappers\t", "com.sarnox.MidiChannelRemapper", "Channel Remapper", &construct<MidiChannelRemapper>},
+    {"MIDI\tRemappers\t", "com.sarnox.MIDINoteRemapper", "Note Remapper", &construct<MIDINoteRemapper>},
+    {"MIDI\tRemappers\t", "com.sarnox.MIDICCRemapper", "CC Remapper", &construct<MIDICCRemapper>},
+    {"MIDI\tFilters\t", "com.sarnox.MidiNoteFilter", "Note Filter", &construct<MidiNoteFilter>},
+    {"MIDI\tFilters\t", "com.sarnox.MIDICCFilter", "CC Filter", &construct<MIDICCFilter>},
+    {"MIDI\tFilters\t", "com.sarnox.MidiChannelFilter", "Channel Filter", &construct<MidiChannelFilter>},
+    {"MIDI\tFilters\t", "com.sarnox.MIDIMessageFilter", "Message Filter", &construct<MIDIMessageFilter>},
     {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", nullptr},  // AudioBuffer
     {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", nullptr},  // AudioFileLooper
     {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
@@ -185,7 +200,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Mixing\t", "com.sarnox.CrossFader", "Cross Fader", &construct<CrossFader>},
     {"Mixing\t", "com.sarnox.Mixer", "Mixer", &construct<Mixer>},
     {"Routing\t", "com.sarnox.AudioSwitcher", "Audio Switcher", &construct<AudioSwitcher>},
-    {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", nullptr},  // MidiSwitcher
+    {"Routing\t", "com.sarnox.MIDISwitcher", "MIDI Switcher", &construct<MidiSwitcher>},
     {"Spectral\t", "com.sarnox.FFT", "FFT", &construct<FFT>},
     {"Spectral\t", "com.sarnox.iFFT", "iFFT", &construct<iFFT>},
     {"Spectral\t", "com.sarnox.SpectralResynthesizer", "Resynthesizer", &construct<SpectralResynthesizer>},
