@@ -67,6 +67,8 @@ bool SoundFileWriter::open(const std::string& targetPath, SF_INFO& info) {
         temporaryPath_.clear();
         return false;
     }
+    // Integer formats clip what lies beyond full scale instead of wrapping it round.
+    sf_command(handle_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     targetPath_ = targetPath;
     return true;
 }

@@ -36,7 +36,8 @@ public:
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
     /// Creates the temporary file and opens it with the library for the
-    /// format, rate and channels in info. False (and nothing left on disk)
+    /// format, rate and channels in info; integer formats clip samples
+    /// beyond full scale. False (and nothing left on disk)
     /// when the folder is not writable or the library refuses the format.
     bool open(const std::string& targetPath, SF_INFO& info);
 
