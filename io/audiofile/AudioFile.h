@@ -27,11 +27,11 @@ public:
     /// float, anything else -> 16-bit PCM; integer formats clip beyond full
     /// scale. bufferSize (samples) sizes the pending write buffer. Throws
     /// AudioFileException "Can not open file for writing : <path>".
-    /// GUI thread; allocates.
+    /// GUI thread; takes no lock; allocates.
     AudioFile(const std::string& path, int sampleRate, int bits, int channels, int bufferSize);
 
     /// Closes the library handle; a written file gets its header completed
-    /// and takes its name. GUI thread or the streaming thread.
+    /// and takes its name. GUI thread or the streaming thread; takes no lock.
     virtual ~AudioFile();
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
@@ -52,7 +52,7 @@ public:
     /// the header lines. Throws AudioFileException "File not found : <path>"
     /// when nothing is there, "Can not open file header : <path>" when the
     /// library cannot read it as audio (pipes, devices and files of no frame
-    /// included). GUI thread or the streaming thread.
+    /// included). GUI thread or the streaming thread; takes no lock.
     void OpenHeader();
 
     /// Bits per sample of the file's format (0 for a subtype without a fixed
@@ -66,7 +66,7 @@ public:
 
 protected:
     /// A file to be opened for reading by OpenHeader; bufferFrames is in
-    /// frames. GUI thread or the streaming thread.
+    /// frames. GUI thread or the streaming thread; takes no lock.
     AudioFile(const std::string& path, int bufferFrames);
 
     /// Library calls for the streaming thread. Reading and seeking on a file

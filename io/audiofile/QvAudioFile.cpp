@@ -55,7 +55,9 @@ bool QvAudioFile::addMarker(int frame) {
     return true;
 }
 
-void QvAudioFile::removeMarker(int frame) { markers_.erase(std::remove(markers_.begin(), markers_.end(), frame), markers_.end()); }
+void QvAudioFile::removeMarker(int frame) {
+    markers_.erase(std::remove(markers_.begin(), markers_.end(), frame), markers_.end());
+}
 
 bool QvAudioFile::OpenHeader() {
     close();

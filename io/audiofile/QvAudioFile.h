@@ -36,11 +36,11 @@ public:
     /// Files of more than this many chunks (from 196608 frames on) show a progress dialog.
     static constexpr std::int64_t chunksWithoutProgress = 5;
 
-    /// Stores the path; nothing is opened, loaded or marked. GUI thread.
+    /// Stores the path; nothing is opened, loaded or marked. GUI thread; takes no lock.
     explicit QvAudioFile(const std::string& path);
 
     /// Closes the handle if open (a written file takes its name then) and
-    /// frees the channel data. GUI thread.
+    /// frees the channel data. GUI thread; takes no lock.
     virtual ~QvAudioFile();
     QvAudioFile(const QvAudioFile&) = delete;
     QvAudioFile& operator=(const QvAudioFile&) = delete;
@@ -58,22 +58,22 @@ public:
     /// report and another dashed line. False when nothing exists at the path
     /// (nothing logged) or the library cannot read it as audio: a pipe, device
     /// or folder, an unknown format, a file of no frame (the failure is logged).
-    /// GUI thread.
+    /// GUI thread; takes no lock.
     bool OpenHeader();
 
     /// Reads the open file whole into memory and closes it: 0 when loaded,
     /// 1 when the user cancelled the progress dialog or the file is too large
-    /// to hold (nothing is kept then). GUI thread; allocates.
+    /// to hold (nothing is kept then). GUI thread; takes no lock; allocates.
     int load();
 
     /// The reading step of load: frames read, or -1 when cancelled or when the
-    /// channel data cannot be held. GUI thread; allocates.
+    /// channel data cannot be held. GUI thread; takes no lock; allocates.
     int readIntoRam();
 
     /// Opens the path for writing a WAV file (24 bits -> 24-bit PCM, 32 ->
     /// 32-bit float, anything else -> 16-bit PCM). The frames go to a
     /// temporary file that takes the path's name on close(). False when the
-    /// file cannot be created. GUI thread.
+    /// file cannot be created. GUI thread; takes no lock.
     bool openWrite(int sampleRate, int bits, int channels);
 
     /// Appends interleaved frames (each frame all channels in order) to a file
@@ -81,7 +81,7 @@ public:
     /// writing). The thread that owns the capture; does not allocate.
     std::int64_t writeFrames(const float* interleaved, std::int64_t frames);
 
-    /// Closes the library handle; a written file takes its name. GUI thread.
+    /// Closes the library handle; a written file takes its name. GUI thread; takes no lock.
     void close();
 
     /// Bits per sample of the file's format (0 for a subtype without a fixed width). Any thread; lock-free.
@@ -104,7 +104,7 @@ public:
 
     /// Largest channel data load accepts, in bytes; by default the machine's
     /// physical memory. A header asking for more is refused before anything is
-    /// allocated. GUI thread.
+    /// allocated. GUI thread; takes no lock.
     void setLoadByteLimit(std::uint64_t bytes) { loadByteLimit_ = bytes; }
     static std::uint64_t defaultLoadByteLimit();
 

@@ -41,11 +41,11 @@ public:
     /// Cancelled (1) when the user cancelled the progress dialog of a long load
     /// or the file is too large to hold, nothing pooled then; Loaded (0): the
     /// file is pooled with use count 0 and short name, and every user was told.
-    /// GUI thread; allocates.
+    /// GUI thread; takes no lock; allocates.
     MediaLoadResult load(const std::string& path);
 
     /// Removes the file and tells every user; false (silently) when the path
-    /// is not pooled or its use count is not 0. GUI thread.
+    /// is not pooled or its use count is not 0. GUI thread; takes no lock.
     bool unload(const std::string& path);
 
     /// Deletes every pooled file whatever the use counts and forgets the
@@ -53,37 +53,37 @@ public:
     /// GUI thread; no block may be running.
     void unloadAll();
 
-    /// True when the path is pooled. GUI thread.
+    /// True when the path is pooled. GUI thread; takes no lock.
     bool contains(const std::string& path) const;
 
-    /// Every pooled path, in ascending byte order of the path strings. GUI thread.
+    /// Every pooled path, in ascending byte order of the path strings. GUI thread; takes no lock.
     std::vector<std::string> loadedPaths() const;
 
-    /// The pooled file of the path, or null. GUI thread.
+    /// The pooled file of the path, or null. GUI thread; takes no lock.
     QvAudioFile* audioFile(const std::string& path) const;
 
     /// The short name of a path: the part after its last "/" (the whole path
     /// without one); the whole path when another pooled file has that name
     /// already. Recorded for a pooled path on first request, so it never
-    /// changes while the file stays pooled. GUI thread.
+    /// changes while the file stays pooled. GUI thread; takes no lock.
     std::string shortName(const std::string& path);
 
     /// The path pooled under a short name, or the name itself when no pooled
-    /// file goes by it (so a module may keep either). GUI thread.
+    /// file goes by it (so a module may keep either). GUI thread; takes no lock.
     std::string pathForName(const std::string& name) const;
 
-    /// Registers a user once (again changes nothing); not owned. GUI thread.
+    /// Registers a user once (again changes nothing); not owned. GUI thread; takes no lock.
     void addUser(MediaPoolUser* user);
-    /// Unregisters a user if registered. GUI thread.
+    /// Unregisters a user if registered. GUI thread; takes no lock.
     void removeUser(MediaPoolUser* user);
 
     /// Add 1 to, or subtract 1 from, the path's use count (an absent count
-    /// starts from 0; no bounds). GUI thread.
+    /// starts from 0; no bounds). GUI thread; takes no lock.
     void incrementUseCount(const std::string& path);
     void decrementUseCount(const std::string& path);
 
     /// The path's use count (0 when it has none), after the releases posted
-    /// from the processing thread are applied. GUI thread.
+    /// from the processing thread are applied. GUI thread; takes no lock.
     int useCount(const std::string& path);
 
     /// Posts the release of a pooled file by a module on the processing
@@ -93,22 +93,22 @@ public:
     /// Processing thread only; does not allocate.
     void postRelease(const QvAudioFile* file);
 
-    /// Applies the releases posted from the processing thread. GUI thread.
+    /// Applies the releases posted from the processing thread. GUI thread; takes no lock.
     void applyPostedReleases();
 
     /// Builds the open-file wildcard and the format names from the library's
     /// list of major formats, writing one line per format; start-up calls it
-    /// once. GUI thread.
+    /// once. GUI thread; takes no lock.
     void fileDialogWildcard();
 
     /// The wildcard: "All Files|*.*", then per major format
-    /// "|<name> (*.<ext>)|*.<ext>". Empty before fileDialogWildcard. GUI thread.
+    /// "|<name> (*.<ext>)|*.<ext>". Empty before fileDialogWildcard. GUI thread; takes no lock.
     const std::string& getFileDialogWildcard() const { return wildcard_; }
     const std::string& audioWildcard() const { return wildcard_; }
 
     /// The name of the major format of a file (its format code masked with
     /// 0x0FFF0000), from the names fileDialogWildcard recorded; empty when
-    /// unknown. GUI thread.
+    /// unknown. GUI thread; takes no lock.
     std::string formatName(const SF_INFO& info);
 
     ~MediaPool() override;
