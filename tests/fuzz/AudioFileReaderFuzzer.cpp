@@ -52,9 +52,9 @@ constexpr std::uint64_t loadByteLimit = 64u << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The library's header reports would drown the fuzzer's own output.
+    // The header reports would drown the fuzzer's own output. The library's
+    // error lines go to standard error: run with -close_fd_mask=2 to hide them.
     if (!std::freopen("/dev/null", "w", stdout)) return 0;
-    if (!std::freopen("/dev/null", "w", stderr)) return 0;
     char folderTemplate[] = "/tmp/gizmol-audio-fuzz-XXXXXX";
     if (!::mkdtemp(folderTemplate)) std::abort();
     inputPath = std::string(folderTemplate) + "/input";
