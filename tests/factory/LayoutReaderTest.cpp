@@ -175,7 +175,7 @@ TEST_F(LayoutReaderStartupTest, PolyphonyAdaptersAreReadAndWrittenThroughTheStar
     // The golden file, its media entry pointing at a file of the test folder;
     // an adapter's voice 0 bears the adapter's name.
     const std::string media = folder.file("loop & \"one\".wav");
-    writeFile(media, "RIFF");
+    test::writeRampFile(media, 16);
     std::string text = goldenText();
     text.replace(text.find("@TEMP@"), 6, folder.path().string());
     const std::string voiceName = "displayName=\"Voice\" zoom";
