@@ -74,14 +74,6 @@ void logAudioFileTypes() {
     char version[1024] = {};
     sf_command(nullptr, SFC_GET_LIB_VERSION, version, sizeof version - 1);
     logLine(std::string("Using ") + version + " supporting these file types:");
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0 && info.name)
-            logLine(std::string(info.name) + " (*." + (info.extension ? info.extension : "") + ")");
-    }
 }
 
 }  // namespace
@@ -197,7 +189,7 @@ void GizmolApp::startEngine() {
 
     // 14. Audio files and the media pool
     logAudioFileTypes();
-    MediaPool::instance();
+    MediaPool::instance().fileDialogWildcard();  // completes the list of file types
     logLine(dashLine);
 
     // 15. Devices. MIDI ports come from the ALSA sequencer unless "/MIDI/API" is "JACK".

@@ -690,8 +690,7 @@ void XMLSerializer::buildMediaPool(const DOMElement& element) {
         if (!requireAttributes(*entry, {"filename"})) continue;
         const std::string fileName = attributeOr(*entry, "filename");
         const MediaLoadResult result = MediaPool::instance().load(resolveReadPath(fileName));
-        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio ||
-            result == MediaLoadResult::Failed) {
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio) {
             UserNotifier::error(tr("Gizmol Error"), tr("Unable to load : ") + fileName);
         }
     }

@@ -6,11 +6,10 @@ namespace sarnox {
 /// The result of MediaPool::load. Callers compare with these numbers.
 enum class MediaLoadResult : int {
     Loaded = 0,         ///< the file is held in the pool now
-    Cancelled = 1,      ///< reading the audio data was given up (the user cancelled)
+    Cancelled = 1,      ///< the user cancelled the load, or the file is too large to hold; nothing is pooled
     AlreadyPooled = 2,  ///< the pool already holds a file of that path
     NotFound = 3,       ///< no file exists at the path
-    NotAudio = 4,       ///< the file cannot be opened as audio (not a regular file, or not an audio format)
-    Failed = 5,         ///< any other failure of reading
+    NotAudio = 4,       ///< the file cannot be opened as audio (not a regular file, not an audio format, no frame)
 };
 
 }  // namespace sarnox

@@ -13,6 +13,7 @@
 #include "factory/GroupFactory.h"
 #include "factory/GroupLibraryFixture.h"
 #include "io/mediapool/MediaPool.h"
+#include "support/TestAudioFiles.h"
 
 namespace sarnox {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(GroupFactoryCreateTest, AGroupFileCanPoolOnlyRegularFiles) {
     const std::string pipe = base() + "/pipe.wav";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::string sound = base() + "/sound.wav";
-    test::writeWholeFile(sound, "RIFF");
+    test::writeRampFile(sound, 16);
     const std::string mediaPool = "\t<MediaPool>\n\t\t<MediaEntry filename=\"" + pipe +
                                   "\"/>\n\t\t<MediaEntry filename=\"/dev/zero\"/>\n\t\t<MediaEntry filename=\"" +
                                   sound + "\"/>\n\t</MediaPool>\n";

@@ -27,6 +27,7 @@
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/TestAudioFiles.h"
 
 namespace sarnox {
 namespace {
@@ -81,7 +82,7 @@ protected:
     /// The golden file with its media entry pointing at a file of the test folder.
     std::string goldenFile() {
         const std::string media = folder.file("loop & \"one\".wav");
-        writeFile(media, "RIFF");
+        test::writeRampFile(media, 16);
         std::string text = goldenText();
         const std::string mark = "@TEMP@";
         text.replace(text.find(mark), mark.size(), folder.path().string());
@@ -174,7 +175,7 @@ TEST_F(LayoutReaderStartupTest, PolyphonyAdaptersAreReadAndWrittenThroughTheStar
     // The golden file, its media entry pointing at a file of the test folder;
     // an adapter's voice 0 bears the adapter's name.
     const std::string media = folder.file("loop & \"one\".wav");
-    writeFile(media, "RIFF");
+    test::writeRampFile(media, 16);
     std::string text = goldenText();
     text.replace(text.find("@TEMP@"), 6, folder.path().string());
     const std::string voiceName = "displayName=\"Voice\" zoom";
@@ -407,7 +408,7 @@ TEST_F(LayoutReaderTest, ModulesRestoreTheirCustomDataWhenTheyArriveInAGroupFile
 
 TEST_F(LayoutReaderTest, MediaEntriesMustBeRegularFilesAndMissingOnesAreReported) {
     const std::string good = folder.file("good.wav");
-    writeFile(good, "RIFF");
+    test::writeRampFile(good, 16);
     const std::string fifo = folder.file("pipe.wav");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     MediaPool::instance().load(good);  // already pooled: nothing shown

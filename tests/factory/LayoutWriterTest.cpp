@@ -24,6 +24,7 @@
 #include "factory/XmlParser.h"
 #include "platform/AtomicFileWriter.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/TestAudioFiles.h"
 
 namespace sarnox {
 namespace {
@@ -173,7 +174,7 @@ protected:
 
 TEST_F(LayoutWriterTest, LayoutIsWrittenByteForByteAsTheGoldenFile) {
     const std::string mediaFile = folder.file("loop & \"one\".wav");
-    std::ofstream(mediaFile) << "RIFF";
+    test::writeRampFile(mediaFile, 16);
     GoldenLayout golden(mediaFile);
 
     XMLSerializer serializer(0, true);

@@ -31,9 +31,11 @@ bool RecordingNotifier::askYesNo(const std::string& title, const std::string& te
     return answer_;
 }
 
-std::unique_ptr<ProgressReporter> RecordingNotifier::beginProgress(const std::string& title, const std::string&, int,
-                                                                   bool) {
+std::unique_ptr<ProgressReporter> RecordingNotifier::beginProgress(const std::string& title, const std::string& text,
+                                                                   int maximum, bool) {
     progressTitles.push_back(title);
+    progressTexts.push_back(text);
+    progressMaximums.push_back(maximum);
     return std::make_unique<RecordingProgress>(progressValues, cancelAt_);
 }
 

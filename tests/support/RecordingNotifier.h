@@ -33,6 +33,8 @@ public:
     std::vector<Message> messages;
     std::vector<Message> questions;
     std::vector<std::string> progressTitles;
+    std::vector<std::string> progressTexts;
+    std::vector<int> progressMaximums;
     std::vector<int> progressValues;
 
 private:
