@@ -127,8 +127,8 @@ bool takeLock(SharedSemaphoreMemory* memory, std::int64_t deadlineNanos) {
         sched_yield();
         if ((spins & 255) != 255) continue;
         const std::int64_t now = monotonicNanos();
-        if (now > deadlineNanos) return false;
-        // Held for a while: is the holder still there?
+        // Held for a while: is the holder still there? (Asked before the
+        // deadline counts, so a slow machine still recovers a dead holder's lock.)
         std::int32_t owner = __atomic_load_n(&memory->lockOwner, __ATOMIC_ACQUIRE);
         if (owner > 0) {
             ownerlessSince = 0;
@@ -151,6 +151,7 @@ bool takeLock(SharedSemaphoreMemory* memory, std::int64_t deadlineNanos) {
                 break;
             }
         }
+        if (now > deadlineNanos) return false;
     }
     claimLock(memory, self);
     return true;
