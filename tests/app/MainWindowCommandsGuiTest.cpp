@@ -237,9 +237,9 @@ TEST_F(MainWindowCommandsTest, SaveAsAddsTheExtensionUnlessThePathHoldsItAnywher
                           {file("take.gizmol"), file("take.gizmol")}};
     GizmolMainWindow& window = open();
     for (const Case& c : cases) {
+        const std::string before = window.getDocument()->getFileName();
         submitEdit();
-        ASSERT_EQ(title(), "Sarnox Gizmol [ " + window.getDocument()->getFileName() +
-                               (window.getDocument()->getFileName().empty() ? "unnamed" : "") + " ]*");
+        ASSERT_EQ(title(), "Sarnox Gizmol [ " + (before.empty() ? std::string("unnamed") : before) + " ]*");
         guiApp().fileAnswers.push_back(c.chosen);
         wxCommandEvent event;
         window.onSaveAs(event);
