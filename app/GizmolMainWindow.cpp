@@ -19,6 +19,7 @@
 #include <wx/toolbar.h>
 
 #include "app/AppPaths.h"
+#include "app/ClipboardCommandMaker.h"
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
@@ -91,7 +92,10 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
     Bind(wxEVT_MENU, &GizmolMainWindow::onUndo, this, wxID_UNDO);
     Bind(wxEVT_MENU, &GizmolMainWindow::onRedo, this, wxID_REDO);
     Bind(wxEVT_MENU, &GizmolMainWindow::onRecentFile, this, wxID_FILE1, wxID_FILE9);
-    for (int later : {int(wxID_CUT), int(wxID_COPY), int(wxID_PASTE), int(wxID_PREFERENCES), int(idScanPlugins),
+    Bind(wxEVT_MENU, &GizmolMainWindow::onCut, this, wxID_CUT);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onCopy, this, wxID_COPY);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onPaste, this, wxID_PASTE);
+    for (int later : {int(wxID_PREFERENCES), int(idScanPlugins),
                       int(idResetHistory), int(idMediaPool), int(wxID_HELP_CONTENTS), int(wxID_ABOUT),
                       int(idVersionCheck), int(idImport)})
         Bind(wxEVT_MENU, &GizmolMainWindow::onNotYetAvailable, this, later);
@@ -356,6 +360,14 @@ void GizmolMainWindow::onIdleTimer(wxTimerEvent&) { GuiIdleGenerator::instance()
 
 void GizmolMainWindow::onRefreshTimer(wxTimerEvent&) { NonGuiIdleGenerator::instance().idle(); }
 
+void GizmolMainWindow::markShownGroupModified() {
+    GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
+    if (!shown && document_) shown = document_->getRootGroup();
+    if (!shown) return;
+    shown->setModified(true);
+    updateTitle();
+}
+
 void GizmolMainWindow::updateParentGroupTool() {
     GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
     if (toolBar_) {
@@ -483,10 +495,20 @@ void GizmolMainWindow::onNew(wxCommandEvent&) {
     else document_->newLayout();
     document_->getRootGroup()->setModified(false);
     patchbay_->setGroup(document_->getRootGroup());
+    // The patchbay sets its view up again for the new layout.
+    wxSizeEvent resized(patchbayWindow_->GetSize(), patchbayWindow_->GetId());
+    resized.SetEventObject(patchbayWindow_);
+    patchbayWindow_->GetEventHandler()->ProcessEvent(resized);
     patchbayWindow_->Refresh();
     drawingEnabled.store(true, std::memory_order_relaxed);
     updateParentGroupTool();
     updateTitle();
+}
+
+bool GizmolMainWindow::confirmOverwrite(const std::string& path) {
+    if (!fileExists(path)) return true;
+    wxMessageDialog box(this, T("File exists. Overwrite?"), T("Save as..."), wxYES_NO | wxICON_QUESTION);
+    return box.ShowModal() == wxID_YES;
 }
 
 bool GizmolMainWindow::saveTo(const std::string& path) {
@@ -509,6 +531,11 @@ void GizmolMainWindow::onSave(wxCommandEvent& event) {
             return;
         }
         path = withLayoutExtension(path);
+        // A name chosen here may be taken, as in Save As.
+        if (!confirmOverwrite(path)) {
+            event.Skip();
+            return;
+        }
     }
     if (!saveTo(path)) event.Skip();
 }
@@ -529,26 +556,66 @@ void GizmolMainWindow::onSaveAs(wxCommandEvent& event) {
         return;
     }
     path = withLayoutExtension(path);
-    if (fileExists(path)) {
-        wxMessageDialog box(this, T("File exists. Overwrite?"), T("Save as..."), wxYES_NO | wxICON_QUESTION);
-        if (box.ShowModal() != wxID_YES) {
-            event.Skip();
-            return;
-        }
+    if (!confirmOverwrite(path)) {
+        event.Skip();
+        return;
     }
     if (!saveTo(path)) event.Skip();
 }
 
 void GizmolMainWindow::onSetDefault(wxCommandEvent&) {
     if (!patchbay_) return;
+    // Another file was written: the layout's own file still lacks the changes.
+    bool wasModified = document_->isModified();
     document_->saveLayout(basePath("layouts/default.gizmol"), false);
+    if (wasModified) document_->getRootGroup()->setModified(true);
 }
 
 void GizmolMainWindow::onUndo(wxCommandEvent&) {
     if (commands_->CanUndo()) commands_->Undo();
+    updateTitle();
 }
 
-void GizmolMainWindow::onRedo(wxCommandEvent&) { commands_->Redo(); }
+void GizmolMainWindow::onRedo(wxCommandEvent&) {
+    commands_->Redo();
+    updateTitle();
+}
+
+// ---- Clipboard ----
+
+void GizmolMainWindow::submitClipboardCommand(wxCommand* command) {
+    if (command) commands_->Submit(command, true);
+    else if (!clipboard_) SetStatusText(T("Not available in this build"), helpField);
+}
+
+void GizmolMainWindow::onCut(wxCommandEvent&) {
+    if (!patchbay_) return;
+    submitClipboardCommand(clipboard_ ? clipboard_->makeCutOrCopy(*patchbay_, ClipboardCommandMaker::Mode::Cut,
+                                                                  T("Cut Selection"))
+                                      : nullptr);
+    patchbay_->setPasteCount(0);
+    patchbay_->updateEditMenus();
+    updateTitle();
+}
+
+void GizmolMainWindow::onCopy(wxCommandEvent&) {
+    if (!patchbay_) return;
+    submitClipboardCommand(clipboard_ ? clipboard_->makeCutOrCopy(*patchbay_, ClipboardCommandMaker::Mode::Copy,
+                                                                  T("Copy Selection"))
+                                      : nullptr);
+    patchbay_->setPasteCount(1);
+    patchbay_->updateEditMenus();
+    updateTitle();
+}
+
+void GizmolMainWindow::onPaste(wxCommandEvent&) {
+    if (!patchbay_) return;
+    submitClipboardCommand(clipboard_ ? clipboard_->makePaste(*patchbay_) : nullptr);
+    // The count moves on whatever the paste did.
+    patchbay_->setPasteCount(patchbay_->getPasteCount() + 1);
+    patchbay_->updateEditMenus();
+    updateTitle();
+}
 
 void GizmolMainWindow::onToggleToolFrame(wxCommandEvent& event) {
     const char* name = event.GetId() == idParameters   ? "ParameterPoolGUI"

@@ -12,12 +12,14 @@
 #include "engine/StatusTextSlot.h"
 #include "engine/TimerRectifier.h"
 
+class wxCommand;
 class wxCommandProcessor;
 class wxFileHistory;
 class wxToolBar;
 
 namespace sarnox {
 
+class ClipboardCommandMaker;
 class GizmolDocument;
 class PatchbayView;
 
@@ -78,6 +80,17 @@ public:
     /// Any thread; lock-free (a text posted while another is being stored is dropped).
     void setStatusMessage(const std::string& text);
 
+    /// Marks the group shown in the patchbay modified and refreshes the title:
+    /// for the user's edits that leave the modified flag alone (parameter
+    /// values set in editors, processing modes, tempo sync, renames, exported
+    /// parameters), so that closing asks before they are lost. Data a module
+    /// writes for itself does not come here.
+    void markShownGroupModified();
+
+    /// Where Cut, Copy and Paste get their commands (not owned; null: the
+    /// commands only keep the paste count).
+    void setClipboardCommands(ClipboardCommandMaker* maker) { clipboard_ = maker; }
+
     /// Enables the parent-group tool exactly when the shown group has a parent.
     void updateParentGroupTool();
 
@@ -125,6 +138,9 @@ public:
     void onClose(wxCloseEvent& event);
     void onUndo(wxCommandEvent& event);
     void onRedo(wxCommandEvent& event);
+    void onCut(wxCommandEvent& event);
+    void onCopy(wxCommandEvent& event);
+    void onPaste(wxCommandEvent& event);
     void onParentGroup(wxCommandEvent& event);
     void onToggleToolFrame(wxCommandEvent& event);
     void onNotYetAvailable(wxCommandEvent& event);
@@ -142,11 +158,14 @@ private:
     void loadFileHistory();
     void stopTimers();
     bool saveTo(const std::string& path);
+    bool confirmOverwrite(const std::string& path);
+    void submitClipboardCommand(wxCommand* command);
 
     std::unique_ptr<wxCommandProcessor> commands_;
     std::unique_ptr<wxFileHistory> fileHistory_;
     std::unique_ptr<GizmolDocument> document_;
     PatchbayView* patchbay_ = nullptr;
+    ClipboardCommandMaker* clipboard_ = nullptr;
     wxWindow* patchbayWindow_ = nullptr;
     wxToolBar* toolBar_ = nullptr;
     wxBitmap switchOff_;

@@ -1,4 +1,4 @@
-// What the main window and the document ask of the patchbay: the group it shows.
+// What the main window and the document ask of the patchbay: the group it shows, the paste count, the Edit menu.
 #pragma once
 
 namespace sarnox {
@@ -20,6 +20,19 @@ public:
 
     /// Redraws the whole view.
     virtual void refreshView() = 0;
+
+    /// Brings the enabled state of Cut, Copy, Paste and Delete up to date.
+    /// The default does nothing.
+    virtual void updateEditMenus() {}
+
+    /// Pastes since the last cut (counting from 0) or copy (from 1): a paste
+    /// moves what it inserts by 10 x count scene units in x and in y, and the
+    /// count is the copy number of the pasted modules' names.
+    unsigned getPasteCount() const { return pasteCount_; }
+    void setPasteCount(unsigned count) { pasteCount_ = count; }
+
+private:
+    unsigned pasteCount_ = 0;
 };
 
 }  // namespace sarnox

@@ -5,7 +5,7 @@ gizmolPackages=(
   portaudio19-dev librtmidi-dev libsndfile1-dev libcurl4-openssl-dev libxerces-c-dev libmuparser-dev
   libftgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  jackd2 libjack-jackd2-dev xvfb xauth libxtst-dev libgl1-mesa-dri
+  jackd2 libjack-jackd2-dev xvfb xauth libxtst-dev libgl1-mesa-dri jwm
   dragonfly-reverb-vst
 )
 

@@ -1,10 +1,13 @@
 // Black-box test of the gizmol executable: start on the X display without a window manager or audio device,
-// wait for the titled main window, quit with Ctrl+Q, then read the log and the configuration it left.
+// wait for the titled main window, quit with Ctrl+Q, then read the log and the configuration it left; and the
+// window-state keys at close, on a private display with a window manager.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +141,7 @@ protected:
             for (const char* replaced :
                  {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "ASAN_OPTIONS="})
                 if (text.rfind(replaced, 0) == 0) text.clear();
+            if (!displayName_.empty() && text.rfind("DISPLAY=", 0) == 0) text = "DISPLAY=" + displayName_;
             if (!text.empty()) environment.push_back(text);
         }
         environment.push_back("HOME=" + (dir_.path() / "home").string());
@@ -207,6 +211,8 @@ protected:
     }
 
     TempDir dir_;
+    /// The X display the program runs on (empty: the tests' own).
+    std::string displayName_;
     std::optional<int> exited_;
     int baseDirectoryQuestions_ = 0;
 };
@@ -356,6 +362,210 @@ TEST_F(GizmolExecutableTest, CancelledBaseDirectoryQuestionRunsOnTheDataFolderAn
     EXPECT_TRUE(fs::is_regular_file(fallback + "/layouts/Gizmol.dtd")) << "filled from the program's data";
     AppConfig::useFolderForTests(configHome());
     EXPECT_FALSE(AppConfig::instance().hasEntry("/base_dir")) << "asked again at the next start";
+    AppConfig::useFolderForTests("");
+}
+
+// ---- Window states under a window manager ----
+
+/// A program on the PATH, or an empty text.
+std::string onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const fs::path candidate = fs::path(folder) / name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+/// The atoms of one window property (empty when it is not there).
+std::vector<Atom> atomList(Display* display, Window window, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32) {
+            auto* values = reinterpret_cast<unsigned long*>(data);
+            atoms.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return atoms;
+}
+
+bool hasAtom(Display* display, Window window, const char* property, const char* atom) {
+    const std::vector<Atom> atoms = atomList(display, window, property);
+    return std::find(atoms.begin(), atoms.end(), XInternAtom(display, atom, False)) != atoms.end();
+}
+
+/// The executable on an X display of its own with a window manager (jwm), so
+/// that its main window can really be maximised and minimised. The display
+/// is private: a window manager on the shared one would move the other
+/// tests' windows.
+class GizmolWindowStateTest : public GizmolExecutableTest {
+protected:
+    void SetUp() override {
+        GizmolExecutableTest::SetUp();
+        const std::string xvfb = onPath("Xvfb");
+        const std::string jwm = onPath("jwm");
+        if (xvfb.empty() || jwm.empty()) GTEST_SKIP() << "needs Xvfb and jwm (scripts/packages.sh installs them)";
+
+        // Xvfb picks a free display and writes its number into the pipe.
+        int numberPipe[2];
+        ASSERT_EQ(pipe(numberPipe), 0);
+        const std::string fd = std::to_string(numberPipe[1]);
+        xvfb_ = spawn({xvfb, "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        close(numberPipe[1]);
+        std::string number;
+        pollfd wait{numberPipe[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 20000) > 0 && read(numberPipe[0], &c, 1) == 1 && c != '\n') number += c;
+        close(numberPipe[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        displayName_ = ":" + number;
+
+        display_ = XOpenDisplay(displayName_.c_str());
+        ASSERT_NE(display_, nullptr);
+        manager_ = spawn({jwm, "-display", displayName_});
+        // The manager is up once it names itself on the root window.
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (atomList(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK").empty()) {
+            ASSERT_LT(Clock::now(), deadline) << "jwm did not start";
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        for (pid_t pid : {manager_, xvfb_}) {
+            if (pid <= 0) continue;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    pid_t spawn(std::vector<std::string> words) {
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+    }
+
+    /// The program's main window among the manager's clients.
+    std::optional<Window> mainWindow(pid_t pid) {
+        auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < deadline) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+            for (Atom client : atomList(display_, DefaultRootWindow(display_), "_NET_CLIENT_LIST")) {
+                Window window = static_cast<Window>(client);
+                if (windowProcess(display_, window) != pid) continue;
+                const std::string title = windowTitle(display_, window);
+                if (title.rfind("Sarnox Gizmol [", 0) == 0) return window;
+                // The groups library's first-scan box.
+                if (title == "Sarnox Gizmol") pressKeys(display_, window, 0, XK_Return);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::nullopt;
+    }
+
+    /// Asks the manager to add (true) or remove the maximised state.
+    void maximize(Window window, bool on) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = on ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display_);
+    }
+
+    /// Waits until the window's state has (or lacks) the atom.
+    bool waitForState(Window window, const char* atom, bool present) {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            if (hasAtom(display_, window, "_NET_WM_STATE", atom) == present) {
+                // Let the program take the change in as well.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    /// Ends the program with SIGTERM (the usual close sequence); its wait status.
+    std::optional<int> terminate(pid_t pid) {
+        kill(pid, SIGTERM);
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) != pid) {
+            if (Clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return status;
+    }
+
+    Display* display_ = nullptr;
+    pid_t xvfb_ = 0;
+    pid_t manager_ = 0;
+};
+
+TEST_F(GizmolWindowStateTest, MaximisedCloseKeepsTheGeometryAndReopensMaximisedMinimisedCloseStoresNone) {
+    AppConfig::useFolderForTests(configHome());
+    const std::pair<const char*, long> seeded[] = {
+        {"/TopFrame/x", 100}, {"/TopFrame/y", 80}, {"/TopFrame/w", 700}, {"/TopFrame/h", 500}};
+    for (auto [key, value] : seeded) AppConfig::instance().writeLong(key, value);
+    AppConfig::instance().flush();
+    AppConfig::useFolderForTests("");
+
+    // Maximised at close: the flag only, the last saved geometry stays.
+    pid_t pid = start({});
+    ASSERT_NE(pid, 0);
+    std::optional<Window> window = mainWindow(pid);
+    ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    maximize(*window, true);
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true));
+    std::optional<int> status = terminate(pid);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_TRUE(AppConfig::instance().readBool("/MainWindow/Maximized", false));
+    for (auto [key, value] : seeded) EXPECT_EQ(AppConfig::instance().readLong(key, -1), value) << key;
+    for (auto [key, value] : seeded) AppConfig::instance().deleteEntry(key);
+    AppConfig::instance().flush();
+    AppConfig::useFolderForTests("");
+
+    // The next start opens maximised; minimised at close: not maximised, no geometry.
+    pid = start({});
+    ASSERT_NE(pid, 0);
+    window = mainWindow(pid);
+    ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << "opens maximised";
+    maximize(*window, false);
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false));
+    XIconifyWindow(display_, *window, DefaultScreen(display_));
+    XFlush(display_);
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_HIDDEN", true));
+    status = terminate(pid);
+    ASSERT_TRUE(status);
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_FALSE(AppConfig::instance().readBool("/MainWindow/Maximized", true));
+    for (auto [key, value] : seeded) EXPECT_FALSE(AppConfig::instance().hasEntry(key)) << key;
     AppConfig::useFolderForTests("");
 }
 

@@ -1,0 +1,35 @@
+// ClipboardCommandMaker: where the main window's Cut, Copy and Paste get their undoable commands.
+#pragma once
+
+#include <wx/string.h>
+
+class wxCommand;
+
+namespace sarnox {
+
+class PatchbayView;
+
+/// Makes the undoable clipboard commands of the Edit menu. The patchbay's
+/// clipboard code installs one in the main window at start-up
+/// (GizmolMainWindow::setClipboardCommands); the main window submits what it
+/// makes to its command processor, which owns the command from then on, and
+/// keeps the paste count itself. GUI thread.
+class ClipboardCommandMaker {
+public:
+    /// What a cut-or-copy command does with the selection.
+    enum class Mode { Cut = 0, Copy = 1 };
+
+    virtual ~ClipboardCommandMaker() = default;
+
+    /// A new command that cuts or copies the selection of the patchbay's scene
+    /// in the group it shows, named `name` ("Cut Selection", "Copy Selection");
+    /// null when there is nothing to submit.
+    virtual wxCommand* makeCutOrCopy(PatchbayView& patchbay, Mode mode, const wxString& name) = 0;
+
+    /// A new command that pastes the clipboard's selection text into the
+    /// group the patchbay shows, moved by the patchbay's paste count as it
+    /// stands when the command runs; null when there is nothing to submit.
+    virtual wxCommand* makePaste(PatchbayView& patchbay) = 0;
+};
+
+}  // namespace sarnox
