@@ -399,6 +399,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         fresh.sampleInCount = c.sampleIn;
         fresh.sampleInRows = allocRows(c.sampleIn, block, "_sampleIn", ok);
         if (fresh.sampleInRows) fresh.sampleInPointers.assign(fresh.sampleInRows, fresh.sampleInRows + c.sampleIn);
+        fresh.sampleInConstant.assign(c.sampleIn, 1);
         makeMidiLists(fresh.midiIn, c.midiIn);
         fresh.frequencyInCount = c.frequencyIn;
         fresh.frequencyInFrames = allocFrames(c.frequencyIn, frames, frameLength, "_frequencyIn", ok);
@@ -646,6 +647,7 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
     const int frameLength = s.frameLength;
     float** magnitudeScratch = s.magnitudeScratch.data();
     float** frequencyScratch = s.frequencyScratch.data();
+    std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
 
     for (const InputLink& link : inputLinks_) {
         Gizmol* producer = link.producer;
@@ -658,18 +660,20 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
         switch (input.type) {
             case ChannelType::Samples: {
                 if (u >= s.sampleInCount) break;
+                int answer = 0;
                 if (!summed) {
                     // The input reads the producer's buffer in place.
-                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
-                                                  &s.midiScratch, magnitudeScratch, frequencyScratch) == 0)
-                        pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
+                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
+                                                       &s.midiScratch, magnitudeScratch, frequencyScratch);
+                    if (answer == 0) pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
                 } else {
                     s.sampleInPointers[u] = s.sampleInRows[u];
-                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
-                                                  magnitudeScratch, frequencyScratch) != 0 &&
-                        samples)
-                        addBlock(s.sampleInRows[u], samples, block);
+                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                                                       magnitudeScratch, frequencyScratch);
+                    if (answer != 0 && samples) addBlock(s.sampleInRows[u], samples, block);
                 }
+                if (answer != 0 && !producer->isSampleOutputConstant(link.producerChannelId))
+                    s.sampleInConstant[u] = 0;
                 break;
             }
             case ChannelType::Midi: {

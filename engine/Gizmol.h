@@ -356,6 +356,28 @@ public:
     /// Frequency output frames [channel][frame]. Processing thread only; does not allocate.
     float*** getFrequencyOutputs() { return store_.frequencyOutFrames; }
 
+    /// Per-block facts a kernel may use (opt-in: a module that ignores them works
+    /// as before). True when at least one link feeds sample input `index`; an
+    /// unlinked input reads as a row of zeros. Processing thread only; does not allocate.
+    bool isSampleInputLinked(std::uint32_t index) const {
+        return index < store_.sampleInCount && store_.inputs[index].linkCount > 0;
+    }
+
+    /// True when every sample of sample input `index` holds one value for the
+    /// block being processed: an unlinked input, or one fed only by outputs that
+    /// say so (isSampleOutputConstant) or by inactive producers. Set by the pull
+    /// before processSamples; a kernel may then read element 0 and compute its
+    /// coefficients once. Processing thread only; does not allocate.
+    bool isSampleInputConstant(std::uint32_t index) const {
+        return index < store_.sampleInCount && store_.sampleInConstant[index] != 0;
+    }
+
+    /// Whether sample output `channelId` holds one value over every block
+    /// (a constant source); the base answers false. Producers of such outputs
+    /// override it so that their consumers can skip per-sample work.
+    /// Processing thread only; does not allocate.
+    virtual bool isSampleOutputConstant(std::uint16_t /*channelId*/) const { return false; }
+
     /// Zero the own sample input rows. Processing thread only; does not allocate.
     void clearSampleInputs();
     /// Zero every own magnitude input frame. Processing thread only; does not allocate.
@@ -497,6 +519,7 @@ private:
 
         float** sampleInRows = nullptr;
         std::vector<float*> sampleInPointers;
+        std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
         std::vector<MidiEventList> midiIn;
         float*** magnitudeInFrames = nullptr;
         std::vector<float*> magnitudeInPointerStore;
