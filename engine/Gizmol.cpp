@@ -422,8 +422,6 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         // Scratch objects of the pull.
         fresh.magnitudeScratch.assign(static_cast<std::size_t>(frames), nullptr);
         fresh.frequencyScratch.assign(static_cast<std::size_t>(frames), nullptr);
-        fresh.midiScratch.reserve(kMidiListCapacity);
-        fresh.midiScratch2.reserve(kMidiListCapacity);
     }
     // A module that could not get all its buffers has none: nothing half-built is left to pull.
     if (!ok) fresh.release();
@@ -664,11 +662,11 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 if (!summed) {
                     // The input reads the producer's buffer in place.
                     answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
-                                                       &s.midiScratch, magnitudeScratch, frequencyScratch);
+                                                       nullptr, magnitudeScratch, frequencyScratch);
                     if (answer == 0) pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
                 } else {
                     s.sampleInPointers[u] = s.sampleInRows[u];
-                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                                        magnitudeScratch, frequencyScratch);
                     if (answer != 0 && samples) addBlock(s.sampleInRows[u], samples, block);
                 }
@@ -678,9 +676,9 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
             }
             case ChannelType::Midi: {
                 if (u >= s.midiIn.size()) break;
-                producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                // The producer appends its events to the input list itself.
+                producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[u],
                                           magnitudeScratch, frequencyScratch);
-                appendEvents(s.midiIn[u], s.midiScratch);
                 break;
             }
             case ChannelType::Magnitudes:
@@ -692,14 +690,14 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 float** scratch = magnitudes ? magnitudeScratch : frequencyScratch;
                 if (!summed) {
                     int answer = magnitudes ? producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                                        &s.midiScratch, table, frequencyScratch)
+                                                                        nullptr, table, frequencyScratch)
                                             : producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                                        &s.midiScratch, magnitudeScratch, table);
+                                                                        nullptr, magnitudeScratch, table);
                     if (answer == 0) pointInputAtOwnBuffer(input);
                 } else {
                     for (int f = 0; f < frames; ++f) scratch[f] = nullptr;
                     int answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                           &s.midiScratch, magnitudeScratch, frequencyScratch);
+                                                           nullptr, magnitudeScratch, frequencyScratch);
                     for (int f = 0; f < frames; ++f) {
                         table[f] = own[u][f];
                         if (answer != 0 && scratch[f]) addBlock(own[u][f], scratch[f], frameLength);
@@ -708,8 +706,6 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 break;
             }
         }
-        // A producer channel of another kind must not leave events piling up in the scratch list.
-        s.midiScratch.clear();
     }
 }
 
@@ -786,10 +782,8 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
         if (!link.producer || link.listenerChannelId >= s.inputs.size()) continue;
         const ChannelInfo& input = s.inputs[link.listenerChannelId];
         if (input.type != ChannelType::Midi || input.index >= s.midiIn.size()) continue;
-        link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+        link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[input.index],
                                        s.magnitudeScratch.data(), s.frequencyScratch.data());
-        appendEvents(s.midiIn[input.index], s.midiScratch);
-        s.midiScratch.clear();
     }
     sortMidiInputs();
 }
@@ -799,11 +793,10 @@ int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* 
     for (const InputLink& link : inputLinks_) {
         if (!link.producer || link.listenerChannelId != channelId) continue;
         float* samples = nullptr;
-        if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch2,
+        if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                            s.magnitudeScratch.data(), s.frequencyScratch.data()) != 0 &&
             samples && buffer)
             addBlock(buffer, samples, s.blockSize);
-        s.midiScratch2.clear();
     }
     return s.blockSize;
 }

@@ -535,8 +535,6 @@ private:
 
         std::vector<float*> magnitudeScratch;
         std::vector<float*> frequencyScratch;
-        MidiEventList midiScratch;
-        MidiEventList midiScratch2;
 
         void release();
     };
