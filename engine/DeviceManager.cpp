@@ -35,6 +35,7 @@
 
 #include "engine/DeviceModule.h"
 #include "engine/EngineLock.h"
+#include "engine/Gizmol.h"
 #include "engine/StaticDSP.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
@@ -126,6 +127,8 @@ void DeviceManager::init() {
 }
 
 bool DeviceManager::start() {
+    // The pulls of the first blocks run flat.
+    Gizmol::refreshBlockSchedules();
     {
         EngineLockGuard guard;
         if (!initialised_) {

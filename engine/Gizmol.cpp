@@ -236,6 +236,7 @@ Gizmol::~Gizmol() {
     {
         EngineLockGuard guard;
         inputLinks_.clear();
+        noteGraphChanged();
     }
     // Every module frees its buffers, active or not.
     freeChannels();
@@ -432,6 +433,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         std::swap(store_, fresh);
         channelCounts_ = c;
         passCounts_ = ok ? pass : PassCounts();
+        noteGraphChanged();
     }
     // Retire: free the previous buffers after the lock is released.
     fresh.release();
@@ -443,6 +445,7 @@ void Gizmol::freeChannels() {
     {
         EngineLockGuard guard;
         std::swap(store_, old);
+        noteGraphChanged();
     }
     old.release();
 }
@@ -548,6 +551,7 @@ void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
 void Gizmol::addInputLink(Gizmol* producer, const LinkDescription& link) {
     EngineLockGuard guard;
     inputLinks_.emplace_back(producer, link);
+    noteGraphChanged();
     modified_ = true;
 }
 
@@ -556,12 +560,14 @@ void Gizmol::removeInputLink(const LinkDescription& link) {
     inputLinks_.erase(std::remove_if(inputLinks_.begin(), inputLinks_.end(),
                                      [&](const InputLink& entry) { return entry.description.equals(link); }),
                       inputLinks_.end());
+    noteGraphChanged();
     modified_ = true;
 }
 
 void Gizmol::inputLinked(std::uint16_t channelId) {
     EngineLockGuard guard;
     const std::int32_t count = ++inputLinkCounts_[channelId];
+    noteGraphChanged();
     ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
     if (record) record->linkCount = count;
     if (count == 1) firstInputLinked(channelId);
@@ -574,6 +580,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
     std::int32_t& stored = inputLinkCounts_[channelId];
     stored = std::max(stored - 1, 0);
     const std::int32_t count = stored;
+    noteGraphChanged();
     ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
     if (record) record->linkCount = count;
     if (count == 0) {
@@ -584,6 +591,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
 
 void Gizmol::outputLinked(std::uint16_t channelId) {
     EngineLockGuard guard;
+    noteGraphChanged();
     if (++outputLinkCounts_[channelId] == 1) firstOutputLinked(channelId);
 }
 
@@ -591,6 +599,7 @@ void Gizmol::outputUnlinked(std::uint16_t channelId) {
     EngineLockGuard guard;
     std::int32_t& stored = outputLinkCounts_[channelId];
     stored = std::max(stored - 1, 0);
+    noteGraphChanged();
     if (stored == 0) lastOutputUnlinked(channelId);
 }
 
@@ -613,16 +622,100 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
     if (timeSamples != lastTime_ && !pulling_.load(std::memory_order_relaxed)) {
         pulling_.store(true, std::memory_order_relaxed);
         currentTime_ = timeSamples;
-        pullLinks(timeSamples);
-        clearMidiOutputs();
-        sortMidiInputs();
-        applyProcessingMode();
-        zeroSummedInputs();
-        clearMidiInputs();
-        pulling_.store(false, std::memory_order_relaxed);
-        lastTime_ = timeSamples;
+        processPulledBlock(timeSamples);
     }
     return handOut(channelId, sampleOut, midiOut, magnitudeOut, frequencyOut);
+}
+
+void Gizmol::processPulledBlock(std::int64_t timeSamples) {
+    pullLinks(timeSamples);
+    clearMidiOutputs();
+    sortMidiInputs();
+    applyProcessingMode();
+    zeroSummedInputs();
+    clearMidiInputs();
+    pulling_.store(false, std::memory_order_relaxed);
+    lastTime_ = timeSamples;
+}
+
+// ---------------------------------------------------------------------------
+// The compiled block schedule
+
+namespace {
+std::atomic<std::uint64_t> graphVersionCounter{1};
+}
+
+std::uint64_t Gizmol::graphVersion() { return graphVersionCounter.load(std::memory_order_acquire); }
+
+void Gizmol::noteGraphChanged() { graphVersionCounter.fetch_add(1, std::memory_order_acq_rel); }
+
+bool Gizmol::hasCurrentBlockSchedule() const {
+    return schedule_ && schedule_->graphVersion() == graphVersion();
+}
+
+void Gizmol::refreshBlockSchedules() {
+    // The modules of the moment; only this thread creates and deletes them.
+    std::vector<Gizmol*> modules;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        modules.reserve(gizmolRegistry().size());
+        for (const auto& entry : gizmolRegistry()) modules.push_back(entry.second);
+    }
+    for (Gizmol* module : modules) {
+        const std::uint64_t version = graphVersion();
+        bool outputsLinked = false;
+        for (const auto& count : module->outputLinkCounts_) outputsLinked = outputsLinked || count.second > 0;
+        const bool pullsItself = module->scheduleWanted_.load(std::memory_order_relaxed) ||
+                                 (!module->inputLinks_.empty() && !outputsLinked);
+        if (pullsItself && module->schedule_ && module->schedule_->graphVersion() == version) continue;
+        if (!pullsItself && !module->schedule_) continue;
+        // Prepare.
+        std::unique_ptr<BlockSchedule> fresh = pullsItself ? BlockSchedule::compile(*module, version) : nullptr;
+        // Commit, unless the graph moved on while it was compiled (then the next refresh does it).
+        {
+            EngineLockGuard guard;
+            if (graphVersion() == version) {
+                std::swap(module->schedule_, fresh);
+                module->scheduleWanted_.store(false, std::memory_order_relaxed);
+            }
+        }
+        // Retire: the old schedule (or the unused new one) goes here, after the lock.
+        fresh.reset();
+    }
+}
+
+void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
+    BlockSchedule* schedule = schedule_.get();
+    if (!schedule || schedule->graphVersion() != graphVersion()) {
+        if (!scheduleWanted_.load(std::memory_order_relaxed)) scheduleWanted_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (schedule->walkedTime == timeSamples) return;
+    schedule->walkedTime = timeSamples;
+    for (const BlockSchedule::Step& step : schedule->steps()) {
+        if (step.begin) step.module->beginScheduledPull(timeSamples);
+        else step.module->runScheduledPull(timeSamples);
+    }
+}
+
+void Gizmol::beginScheduledPull(std::int64_t timeSamples) {
+    if (!isActive() || timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return;
+    pulling_.store(true, std::memory_order_relaxed);
+    currentTime_ = timeSamples;
+    scheduledBeginTime_ = timeSamples;
+}
+
+void Gizmol::runScheduledPull(std::int64_t timeSamples) {
+    if (!isActive() || timeSamples == lastTime_) return;
+    if (pulling_.load(std::memory_order_relaxed)) {
+        // Pulling: marked by a begin step of this block, else some other pull is under way.
+        if (scheduledBeginTime_ != timeSamples) return;
+        scheduledBeginTime_ = -1;
+    } else {
+        pulling_.store(true, std::memory_order_relaxed);
+        currentTime_ = timeSamples;
+    }
+    processPulledBlock(timeSamples);
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
@@ -775,6 +868,7 @@ void Gizmol::processAll() {
 
 void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
     if (!isActive()) return;
+    walkBlockSchedule(timeSamples);
     ChannelStore& s = store_;
     currentTime_ = timeSamples;
     float* samples = nullptr;
@@ -790,6 +884,7 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
 
 int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer) {
     ChannelStore& s = store_;
+    walkBlockSchedule(timeSamples);
     for (const InputLink& link : inputLinks_) {
         if (!link.producer || link.listenerChannelId != channelId) continue;
         float* samples = nullptr;
