@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BlockSchedule.h"
+#include "engine/BlockScheduleRefresher.h"
 #include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GroupConnector.h"
@@ -161,6 +162,20 @@ TEST(BlockScheduleTest, AChangeMakesTheScheduleStaleUntilTheNextRefreshAndThePul
     Gizmol::refreshBlockSchedules();
     EXPECT_EQ(sinkBlock(sink, 192, graph.blockSize())[0], 1.0f);
     EXPECT_EQ(two.processCount(), 2);
+}
+
+TEST(BlockScheduleTest, TheIdleRefresherCompilesAgainOnlyAfterAnEdit) {
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 1.0f);
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    graph.link(source, 0, sink, 0);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    BlockScheduleRefresher::instance().onGuiIdle();
+    EXPECT_TRUE(sink.hasCurrentBlockSchedule());
+    source.setActive(false);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    BlockScheduleRefresher::instance().onGuiIdle();
+    EXPECT_TRUE(sink.hasCurrentBlockSchedule());
 }
 
 // Ten groups, each holding the next and a probe that adds 1 after it; a source outside, a sink at the top.
