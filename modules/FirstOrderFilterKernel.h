@@ -1,7 +1,12 @@
 // The six first-order low-pass and high-pass filters of the basic filter, with a cutoff read on every sample.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "modules/DspConstants.h"
 #include "modules/SampleMath.h"
@@ -118,10 +123,42 @@ struct FirstOrderFilterKernel {
     }
 
 private:
-    // y = a x + b y[-1]
+    // y = a x + b y[-1]. With SSE2, four samples per step in closed form from the previous output
+    // (y[k] = sum of a b^(k-j) x[j] + b^(k+1) y[-1]), so that the loop carries one multiply-add per
+    // four samples instead of one per sample; every output, and so the carried one, is flushed.
     void runPole(const float* input, float* output, int n, float a, float b) {
         float y = y1;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        if (n >= 4) {
+            const double bd = b, ad = a;
+            const auto f = [](double v) { return static_cast<float>(v); };
+            // Column j: the weights of x[j] in y[0..3]; powers: the weights of y[-1].
+            const __m128 column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
+            const __m128 column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
+            const __m128 column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
+            const __m128 column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
+            const __m128 powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
+            const __m128 smallest = _mm_set1_ps(FLT_MIN);
+            const __m128 signBits = _mm_set1_ps(-0.0f);
+            const auto flush = [&](__m128 v) {
+                return _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(signBits, v), smallest), v);  // NaN stays NaN
+            };
+            __m128 previous = _mm_set1_ps(y);
+            for (; i + 4 <= n; i += 4) {
+                const __m128 x = flush(_mm_loadu_ps(input + i));
+                const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
+                const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
+                const __m128 fromInput = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, x0), _mm_mul_ps(column1, x1v)),
+                                                    _mm_add_ps(_mm_mul_ps(column2, x2), _mm_mul_ps(column3, x3)));
+                const __m128 out = flush(_mm_add_ps(fromInput, _mm_mul_ps(powers, previous)));
+                _mm_storeu_ps(output + i, out);
+                previous = _mm_shuffle_ps(out, out, 0xFF);
+            }
+            y = _mm_cvtss_f32(previous);
+        }
+#endif
+        for (; i < n; ++i) {
             y = SampleMath::flush(a * SampleMath::flush(input[i]) + b * y);
             output[i] = y;
         }

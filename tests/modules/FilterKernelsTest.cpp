@@ -69,11 +69,13 @@ TEST(FirstOrderFilterKernel, SteadyCutoffKeepsTheFlushAndRecoveryRules) {
     for (int t = 0; t < FirstOrderFilterKernel::typeCount; ++t) {
         const Type type = FirstOrderFilterKernel::typeFromIndex(t);
         FirstOrderFilterKernel kernel;
-        std::vector<float> input = {1e-40f, -1e-39f, inf, nan}, output(4);
-        kernel.processSteady(type, input.data(), 1000.0f, output.data(), 2, rate44k, 11025.0f);
-        EXPECT_EQ(output[0], 0.0f) << t;  // denormal input flushed
-        EXPECT_EQ(output[1], 0.0f) << t;
-        kernel.processSteady(type, input.data() + 2, 1000.0f, output.data(), 2, rate44k, 11025.0f);
+        // Denormal inputs are flushed (a block of 6 runs four samples at a time and then two singly).
+        std::vector<float> input = {1e-40f, -1e-39f, 1e-41f, -1e-40f, 1e-38f * 0.5f, -1e-39f, inf, nan}, output(8);
+        kernel.processSteady(type, input.data(), 1000.0f, output.data(), 6, rate44k, 11025.0f);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(output[i], 0.0f) << t << " " << i;
+        // A NaN or infinity reaches the output and not the next block.
+        kernel.processSteady(type, input.data() + 4, 1000.0f, output.data(), 4, rate44k, 11025.0f);
+        EXPECT_FALSE(std::isfinite(output[3])) << t;
         EXPECT_TRUE(std::isfinite(kernel.y1) && std::isfinite(kernel.x1)) << t;
         std::vector<float> ones(4, 1.0f);
         kernel.processSteady(type, ones.data(), 1000.0f, output.data(), 4, rate44k, 11025.0f);
