@@ -125,7 +125,8 @@ struct FirstOrderFilterKernel {
 private:
     // y = a x + b y[-1]. With SSE2, four samples per step in closed form from the previous output
     // (y[k] = sum of a b^(k-j) x[j] + b^(k+1) y[-1]), so that the loop carries one multiply-add per
-    // four samples instead of one per sample; every output, and so the carried one, is flushed.
+    // four samples instead of one per sample; every output is flushed (a denormal carried inside the
+    // block changes the next outputs by less than the smallest normal float).
     void runPole(const float* input, float* output, int n, float a, float b) {
         float y = y1;
         int i = 0;
@@ -151,11 +152,12 @@ private:
                 const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
                 const __m128 fromInput = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, x0), _mm_mul_ps(column1, x1v)),
                                                     _mm_add_ps(_mm_mul_ps(column2, x2), _mm_mul_ps(column3, x3)));
-                const __m128 out = flush(_mm_add_ps(fromInput, _mm_mul_ps(powers, previous)));
-                _mm_storeu_ps(output + i, out);
+                const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(powers, previous));
+                _mm_storeu_ps(output + i, flush(out));
+                // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
                 previous = _mm_shuffle_ps(out, out, 0xFF);
             }
-            y = _mm_cvtss_f32(previous);
+            y = SampleMath::flush(_mm_cvtss_f32(previous));
         }
 #endif
         for (; i < n; ++i) {
