@@ -97,6 +97,19 @@ void BM_TableOscillatorSine(benchmark::State& state) {
 }
 BENCHMARK(BM_TableOscillatorSine);
 
+void BM_TableOscillatorSineSteady(benchmark::State& state) {
+    TableOscillatorKernel kernel;
+    auto amplitude = constantBlock(1.0f);
+    std::vector<float> out(block);
+    for (auto _ : state) {
+        kernel.processSteady(smallWavetables[WaveSine], 440.0f, amplitude.data(), true, 0.0f, out.data(), block,
+                             smallWavetableStepsPerHz);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TableOscillatorSineSteady);
+
 void BM_BandLimitedSaw(benchmark::State& state) {
     buildBandLimitedTables();
     const BandLimitedTableSet* set = bandLimitedTableSet(2);
@@ -126,6 +139,20 @@ void BM_FirstOrderFilter(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_FirstOrderFilter)->DenseRange(0, 5);
+
+void BM_FirstOrderFilterSteady(benchmark::State& state) {
+    FirstOrderFilterKernel kernel;
+    const auto type = FirstOrderFilterKernel::typeFromIndex(static_cast<int>(state.range(0)));
+    auto input = noiseBlock();
+    std::vector<float> out(block);
+    const DspConstants constants = DspConstants::forSampleRate(44100);
+    for (auto _ : state) {
+        kernel.processSteady(type, input.data(), 1000.0f, out.data(), block, constants, 11025.0f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_FirstOrderFilterSteady)->DenseRange(0, 5);
 
 void BM_Biquad(benchmark::State& state) {
     BiquadKernel kernel;

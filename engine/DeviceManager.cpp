@@ -33,8 +33,11 @@
 #define GIZMOL_HAVE_MXCSR 1
 #endif
 
+#include "engine/BlockScheduleRefresher.h"
 #include "engine/DeviceModule.h"
 #include "engine/EngineLock.h"
+#include "engine/Gizmol.h"
+#include "engine/GuiIdleGenerator.h"
 #include "engine/StaticDSP.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
@@ -105,6 +108,8 @@ void DeviceManager::init() {
     logLine("Using " + audioSource_->versionText());
     if (initialised_) return;
     initialised_ = true;
+    // Edits make the block schedules stale; the GUI's idle time compiles them again.
+    GuiIdleGenerator::instance().addListener(&BlockScheduleRefresher::instance());
 
     logLine("Initialising Devices...");
     logLine(dashLine);
@@ -126,6 +131,8 @@ void DeviceManager::init() {
 }
 
 bool DeviceManager::start() {
+    // The pulls of the first blocks run flat.
+    Gizmol::refreshBlockSchedules();
     {
         EngineLockGuard guard;
         if (!initialised_) {

@@ -236,6 +236,7 @@ Gizmol::~Gizmol() {
     {
         EngineLockGuard guard;
         inputLinks_.clear();
+        noteGraphChanged();
     }
     // Every module frees its buffers, active or not.
     freeChannels();
@@ -399,6 +400,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         fresh.sampleInCount = c.sampleIn;
         fresh.sampleInRows = allocRows(c.sampleIn, block, "_sampleIn", ok);
         if (fresh.sampleInRows) fresh.sampleInPointers.assign(fresh.sampleInRows, fresh.sampleInRows + c.sampleIn);
+        fresh.sampleInConstant.assign(c.sampleIn, 1);
         makeMidiLists(fresh.midiIn, c.midiIn);
         fresh.frequencyInCount = c.frequencyIn;
         fresh.frequencyInFrames = allocFrames(c.frequencyIn, frames, frameLength, "_frequencyIn", ok);
@@ -421,8 +423,6 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         // Scratch objects of the pull.
         fresh.magnitudeScratch.assign(static_cast<std::size_t>(frames), nullptr);
         fresh.frequencyScratch.assign(static_cast<std::size_t>(frames), nullptr);
-        fresh.midiScratch.reserve(kMidiListCapacity);
-        fresh.midiScratch2.reserve(kMidiListCapacity);
     }
     // A module that could not get all its buffers has none: nothing half-built is left to pull.
     if (!ok) fresh.release();
@@ -433,6 +433,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
         std::swap(store_, fresh);
         channelCounts_ = c;
         passCounts_ = ok ? pass : PassCounts();
+        noteGraphChanged();
     }
     // Retire: free the previous buffers after the lock is released.
     fresh.release();
@@ -444,6 +445,7 @@ void Gizmol::freeChannels() {
     {
         EngineLockGuard guard;
         std::swap(store_, old);
+        noteGraphChanged();
     }
     old.release();
 }
@@ -549,6 +551,7 @@ void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
 void Gizmol::addInputLink(Gizmol* producer, const LinkDescription& link) {
     EngineLockGuard guard;
     inputLinks_.emplace_back(producer, link);
+    noteGraphChanged();
     modified_ = true;
 }
 
@@ -557,12 +560,14 @@ void Gizmol::removeInputLink(const LinkDescription& link) {
     inputLinks_.erase(std::remove_if(inputLinks_.begin(), inputLinks_.end(),
                                      [&](const InputLink& entry) { return entry.description.equals(link); }),
                       inputLinks_.end());
+    noteGraphChanged();
     modified_ = true;
 }
 
 void Gizmol::inputLinked(std::uint16_t channelId) {
     EngineLockGuard guard;
     const std::int32_t count = ++inputLinkCounts_[channelId];
+    noteGraphChanged();
     ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
     if (record) record->linkCount = count;
     if (count == 1) firstInputLinked(channelId);
@@ -575,6 +580,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
     std::int32_t& stored = inputLinkCounts_[channelId];
     stored = std::max(stored - 1, 0);
     const std::int32_t count = stored;
+    noteGraphChanged();
     ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
     if (record) record->linkCount = count;
     if (count == 0) {
@@ -585,6 +591,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
 
 void Gizmol::outputLinked(std::uint16_t channelId) {
     EngineLockGuard guard;
+    noteGraphChanged();
     if (++outputLinkCounts_[channelId] == 1) firstOutputLinked(channelId);
 }
 
@@ -592,6 +599,7 @@ void Gizmol::outputUnlinked(std::uint16_t channelId) {
     EngineLockGuard guard;
     std::int32_t& stored = outputLinkCounts_[channelId];
     stored = std::max(stored - 1, 0);
+    noteGraphChanged();
     if (stored == 0) lastOutputUnlinked(channelId);
 }
 
@@ -614,16 +622,100 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
     if (timeSamples != lastTime_ && !pulling_.load(std::memory_order_relaxed)) {
         pulling_.store(true, std::memory_order_relaxed);
         currentTime_ = timeSamples;
-        pullLinks(timeSamples);
-        clearMidiOutputs();
-        sortMidiInputs();
-        applyProcessingMode();
-        zeroSummedInputs();
-        clearMidiInputs();
-        pulling_.store(false, std::memory_order_relaxed);
-        lastTime_ = timeSamples;
+        processPulledBlock(timeSamples);
     }
     return handOut(channelId, sampleOut, midiOut, magnitudeOut, frequencyOut);
+}
+
+void Gizmol::processPulledBlock(std::int64_t timeSamples) {
+    pullLinks(timeSamples);
+    clearMidiOutputs();
+    sortMidiInputs();
+    applyProcessingMode();
+    zeroSummedInputs();
+    clearMidiInputs();
+    pulling_.store(false, std::memory_order_relaxed);
+    lastTime_ = timeSamples;
+}
+
+// ---------------------------------------------------------------------------
+// The compiled block schedule
+
+namespace {
+std::atomic<std::uint64_t> graphVersionCounter{1};
+}
+
+std::uint64_t Gizmol::graphVersion() { return graphVersionCounter.load(std::memory_order_acquire); }
+
+void Gizmol::noteGraphChanged() { graphVersionCounter.fetch_add(1, std::memory_order_acq_rel); }
+
+bool Gizmol::hasCurrentBlockSchedule() const {
+    return schedule_ && schedule_->graphVersion() == graphVersion();
+}
+
+void Gizmol::refreshBlockSchedules() {
+    // The modules of the moment; only this thread creates and deletes them.
+    std::vector<Gizmol*> modules;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex());
+        modules.reserve(gizmolRegistry().size());
+        for (const auto& entry : gizmolRegistry()) modules.push_back(entry.second);
+    }
+    for (Gizmol* module : modules) {
+        const std::uint64_t version = graphVersion();
+        bool outputsLinked = false;
+        for (const auto& count : module->outputLinkCounts_) outputsLinked = outputsLinked || count.second > 0;
+        const bool pullsItself = module->scheduleWanted_.load(std::memory_order_relaxed) ||
+                                 (!module->inputLinks_.empty() && !outputsLinked);
+        if (pullsItself && module->schedule_ && module->schedule_->graphVersion() == version) continue;
+        if (!pullsItself && !module->schedule_) continue;
+        // Prepare.
+        std::unique_ptr<BlockSchedule> fresh = pullsItself ? BlockSchedule::compile(*module, version) : nullptr;
+        // Commit, unless the graph moved on while it was compiled (then the next refresh does it).
+        {
+            EngineLockGuard guard;
+            if (graphVersion() == version) {
+                std::swap(module->schedule_, fresh);
+                module->scheduleWanted_.store(false, std::memory_order_relaxed);
+            }
+        }
+        // Retire: the old schedule (or the unused new one) goes here, after the lock.
+        fresh.reset();
+    }
+}
+
+void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
+    BlockSchedule* schedule = schedule_.get();
+    if (!schedule || schedule->graphVersion() != graphVersion()) {
+        if (!scheduleWanted_.load(std::memory_order_relaxed)) scheduleWanted_.store(true, std::memory_order_relaxed);
+        return;
+    }
+    if (schedule->walkedTime == timeSamples) return;
+    schedule->walkedTime = timeSamples;
+    for (const BlockSchedule::Step& step : schedule->steps()) {
+        if (step.begin) step.module->beginScheduledPull(timeSamples);
+        else step.module->runScheduledPull(timeSamples);
+    }
+}
+
+void Gizmol::beginScheduledPull(std::int64_t timeSamples) {
+    if (!isActive() || timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return;
+    pulling_.store(true, std::memory_order_relaxed);
+    currentTime_ = timeSamples;
+    scheduledBeginTime_ = timeSamples;
+}
+
+void Gizmol::runScheduledPull(std::int64_t timeSamples) {
+    if (!isActive() || timeSamples == lastTime_) return;
+    if (pulling_.load(std::memory_order_relaxed)) {
+        // Pulling: marked by a begin step of this block, else some other pull is under way.
+        if (scheduledBeginTime_ != timeSamples) return;
+        scheduledBeginTime_ = -1;
+    } else {
+        pulling_.store(true, std::memory_order_relaxed);
+        currentTime_ = timeSamples;
+    }
+    processPulledBlock(timeSamples);
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
@@ -646,6 +738,7 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
     const int frameLength = s.frameLength;
     float** magnitudeScratch = s.magnitudeScratch.data();
     float** frequencyScratch = s.frequencyScratch.data();
+    std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
 
     for (const InputLink& link : inputLinks_) {
         Gizmol* producer = link.producer;
@@ -658,25 +751,27 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
         switch (input.type) {
             case ChannelType::Samples: {
                 if (u >= s.sampleInCount) break;
+                int answer = 0;
                 if (!summed) {
                     // The input reads the producer's buffer in place.
-                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
-                                                  &s.midiScratch, magnitudeScratch, frequencyScratch) == 0)
-                        pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
+                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &s.sampleInPointers[u],
+                                                       nullptr, magnitudeScratch, frequencyScratch);
+                    if (answer == 0) pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
                 } else {
                     s.sampleInPointers[u] = s.sampleInRows[u];
-                    if (producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
-                                                  magnitudeScratch, frequencyScratch) != 0 &&
-                        samples)
-                        addBlock(s.sampleInRows[u], samples, block);
+                    answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
+                                                       magnitudeScratch, frequencyScratch);
+                    if (answer != 0 && samples) addBlock(s.sampleInRows[u], samples, block);
                 }
+                if (answer != 0 && !producer->isSampleOutputConstant(link.producerChannelId))
+                    s.sampleInConstant[u] = 0;
                 break;
             }
             case ChannelType::Midi: {
                 if (u >= s.midiIn.size()) break;
-                producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+                // The producer appends its events to the input list itself.
+                producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[u],
                                           magnitudeScratch, frequencyScratch);
-                appendEvents(s.midiIn[u], s.midiScratch);
                 break;
             }
             case ChannelType::Magnitudes:
@@ -688,14 +783,14 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 float** scratch = magnitudes ? magnitudeScratch : frequencyScratch;
                 if (!summed) {
                     int answer = magnitudes ? producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                                        &s.midiScratch, table, frequencyScratch)
+                                                                        nullptr, table, frequencyScratch)
                                             : producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                                        &s.midiScratch, magnitudeScratch, table);
+                                                                        nullptr, magnitudeScratch, table);
                     if (answer == 0) pointInputAtOwnBuffer(input);
                 } else {
                     for (int f = 0; f < frames; ++f) scratch[f] = nullptr;
                     int answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
-                                                           &s.midiScratch, magnitudeScratch, frequencyScratch);
+                                                           nullptr, magnitudeScratch, frequencyScratch);
                     for (int f = 0; f < frames; ++f) {
                         table[f] = own[u][f];
                         if (answer != 0 && scratch[f]) addBlock(own[u][f], scratch[f], frameLength);
@@ -704,8 +799,6 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 break;
             }
         }
-        // A producer channel of another kind must not leave events piling up in the scratch list.
-        s.midiScratch.clear();
     }
 }
 
@@ -775,6 +868,7 @@ void Gizmol::processAll() {
 
 void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
     if (!isActive()) return;
+    walkBlockSchedule(timeSamples);
     ChannelStore& s = store_;
     currentTime_ = timeSamples;
     float* samples = nullptr;
@@ -782,24 +876,22 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
         if (!link.producer || link.listenerChannelId >= s.inputs.size()) continue;
         const ChannelInfo& input = s.inputs[link.listenerChannelId];
         if (input.type != ChannelType::Midi || input.index >= s.midiIn.size()) continue;
-        link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch,
+        link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[input.index],
                                        s.magnitudeScratch.data(), s.frequencyScratch.data());
-        appendEvents(s.midiIn[input.index], s.midiScratch);
-        s.midiScratch.clear();
     }
     sortMidiInputs();
 }
 
 int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer) {
     ChannelStore& s = store_;
+    walkBlockSchedule(timeSamples);
     for (const InputLink& link : inputLinks_) {
         if (!link.producer || link.listenerChannelId != channelId) continue;
         float* samples = nullptr;
-        if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiScratch2,
+        if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                            s.magnitudeScratch.data(), s.frequencyScratch.data()) != 0 &&
             samples && buffer)
             addBlock(buffer, samples, s.blockSize);
-        s.midiScratch2.clear();
     }
     return s.blockSize;
 }

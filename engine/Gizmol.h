@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BlockSchedule.h"
 #include "engine/ChannelCounts.h"
 #include "engine/ChannelInfo.h"
 #include "engine/Geometry.h"
@@ -205,7 +206,9 @@ public:
     virtual bool isActive() const { return active_.load(std::memory_order_relaxed); }
     /// An inactive module is skipped by every pull and hands out nothing.
     /// Any thread; lock-free.
-    virtual void setActive(bool active) { active_.store(active, std::memory_order_relaxed); }
+    virtual void setActive(bool active) {
+        if (active_.exchange(active, std::memory_order_relaxed) != active) noteGraphChanged();
+    }
 
     /// Whether the module changed since it was last saved. GUI thread; takes no lock.
     virtual bool isModified() const { return modified_; }
@@ -278,6 +281,30 @@ public:
     /// Stores the mode, sets parameter -2 to it and notifies its links, and asks
     /// for a patchbay redraw. GUI thread; takes no lock.
     void setProcessingMode(ProcessingMode mode);
+
+    // ---------------------------------------------------------------------
+    // Compiled block schedule
+
+    /// A number that every change to what a pull walks moves on: input links,
+    /// link counts, channels, activity. Any thread; lock-free.
+    static std::uint64_t graphVersion();
+
+    /// Moves the graph version on (the changes above do it themselves).
+    /// Any thread; lock-free.
+    static void noteGraphChanged();
+
+    /// Brings the block schedules up to the graph: every module that pulls its
+    /// own inputs (one with input links and no linked outputs, such as a sink or
+    /// a group's output connector, or one whose pull asked for a schedule) whose
+    /// schedule is missing or stale gets one compiled here and swapped in under
+    /// the engine lock; the old one is freed after. Until then such a module's
+    /// pull runs recursively, as it always did. Called when processing starts
+    /// and from the GUI thread's idle time. GUI thread; takes the engine lock.
+    static void refreshBlockSchedules();
+
+    /// True when the module holds a schedule compiled for the graph as it is.
+    /// GUI thread; takes no lock.
+    bool hasCurrentBlockSchedule() const;
 
     /// Time value of the last completed pull (-1 before the first). Processing thread only; does not allocate.
     std::int64_t getLastTime() const { return lastTime_; }
@@ -355,6 +382,28 @@ public:
     float*** getFrequencyInputs() { return store_.frequencyInTables.data(); }
     /// Frequency output frames [channel][frame]. Processing thread only; does not allocate.
     float*** getFrequencyOutputs() { return store_.frequencyOutFrames; }
+
+    /// Per-block facts a kernel may use (opt-in: a module that ignores them works
+    /// as before). True when at least one link feeds sample input `index`; an
+    /// unlinked input reads as a row of zeros. Processing thread only; does not allocate.
+    bool isSampleInputLinked(std::uint32_t index) const {
+        return index < store_.sampleInCount && store_.inputs[index].linkCount > 0;
+    }
+
+    /// True when every sample of sample input `index` holds one value for the
+    /// block being processed: an unlinked input, or one fed only by outputs that
+    /// say so (isSampleOutputConstant) or by inactive producers. Set by the pull
+    /// before processSamples; a kernel may then read element 0 and compute its
+    /// coefficients once. Processing thread only; does not allocate.
+    bool isSampleInputConstant(std::uint32_t index) const {
+        return index < store_.sampleInCount && store_.sampleInConstant[index] != 0;
+    }
+
+    /// Whether sample output `channelId` holds one value over every block
+    /// (a constant source); the base answers false. Producers of such outputs
+    /// override it so that their consumers can skip per-sample work.
+    /// Processing thread only; does not allocate.
+    virtual bool isSampleOutputConstant(std::uint16_t /*channelId*/) const { return false; }
 
     /// Zero the own sample input rows. Processing thread only; does not allocate.
     void clearSampleInputs();
@@ -497,6 +546,7 @@ private:
 
         float** sampleInRows = nullptr;
         std::vector<float*> sampleInPointers;
+        std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
         std::vector<MidiEventList> midiIn;
         float*** magnitudeInFrames = nullptr;
         std::vector<float*> magnitudeInPointerStore;
@@ -512,12 +562,18 @@ private:
 
         std::vector<float*> magnitudeScratch;
         std::vector<float*> frequencyScratch;
-        MidiEventList midiScratch;
-        MidiEventList midiScratch2;
 
         void release();
     };
 
+    friend class GroupConnector;
+    // Runs the compiled schedule for the block when it is current and not walked yet.
+    void walkBlockSchedule(std::int64_t timeSamples);
+    // The steps of a schedule: mark as pulling; process as the pull would.
+    void beginScheduledPull(std::int64_t timeSamples);
+    void runScheduledPull(std::int64_t timeSamples);
+    // The processing half of a pull (pulling_ already set, currentTime_ stored).
+    void processPulledBlock(std::int64_t timeSamples);
     bool rebuildChannels(const ChannelCounts& counts);
     void pullLinks(std::int64_t timeSamples);
     void sortMidiInputs();
@@ -550,6 +606,9 @@ private:
     std::map<std::uint16_t, std::int32_t> outputLinkCounts_;
     std::map<std::uint16_t, std::int32_t> inputLinkCounts_;
     GizmolGroup* parent_ = nullptr;
+    std::unique_ptr<BlockSchedule> schedule_;
+    std::atomic<bool> scheduleWanted_{false};  // the pull found no current schedule
+    std::int64_t scheduledBeginTime_ = -1;     // the block a begin step marked the module pulling for
 };
 
 /// The registry of live modules by unique id.

@@ -29,7 +29,11 @@ void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList
     fedTime_ = timeSamples;
 }
 
-bool GroupConnector::pullInputs(std::int64_t timeSamples) { return pullInputHalf(timeSamples); }
+bool GroupConnector::pullInputs(std::int64_t timeSamples) {
+    // The output connector pulls the inside: its schedule runs the inside first, flat.
+    if (kind_ == Kind::Output && isActive()) walkBlockSchedule(timeSamples);
+    return pullInputHalf(timeSamples);
+}
 
 void GroupConnector::clearMixBuffers() {
     float** samples = getSampleInputs();

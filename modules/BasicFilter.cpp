@@ -46,7 +46,12 @@ void BasicFilter::resetState() { kernel_.reset(); }
 void BasicFilter::processSamples(float** inputs, float** outputs, int frames) {
     if (historyResetPending_.exchange(false, std::memory_order_acquire)) kernel_.reset();
     const auto type = static_cast<FirstOrderFilterKernel::Type>(type_.load(std::memory_order_relaxed));
-    kernel_.process(type, inputs[0], inputs[1], outputs[0], frames, DspConstants::fromStaticDSP(), quarterLimit_);
+    // A cutoff that holds for the block: coefficients once.
+    if (isSampleInputConstant(1))
+        kernel_.processSteady(type, inputs[0], inputs[1][0], outputs[0], frames, DspConstants::fromStaticDSP(),
+                              quarterLimit_);
+    else
+        kernel_.process(type, inputs[0], inputs[1], outputs[0], frames, DspConstants::fromStaticDSP(), quarterLimit_);
 }
 
 }  // namespace sarnox

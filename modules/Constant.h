@@ -46,6 +46,8 @@ public:
 
     /// Writes the value when the output does not hold it. Processing thread only; does not allocate.
     void processSamples(float** inputs, float** outputs, int frames) override;
+    /// The output holds one value on every sample of a block. Processing thread only; does not allocate.
+    bool isSampleOutputConstant(std::uint16_t) const override { return true; }
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}

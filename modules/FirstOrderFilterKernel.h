@@ -1,7 +1,12 @@
 // The six first-order low-pass and high-pass filters of the basic filter, with a cutoff read on every sample.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "modules/DspConstants.h"
 #include "modules/SampleMath.h"
@@ -55,6 +60,60 @@ struct FirstOrderFilterKernel {
         }
     }
 
+    /// Filters n samples with one cutoff (Hz) for the whole block: the
+    /// coefficients are computed once, the loop runs in float. Within float
+    /// rounding of process() with a row holding that cutoff; the same clamping,
+    /// flushing and recovery rules.
+    void processSteady(Type type, const float* input, float cutoffHz, float* output, int n,
+                       const DspConstants& constants, float quarterLimit) {
+        float f = cutoffHz;
+        f = f > 0.0f ? (f < constants.nyquist ? f : constants.nyquist) : 0.0f;  // NaN reads as 0
+        const double inverseRate = constants.inverseSampleRate;
+        const double radiansPerHz = static_cast<double>(constants.twoPi) * inverseRate;
+        switch (type) {
+            case Type::onePoleHighPass: {
+                const double scaled = static_cast<double>(f) * inverseRate * 2.0;
+                const double k = static_cast<float>(scaled * scaled);
+                runPole(input, output, n, static_cast<float>(k - 1.0), static_cast<float>(-k));
+                break;
+            }
+            case Type::onePoleLowPass: {
+                const double root = 1.0 - static_cast<double>(f) * inverseRate * 2.0;
+                const double p = static_cast<float>(root * root);
+                runPole(input, output, n, static_cast<float>(1.0 - p), static_cast<float>(p));
+                break;
+            }
+            case Type::oneZeroHighPass: {
+                const double cutoff = f >= quarterLimit ? static_cast<double>(quarterLimit) - 0.001 : static_cast<double>(f);
+                float a, g;
+                oneZeroCoefficients(2.0 * std::cos(cutoff * radiansPerHz) + 1.0, a, g);
+                runZero(input, output, n, g, static_cast<float>(-(static_cast<double>(a) * g)));
+                break;
+            }
+            case Type::oneZeroLowPass: {
+                double w = static_cast<double>(f) * radiansPerHz;
+                if (w <= constants.halfPi) w = static_cast<double>(constants.halfPi) + 0.001;
+                if (w >= constants.pi) w = static_cast<double>(constants.pi) - 0.001;
+                float a, g;
+                oneZeroCoefficients(1.0 - 2.0 * std::cos(w), a, g);
+                runZero(input, output, n, g, static_cast<float>(static_cast<double>(g) * a));
+                break;
+            }
+            case Type::poleZeroHighPass:
+            case Type::poleZeroLowPass: {
+                const double t = std::tan(static_cast<double>(f) * radiansPerHz * 0.5);
+                const double coefficient = static_cast<float>((1.0 - t) / (1.0 + t));
+                if (type == Type::poleZeroHighPass)
+                    runPoleZero<true>(input, output, n, static_cast<float>(0.5 * (1.0 + coefficient)),
+                                      static_cast<float>(coefficient));
+                else
+                    runPoleZero<false>(input, output, n, static_cast<float>(0.5 * (1.0 - coefficient)),
+                                       static_cast<float>(coefficient));
+                break;
+            }
+        }
+    }
+
     /// The one-zero coefficients (a, g) for b: a = b - sqrt(b^2 - 1), g = 1 / (1 + a). A b a hair below 1
     /// (a cutoff rounding onto sr/4) counts as 1 rather than giving NaN.
     static void oneZeroCoefficients(double b, float& a, float& g) {
@@ -64,6 +123,81 @@ struct FirstOrderFilterKernel {
     }
 
 private:
+    // y = a x + b y[-1]. With SSE2, four samples per step in closed form from the previous output
+    // (y[k] = sum of a b^(k-j) x[j] + b^(k+1) y[-1]), so that the loop carries one multiply-add per
+    // four samples instead of one per sample; every output is flushed (a denormal carried inside the
+    // block changes the next outputs by less than the smallest normal float).
+    void runPole(const float* input, float* output, int n, float a, float b) {
+        float y = y1;
+        int i = 0;
+#if defined(__SSE2__)
+        if (n >= 4) {
+            const double bd = b, ad = a;
+            const auto f = [](double v) { return static_cast<float>(v); };
+            // Column j: the weights of x[j] in y[0..3]; powers: the weights of y[-1].
+            const __m128 column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
+            const __m128 column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
+            const __m128 column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
+            const __m128 column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
+            const __m128 powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
+            const __m128 smallest = _mm_set1_ps(FLT_MIN);
+            const __m128 signBits = _mm_set1_ps(-0.0f);
+            const auto flush = [&](__m128 v) {
+                return _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(signBits, v), smallest), v);  // NaN stays NaN
+            };
+            __m128 previous = _mm_set1_ps(y);
+            for (; i + 4 <= n; i += 4) {
+                const __m128 x = flush(_mm_loadu_ps(input + i));
+                const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
+                const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
+                const __m128 fromInput = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, x0), _mm_mul_ps(column1, x1v)),
+                                                    _mm_add_ps(_mm_mul_ps(column2, x2), _mm_mul_ps(column3, x3)));
+                const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(powers, previous));
+                _mm_storeu_ps(output + i, flush(out));
+                // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
+                previous = _mm_shuffle_ps(out, out, 0xFF);
+            }
+            y = SampleMath::flush(_mm_cvtss_f32(previous));
+        }
+#endif
+        for (; i < n; ++i) {
+            y = SampleMath::flush(a * SampleMath::flush(input[i]) + b * y);
+            output[i] = y;
+        }
+        finishBlock(y, x1);
+    }
+
+    // y = a x + b x[-1]
+    void runZero(const float* input, float* output, int n, float a, float b) {
+        float previous = x1;
+        for (int i = 0; i < n; ++i) {
+            const float x = SampleMath::flush(input[i]);
+            output[i] = SampleMath::flush(a * x + b * previous);
+            previous = x;
+        }
+        finishBlock(y1, previous);
+    }
+
+    // y = a (x -+ x[-1]) + b y[-1]
+    template <bool highPass>
+    void runPoleZero(const float* input, float* output, int n, float a, float b) {
+        float y = y1;
+        float previous = x1;
+        for (int i = 0; i < n; ++i) {
+            const float x = SampleMath::flush(input[i]);
+            y = SampleMath::flush(a * (highPass ? x - previous : x + previous) + b * y);
+            output[i] = y;
+            previous = x;
+        }
+        finishBlock(y, previous);
+    }
+
+    // A non-finite input may have reached the history: start clean next block.
+    void finishBlock(float y, float x) {
+        y1 = std::isfinite(y) ? y : 0.0f;
+        x1 = std::isfinite(x) ? x : 0.0f;
+    }
+
     template <Type type>
     void run(const float* input, const float* cutoffHz, float* output, int n, const DspConstants& c,
              float quarterLimit) {

@@ -25,15 +25,25 @@ struct GainRampKernel {
     void endBlock(float target) { current = safeTarget(target); }
 
     /// Scales a stereo pair over n samples with the ramp (beginBlock first, endBlock after).
-    void processStereo(const float* in0, const float* in1, float* out0, float* out1, int n) {
-        float gain = current;
+    /// A held gain is a plain multiply; a moving one uses current + i × increment,
+    /// so that the loop vectorises.
+    void processStereo(const float* __restrict in0, const float* __restrict in1, float* __restrict out0,
+                       float* __restrict out1, int n) {
+        const float start = current;
         const float step = increment;
+        if (step == 0.0f) {
+            for (int i = 0; i < n; ++i) {
+                out0[i] = in0[i] * start;
+                out1[i] = in1[i] * start;
+            }
+            return;
+        }
         for (int i = 0; i < n; ++i) {
+            const float gain = start + static_cast<float>(i) * step;
             out0[i] = in0[i] * gain;
             out1[i] = in1[i] * gain;
-            gain += step;
         }
-        current = gain;
+        current = start + static_cast<float>(n) * step;
     }
 };
 

@@ -48,7 +48,44 @@ struct TableOscillatorKernel {
         phase = p;
     }
 
+    /// The same wave for a block whose frequency and phase offset hold one value
+    /// and that has no phase reset, in float arithmetic with the step computed
+    /// once: within float rounding of process() on rows holding those values.
+    /// The amplitude is read per sample, or once when amplitudeIsSteady.
+    /// False (nothing done) for a step or offset process() has to take through
+    /// its slow wrap (not finite, or a step of a whole table or more): the caller
+    /// then runs process().
+    bool processSteady(Table table, float frequencyHz, const float* amplitude, bool amplitudeIsSteady,
+                       float phaseOffsetCycles, float* output, int n, float stepPerHz) {
+        const float step = static_cast<float>(frequencyHz * static_cast<double>(stepPerHz));
+        const float offset = static_cast<float>(phaseOffsetCycles * 512.0);
+        if (!(std::fabs(step) < 512.0f) || !std::isfinite(offset)) return false;
+        if (amplitudeIsSteady) run<true>(table, step, wrap(offset), amplitude, output, n);
+        else run<false>(table, step, wrap(offset), amplitude, output, n);
+        return true;
+    }
+
 private:
+    template <bool steadyAmplitude>
+    void run(Table table, float step, float offset, const float* amplitude, float* output, int n) {
+        float p = phase;
+        const float steadyGain = amplitude[0];
+        for (int i = 0; i < n; ++i) {
+            p += step;
+            if (p >= 512.0f) p -= 512.0f;
+            if (p < 0.0f) p += 512.0f;
+            if (p >= 512.0f) p = 0.0f;  // a tiny negative phase rounds onto 512
+            float d = p + offset;
+            if (d >= 512.0f) d -= 512.0f;
+            const int whole = static_cast<int>(d);
+            const float t = d - static_cast<float>(whole);
+            const int j = whole & (tableLength - 1);
+            const float gain = steadyAmplitude ? steadyGain : amplitude[i];
+            output[i] = gain * (table[j][0] + t * table[j][1]);
+        }
+        phase = p;
+    }
+
     static float wrapSlowly(float p) {
         if (p >= 512.0f && p < 1024.0f) return p - 512.0f;  // exact
         if (p < 0.0f && p >= -512.0f) {

@@ -97,6 +97,12 @@ void ToneGenerator::processSamples(float** inputs, float** outputs, int frames) 
             return;
         }
     }
+    // A frequency and offset that hold for the block, and no reset in it: the step once, float arithmetic.
+    const bool noReset = isSampleInputConstant(2) && inputs[2][0] != 1.0f;
+    if (noReset && isSampleInputConstant(0) && isSampleInputConstant(3) &&
+        tableKernel_.processSteady(smallWavetables[type], frequency[0], amplitude, isSampleInputConstant(1),
+                                   inputs[3][0], out, frames, smallWavetableStepsPerHz))
+        return;
     tableKernel_.process(smallWavetables[type], frequency, amplitude, inputs[2], inputs[3], out, frames,
                          smallWavetableStepsPerHz);
 }

@@ -1,6 +1,7 @@
 // Tests of the filter kernels: first-order types, biquad coefficients and loop, the ladder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -36,6 +37,51 @@ void expectSamples(const std::vector<float>& actual, const std::vector<double>& 
 }
 
 const std::vector<float> probe = {1.0f, 0.5f, -0.25f, 0.0f};
+
+// With one cutoff for the block the coefficients are computed once and the loop runs in float: the
+// result stays within float rounding of the per-sample kernel, for every type and cutoffs across the
+// range (0, below and above the one-zero limits, Nyquist, beyond it, NaN), with state carried over blocks.
+TEST(FirstOrderFilterKernel, SteadyCutoffFollowsThePerSampleKernelWithinFloatRounding) {
+    constexpr int block = 256, blocks = 20;
+    const float cutoffs[] = {0.0f, 20.0f, 1000.0f, 8000.0f, 11025.0f, 15000.0f, 22050.0f, 30000.0f, nan};
+    for (int t = 0; t < FirstOrderFilterKernel::typeCount; ++t) {
+        const Type type = FirstOrderFilterKernel::typeFromIndex(t);
+        for (float cutoffHz : cutoffs) {
+            FirstOrderFilterKernel reference, steady;
+            std::vector<float> input(block), cutoff(block, cutoffHz), expected(block), actual(block);
+            double worst = 0.0;
+            for (int b = 0; b < blocks; ++b) {
+                for (int i = 0; i < block; ++i) {
+                    const int n = b * block + i;
+                    input[i] = static_cast<float>(0.7 * std::sin(0.05 * n) + 0.3 * std::sin(1.3 * n));
+                }
+                reference.process(type, input.data(), cutoff.data(), expected.data(), block, rate44k, 11025.0f);
+                steady.processSteady(type, input.data(), cutoffHz, actual.data(), block, rate44k, 11025.0f);
+                for (int i = 0; i < block; ++i)
+                    worst = std::max(worst, std::fabs(static_cast<double>(actual[i]) - expected[i]));
+            }
+            EXPECT_LT(worst, 2e-5) << "type " << t << " cutoff " << cutoffHz;
+        }
+    }
+}
+
+TEST(FirstOrderFilterKernel, SteadyCutoffKeepsTheFlushAndRecoveryRules) {
+    for (int t = 0; t < FirstOrderFilterKernel::typeCount; ++t) {
+        const Type type = FirstOrderFilterKernel::typeFromIndex(t);
+        FirstOrderFilterKernel kernel;
+        // Denormal inputs are flushed (a block of 6 runs four samples at a time and then two singly).
+        std::vector<float> input = {1e-40f, -1e-39f, 1e-41f, -1e-40f, 1e-38f * 0.5f, -1e-39f, inf, nan}, output(8);
+        kernel.processSteady(type, input.data(), 1000.0f, output.data(), 6, rate44k, 11025.0f);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(output[i], 0.0f) << t << " " << i;
+        // A NaN or infinity reaches the output and not the next block.
+        kernel.processSteady(type, input.data() + 4, 1000.0f, output.data(), 4, rate44k, 11025.0f);
+        EXPECT_FALSE(std::isfinite(output[3])) << t;
+        EXPECT_TRUE(std::isfinite(kernel.y1) && std::isfinite(kernel.x1)) << t;
+        std::vector<float> ones(4, 1.0f);
+        kernel.processSteady(type, ones.data(), 1000.0f, output.data(), 4, rate44k, 11025.0f);
+        for (float y : output) EXPECT_TRUE(std::isfinite(y)) << t;
+    }
+}
 
 TEST(FirstOrderFilterKernel, UnlinkedCutoffGivesTheDocumentedResponses) {
     // One-pole HP at f = 0: y = -x; one-pole LP: holds 0; pole-zero HP: y = x - x1 + y1 (= x from rest);

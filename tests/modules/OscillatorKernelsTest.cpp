@@ -1,6 +1,7 @@
 // Tests of the oscillator kernels (table path, band-limited path) and the random generator's kernel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -95,6 +96,60 @@ TEST(TableOscillatorKernel, SilentWithoutAmplitude) {
     TableRun run(64, 440.0f, 0.0f);
     run.run(kernel, sine.get());
     for (float y : run.output) EXPECT_EQ(y, 0.0f);
+}
+
+// The steady path (frequency and offset held for the block, no reset) runs in float with the step
+// computed once: it follows the per-sample kernel within float rounding over many blocks, for
+// forward and backward steps, offsets and a per-sample amplitude.
+TEST(TableOscillatorKernel, SteadyPathFollowsThePerSampleKernelWithinFloatRounding) {
+    const auto sine = makeSmallTable(sineShape);
+    const auto ramp = makeSmallTable(rampShape);
+    struct Case {
+        float hz, offsetCycles;
+        bool steadyAmplitude;
+        TableOscillatorKernel::Table table;
+    };
+    const Case cases[] = {{220.0f, 0.0f, true, sine.get()},     {1000.5f, 0.25f, true, sine.get()},
+                          {-317.0f, 0.9f, false, sine.get()},   {22050.0f, -0.3f, true, sine.get()},
+                          {44099.0f, 0.0f, true, ramp.get()},  {0.0f, 0.5f, false, ramp.get()},
+                          {-44099.0f, 1.75f, true, ramp.get()}};
+    constexpr int block = 256, blocks = 40;
+    for (const Case& c : cases) {
+        TableOscillatorKernel reference, steady;
+        TableRun run(block, c.hz);
+        for (float& o : run.offset) o = c.offsetCycles;
+        std::vector<float> output(block);
+        double worst = 0.0;
+        for (int b = 0; b < blocks; ++b) {
+            if (!c.steadyAmplitude)
+                for (int i = 0; i < block; ++i) run.amplitude[i] = 0.5f + 0.5f * std::sin(0.01f * (b * block + i));
+            run.run(reference, c.table);
+            ASSERT_TRUE(steady.processSteady(c.table, c.hz, run.amplitude.data(), c.steadyAmplitude, c.offsetCycles,
+                                             output.data(), block, 512.0f / 44100.0f));
+            for (int i = 0; i < block; ++i)
+                worst = std::max(worst, std::fabs(static_cast<double>(output[i]) - run.output[i]));
+        }
+        // The ramp's jump from 1 to 0 may land one sample apart: compare away from it.
+        if (c.table == sine.get()) EXPECT_LT(worst, 2e-4) << c.hz;
+        EXPECT_NEAR(steady.phase, reference.phase, 0.05f) << c.hz;
+        EXPECT_TRUE(steady.phase >= 0.0f && steady.phase < 512.0f) << c.hz;
+    }
+}
+
+TEST(TableOscillatorKernel, SteadyPathLeavesStepsItCannotWrapToThePerSampleKernel) {
+    const auto sine = makeSmallTable(sineShape);
+    TableOscillatorKernel kernel;
+    kernel.phase = 7.0f;
+    std::vector<float> amplitude(8, 1.0f), output(8, -1.0f);
+    for (float hz : {inf, -inf, nan, 44100.0f, 1e9f}) {
+        EXPECT_FALSE(kernel.processSteady(sine.get(), hz, amplitude.data(), true, 0.0f, output.data(), 8,
+                                          512.0f / 44100.0f))
+            << hz;
+    }
+    EXPECT_FALSE(kernel.processSteady(sine.get(), 100.0f, amplitude.data(), true, nan, output.data(), 8,
+                                      512.0f / 44100.0f));
+    EXPECT_EQ(kernel.phase, 7.0f);
+    EXPECT_EQ(output[0], -1.0f);
 }
 
 TEST(TableOscillatorKernel, AnyFrequencyKeepsThePhaseInRangeWithoutHanging) {

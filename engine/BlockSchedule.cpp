@@ -1,0 +1,87 @@
+// Compiling a block schedule: an iterative depth-first walk over input links that records the finishing order.
+#include "engine/BlockSchedule.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/Gizmol.h"
+
+namespace sarnox {
+
+std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::uint64_t graphVersion) {
+    enum class Mark : std::uint8_t { InProgress, Done };
+    std::unordered_map<const Gizmol*, Mark> marks;
+    std::unordered_map<const Gizmol*, std::size_t> enteredAt;  // steps recorded when the module was entered
+    std::vector<std::pair<std::size_t, Gizmol*>> begins;          // (position, module) of each begin step
+    std::vector<Step> runs;
+
+    struct Frame {
+        Gizmol* module;
+        std::size_t nextLink;
+    };
+    std::vector<Frame> stack;
+
+    // Enters a producer reached through a link; false when the schedule cannot be had.
+    auto reach = [&](Gizmol* producer) -> bool {
+        if (!producer) return true;
+        if (producer == &root) return false;
+        auto found = marks.find(producer);
+        if (found != marks.end()) {
+            // Still pulling: a feedback link. The producer is marked as pulling from its entry on.
+            if (found->second == Mark::InProgress && enteredAt.count(producer)) {
+                begins.emplace_back(enteredAt[producer], producer);
+                enteredAt.erase(producer);  // one begin step is enough
+            }
+            return true;
+        }
+        // An inactive producer answers nothing and pulls nothing: no step.
+        if (!producer->isActive()) {
+            marks[producer] = Mark::Done;
+            return true;
+        }
+        marks[producer] = Mark::InProgress;
+        enteredAt[producer] = runs.size();
+        stack.push_back({producer, 0});
+        return true;
+    };
+
+    // The root's links by channel: a sink pulls its channels in that order.
+    std::vector<const InputLink*> rootLinks;
+    for (const InputLink& link : root.getInputLinks()) rootLinks.push_back(&link);
+    std::stable_sort(rootLinks.begin(), rootLinks.end(), [](const InputLink* a, const InputLink* b) {
+        return a->listenerChannelId < b->listenerChannelId;
+    });
+
+    for (const InputLink* rootLink : rootLinks) {
+        if (!reach(rootLink->producer)) return nullptr;
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const std::vector<InputLink>& links = frame.module->getInputLinks();
+            if (frame.nextLink < links.size()) {
+                Gizmol* producer = links[frame.nextLink++].producer;
+                if (!reach(producer)) return nullptr;  // frame may dangle after a push: not used below
+                continue;
+            }
+            Gizmol* done = frame.module;
+            stack.pop_back();
+            marks[done] = Mark::Done;
+            enteredAt.erase(done);
+            runs.push_back({done, false});
+        }
+    }
+
+    auto schedule = std::make_unique<BlockSchedule>();
+    schedule->graphVersion_ = graphVersion;
+    schedule->steps_.reserve(runs.size() + begins.size());
+    std::stable_sort(begins.begin(), begins.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t nextBegin = 0;
+    for (std::size_t i = 0; i <= runs.size(); ++i) {
+        while (nextBegin < begins.size() && begins[nextBegin].first == i)
+            schedule->steps_.push_back({begins[nextBegin++].second, true});
+        if (i < runs.size()) schedule->steps_.push_back(runs[i]);
+    }
+    return schedule;
+}
+
+}  // namespace sarnox

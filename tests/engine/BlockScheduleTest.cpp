@@ -1,0 +1,223 @@
+// Tests of the compiled block schedule: the same blocks as the recursive pull, a flat stack, feedback,
+// inactive modules, groups nested ten deep, staleness after a change, and no allocation or lock in a block.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/BlockSchedule.h"
+#include "engine/BlockScheduleRefresher.h"
+#include "engine/EngineLock.h"
+#include "engine/GizmolGroup.h"
+#include "engine/GroupConnector.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
+#include "support/TestGraph.h"
+#include "tests/engine/GroupTestFixtures.h"
+
+namespace sarnox {
+namespace {
+
+using test::describe;
+using test::place;
+using test::placeGroup;
+using test::ProbeGizmol;
+using test::RealtimeWatch;
+using test::sampleCounts;
+using test::TestGraph;
+
+/// A probe that keeps where its stack frame was when it processed.
+class StackProbe : public ProbeGizmol {
+public:
+    explicit StackProbe(float value = 0.0f) : ProbeGizmol(sampleCounts(1, 1), value) {}
+    void processSamples(float** inputs, float** outputs, int frames) override {
+        frameAddress = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        ProbeGizmol::processSamples(inputs, outputs, frames);
+    }
+    std::uintptr_t frameAddress = 0;
+};
+
+/// One block as a sink runs it in its clock tick: its input pulled into a zeroed buffer.
+std::vector<float> sinkBlock(Gizmol& sink, std::int64_t timeSamples, int blockSize) {
+    std::vector<float> heard(static_cast<std::size_t>(blockSize), 0.0f);
+    BlockLockGuard block;
+    EXPECT_TRUE(block.ownsLock());
+    sink.pullInput(0, timeSamples, heard.data());
+    return heard;
+}
+
+/// A ring A -> B -> C -> A with a side source into B, heard at C by a sink, built in a graph of its own.
+struct FeedbackRing {
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
+    ProbeGizmol& a = graph.add<ProbeGizmol>(sampleCounts(1, 1), 1.0f);
+    ProbeGizmol& b = graph.add<ProbeGizmol>(sampleCounts(2, 1), 10.0f);
+    ProbeGizmol& c = graph.add<ProbeGizmol>(sampleCounts(1, 1), 100.0f);
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+
+    FeedbackRing() {
+        source.setRamp(1.0f);
+        graph.link(a, 0, b, 0);
+        graph.link(source, 0, b, 1);
+        graph.link(b, 0, c, 0);
+        graph.link(c, 0, a, 0);
+        graph.link(c, 0, sink, 0);
+    }
+    std::vector<float> run(int blocks) {
+        std::vector<float> heard;
+        for (int k = 0; k < blocks; ++k) {
+            std::vector<float> block = sinkBlock(sink, static_cast<std::int64_t>(k) * graph.blockSize(),
+                                                 graph.blockSize());
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
+        return heard;
+    }
+};
+
+TEST(BlockScheduleTest, FeedbackRingHearsWhatTheRecursivePullHears) {
+    std::vector<float> recursive;
+    {
+        FeedbackRing ring;
+        EXPECT_FALSE(ring.sink.hasCurrentBlockSchedule());
+        recursive = ring.run(5);
+    }
+    FeedbackRing ring;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(ring.sink.hasCurrentBlockSchedule());
+    RealtimeWatch watch;
+    const std::vector<float> scheduled = ring.run(5);
+    EXPECT_TRUE(watch.clean());
+    EXPECT_EQ(scheduled, recursive);
+    // C closes the ring: A reads C's previous block, and every module ran once per block.
+    EXPECT_EQ(ring.a.processCount(), 5);
+    EXPECT_EQ(ring.c.processCount(), 5);
+    EXPECT_EQ(scheduled.back(), 100.0f + 10.0f + 4.5f + (1.0f + scheduled[3 * ring.graph.blockSize()]));
+}
+
+TEST(BlockScheduleTest, TheStepsAreTheRecursivePullsFinishingOrderWithABeginWhereTheLoopCloses) {
+    FeedbackRing ring;
+    const std::unique_ptr<BlockSchedule> schedule = BlockSchedule::compile(ring.sink, Gizmol::graphVersion());
+    ASSERT_NE(schedule, nullptr);
+    std::vector<std::pair<Gizmol*, bool>> steps;
+    for (const BlockSchedule::Step& step : schedule->steps()) steps.emplace_back(step.module, step.begin);
+    const std::vector<std::pair<Gizmol*, bool>> expected = {
+        {&ring.c, true}, {&ring.a, false}, {&ring.source, false}, {&ring.b, false}, {&ring.c, false}};
+    EXPECT_EQ(steps, expected);
+    // A root that its own upstream pulls again has no schedule: its pull stays recursive.
+    EXPECT_EQ(BlockSchedule::compile(ring.c, Gizmol::graphVersion()), nullptr);
+}
+
+TEST(BlockScheduleTest, ALongChainRunsOnAFlatStack) {
+    TestGraph graph;
+    std::vector<StackProbe*> chain;
+    for (int i = 0; i < 300; ++i) {
+        chain.push_back(&graph.add<StackProbe>(1.0f));
+        if (i > 0) graph.link(*chain[i - 1], 0, *chain[i], 0);
+    }
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    graph.link(*chain.back(), 0, sink, 0);
+
+    // Recursive: the stack grows with the chain.
+    sinkBlock(sink, 0, graph.blockSize());
+    const auto spread = [&] {
+        std::uintptr_t low = UINTPTR_MAX, high = 0;
+        for (const StackProbe* probe : chain) {
+            low = std::min(low, probe->frameAddress);
+            high = std::max(high, probe->frameAddress);
+        }
+        return high - low;
+    };
+    EXPECT_GT(spread(), 300u * 32u);
+
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(sink.hasCurrentBlockSchedule());
+    const std::vector<float> heard = sinkBlock(sink, graph.blockSize(), graph.blockSize());
+    EXPECT_EQ(spread(), 0u);
+    EXPECT_EQ(heard[0], 300.0f);
+}
+
+TEST(BlockScheduleTest, AChangeMakesTheScheduleStaleUntilTheNextRefreshAndThePullStaysRight) {
+    TestGraph graph;
+    ProbeGizmol& one = graph.add<ProbeGizmol>(sampleCounts(0, 1), 1.0f);
+    ProbeGizmol& two = graph.add<ProbeGizmol>(sampleCounts(0, 1), 2.0f);
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    graph.link(one, 0, sink, 0);
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(sink.hasCurrentBlockSchedule());
+    EXPECT_EQ(sinkBlock(sink, 0, graph.blockSize())[0], 1.0f);
+
+    // A new link: stale, the recursive pull hears both; after the refresh, so does the schedule.
+    graph.link(two, 0, sink, 0);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    EXPECT_EQ(sinkBlock(sink, 64, graph.blockSize())[0], 3.0f);
+    Gizmol::refreshBlockSchedules();
+    EXPECT_TRUE(sink.hasCurrentBlockSchedule());
+    EXPECT_EQ(sinkBlock(sink, 128, graph.blockSize())[0], 3.0f);
+
+    // An inactive producer is a leaf: it neither runs nor is heard.
+    two.setActive(false);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    Gizmol::refreshBlockSchedules();
+    EXPECT_EQ(sinkBlock(sink, 192, graph.blockSize())[0], 1.0f);
+    EXPECT_EQ(two.processCount(), 2);
+}
+
+TEST(BlockScheduleTest, TheIdleRefresherCompilesAgainOnlyAfterAnEdit) {
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 1.0f);
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    graph.link(source, 0, sink, 0);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    BlockScheduleRefresher::instance().onGuiIdle();
+    EXPECT_TRUE(sink.hasCurrentBlockSchedule());
+    source.setActive(false);
+    EXPECT_FALSE(sink.hasCurrentBlockSchedule());
+    BlockScheduleRefresher::instance().onGuiIdle();
+    EXPECT_TRUE(sink.hasCurrentBlockSchedule());
+}
+
+// Ten groups, each holding the next and a probe that adds 1 after it; a source outside, a sink at the top.
+TEST(BlockScheduleTest, GroupsNestedTenDeepRunFromTheirConnectorsSchedules) {
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
+    source.setRamp(1.0f);
+    GizmolGroup& top = graph.add<GizmolGroup>();
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    std::vector<GizmolGroup*> groups = {&top};
+    std::vector<ProbeGizmol*> probes;
+    for (int depth = 0; depth < 10; ++depth) {
+        GizmolGroup& group = *groups.back();
+        ASSERT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
+        ProbeGizmol& probe = place<ProbeGizmol>(group, sampleCounts(1, 1), 1.0f);
+        probes.push_back(&probe);
+        if (depth < 9) {
+            GizmolGroup& inner = placeGroup(group);
+            ASSERT_TRUE(inner.setChannelCounts(sampleCounts(1, 1)));
+            groups.push_back(&inner);
+            ASSERT_TRUE(group.addLink(describe(group, 0, inner, 0)));
+            ASSERT_TRUE(group.addLink(describe(inner, 0, probe, 0)));
+        } else {
+            ASSERT_TRUE(group.addLink(describe(group, 0, probe, 0)));
+        }
+        ASSERT_TRUE(group.addLink(describe(probe, 0, group, 0)));
+    }
+    graph.link(source, 0, top, 0);
+    graph.link(top, 0, sink, 0);
+
+    EXPECT_EQ(sinkBlock(sink, 0, graph.blockSize())[0], 10.5f);  // recursive
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(sink.hasCurrentBlockSchedule());
+    for (GizmolGroup* group : groups) EXPECT_TRUE(group->getOutputConnector()->hasCurrentBlockSchedule());
+    RealtimeWatch watch;
+    for (int block = 1; block < 4; ++block) {
+        const std::vector<float> heard = sinkBlock(sink, block * graph.blockSize(), graph.blockSize());
+        for (float sample : heard) ASSERT_EQ(sample, 10.5f + static_cast<float>(block)) << block;
+    }
+    EXPECT_TRUE(watch.clean());
+    for (const ProbeGizmol* probe : probes) EXPECT_EQ(probe->processCount(), 4);
+}
+
+}  // namespace
+}  // namespace sarnox
