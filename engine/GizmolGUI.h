@@ -55,6 +55,16 @@ public:
     /// Any thread; lock-free.
     virtual void onParameterChanged(Parameter& parameter) {}
 
+    /// Appends a text to the choice control of the parameter (a generic
+    /// editor's row of kind Choice); the base does nothing. GUI thread; takes no lock.
+    virtual void appendChoice(int parameterId, const std::string& text) {}
+    /// Removes a text from the choice control of the parameter when it holds
+    /// it; the base does nothing. GUI thread; takes no lock.
+    virtual void removeChoice(int parameterId, const std::string& text) {}
+    /// Enables or disables the parameter's control; the base does nothing.
+    /// GUI thread; takes no lock.
+    virtual void enableControl(int parameterId, bool enabled) {}
+
 protected:
     Geometry rect_;
     bool shown_ = false;

@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "io/audiofile/AudioFileLooper.h"
+#include "io/audiofile/BasicAudioFilePlayer.h"
+#include "io/audiofile/CheapoSampler.h"
 #include "midi/GizmolMIDINoteCreator.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDICCCreator.h"
@@ -128,7 +131,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", &construct<SyncExtractor>},
     {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", &construct<Trigger>},
     {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", &construct<TriggerClock>},
-    {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", nullptr},  // BasicAudioFilePlayer
+    {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", &construct<BasicAudioFilePlayer>},  // BasicAudioFilePlayer
     {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", &construct<ToneGenerator>},
     {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", &construct<GizmolRandom>},
     {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", &construct<BinaryOperator>},
@@ -183,7 +186,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"MIDI\tFilters\t", "com.sarnox.MidiChannelFilter", "Channel Filter", &construct<MidiChannelFilter>},
     {"MIDI\tFilters\t", "com.sarnox.MIDIMessageFilter", "Message Filter", &construct<MIDIMessageFilter>},
     {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", nullptr},  // AudioBuffer
-    {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", nullptr},  // AudioFileLooper
+    {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", &construct<AudioFileLooper>},  // AudioFileLooper
     {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
@@ -191,7 +194,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", &construct<TimeDomainConvolver>},
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
     {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
-    {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", nullptr},  // CheapoSampler
+    {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", &construct<CheapoSampler>},  // CheapoSampler
     {"Misc\t", "com.sarnox.Comment", "Comment", &construct<GizmolComment>},
     {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", &construct<ParameterModulator>},
     {"Mixing\t", "com.sarnox.Gain", "Gain", &construct<Gain>},
