@@ -18,6 +18,10 @@ enum class FileInterpolation : int {
 
 /// Reads channel x at position p with interpolation kind Kind (0 to 5).
 ///
+/// The frame below p is found as the nearest integer (ties to even) of
+/// p - 0.4999999, worked out in double precision: in single precision a whole
+/// position such as 3 gives 2.5 there, and the tie would read the frame before.
+///
 /// The caller has made p finite and put it inside 0 to (frames - 1) before the
 /// call; the kernels raise it to 1 (4-point kinds) or 2 (6-point spline) so the
 /// frames before the position stay inside the array, and reach at most three
@@ -27,16 +31,16 @@ template <int Kind>
 inline float interpolateFrame(const float* x, float p) {
     static_assert(Kind >= 0 && Kind <= 5, "six interpolation kinds");
     if constexpr (Kind == 0) {
-        return x[std::lrintf(p - 0.4999999f)];
+        return x[std::lrint(static_cast<double>(p) - 0.4999999)];
     } else if constexpr (Kind == 1) {
         return x[std::lrintf(p)];
     } else if constexpr (Kind == 2) {
-        const long i = std::lrintf(p - 0.4999999f);
+        const long i = std::lrint(static_cast<double>(p) - 0.4999999);
         const float f = p - static_cast<float>(i);
         return (1.0f - f) * x[i] + f * x[i + 1];
     } else if constexpr (Kind == 3) {
         p = std::fmax(p, 1.0f);
-        const long i = std::lrintf(p - 0.4999999f);
+        const long i = std::lrint(static_cast<double>(p) - 0.4999999);
         const float f = p - static_cast<float>(i);
         const float xm1 = x[i - 1], x0 = x[i], x1 = x[i + 1], x2 = x[i + 2];
         return x0 + 0.5f * f *
@@ -47,14 +51,14 @@ inline float interpolateFrame(const float* x, float p) {
                                         f * (6.0f * (x1 - x0) + 2.0f * (xm1 - x2))))));
     } else if constexpr (Kind == 4) {
         p = std::fmax(p, 1.0f);
-        const long i = std::lrintf(p - 0.4999999f);
+        const long i = std::lrint(static_cast<double>(p) - 0.4999999);
         const float f = p - static_cast<float>(i);
         const float xm1 = x[i - 1], x0 = x[i], x1 = x[i + 1], x2 = x[i + 2];
         return x0 + f * (0.5f * (x1 - xm1) +
                          f * ((xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + f * (1.5f * (x0 - x1) + 0.5f * (x2 - xm1))));
     } else {
         p = std::fmax(p, 2.0f);
-        const long i = std::lrintf(p - 0.4999999f);
+        const long i = std::lrint(static_cast<double>(p) - 0.4999999);
         const float f = p - static_cast<float>(i);
         const float xm2 = x[i - 2], xm1 = x[i - 1], x0 = x[i], x1 = x[i + 1], x2 = x[i + 2], x3 = x[i + 3];
         constexpr float c = 1.0f / 24.0f;
