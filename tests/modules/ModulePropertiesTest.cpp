@@ -11,6 +11,9 @@
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "io/audiofile/AudioFileLooper.h"
+#include "io/audiofile/BasicAudioFilePlayer.h"
+#include "io/audiofile/CheapoSampler.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiSequencer.h"
@@ -282,6 +285,10 @@ std::vector<ModuleKind> kinds() {
         {"MIDIToValue", maker<MIDIToValue>(), false},
         // Step sequencer: MIDI out only, prepared in its tempo-source tick
         {"MidiSequencer", maker<MidiSequencer>(), true},
+        // Pooled-file player, looper and sampler (no file chosen here; tests/io/audiofile plays files)
+        {"BasicAudioFilePlayer", maker<BasicAudioFilePlayer>(), false},
+        {"AudioFileLooper", maker<AudioFileLooper>(), true},
+        {"RuvuvevSampler", maker<CheapoSampler>(), true},
     };
 }
 
