@@ -15,6 +15,7 @@
 #include "modules/GrainEngine.h"
 #include "modules/ModuleTestHelpers.h"
 #include "platform/Random.h"
+#include "support/RealtimeCheck.h"
 #include "support/TempDir.h"
 #include "support/TestAudioFiles.h"
 #include "support/TestGraph.h"
@@ -238,6 +239,19 @@ TEST_F(GranulatorTest, ParameterFuzzOverBothGranulatorsStaysInsideTheirBuffers) 
                 for (float y : channel) ASSERT_TRUE(std::isfinite(y)) << round;
         }
     }
+}
+
+TEST_F(GranulatorTest, GrainsOfAPooledFileNeitherAllocateNorLock) {
+    TestGraph graph(64);
+    const std::string name = pooled("watched.wav", 4000, 2);
+    auto& granulator = graph.add<AudioFileGranulator>();
+    setAndNotify(granulator, AudioFileGranulator::FadeParameter, 200.0f);
+    setAndNotify(granulator, AudioFileGranulator::MaxStaticLengthParameter, 300.0f);
+    choose(granulator, name);
+    render(graph, granulator, 1);
+    test::RealtimeWatch watch;
+    render(graph, granulator, 50);
+    EXPECT_TRUE(watch.clean());
 }
 
 TEST(BufferGranulator, RecordsTheLastHundredBlocksAndFreezeKeepsThem) {

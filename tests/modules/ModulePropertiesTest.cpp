@@ -14,6 +14,10 @@
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiSequencer.h"
+#include "modules/AudioBuffer.h"
+#include "modules/AudioFileGranulator.h"
+#include "modules/BasicAudioBuffer.h"
+#include "modules/BufferGranulator.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -282,6 +286,13 @@ std::vector<ModuleKind> kinds() {
         {"MIDIToValue", maker<MIDIToValue>(), false},
         // Step sequencer: MIDI out only, prepared in its tempo-source tick
         {"MidiSequencer", maker<MidiSequencer>(), true},
+        // Granulators and audio buffers (the rings and buffers keep what they recorded by design; the
+        // file granulator plays silence without a pooled file)
+        {"AudioFileGranulator", maker<AudioFileGranulator>(), true},
+        {"BufferGranulator", maker<BufferGranulator>(), true, false, true},
+        {"AudioBufferCapture", makerWith<AudioBuffer>(1.0f), true, false, true},
+        {"AudioBufferPlayback", makerWith<AudioBuffer>(2.0f), true, false, true},
+        {"BasicAudioBuffer", maker<BasicAudioBuffer>(), false, false, true},
     };
 }
 
