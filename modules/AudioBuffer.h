@@ -2,10 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Gizmol.h"
+#include "engine/GuiHandOver.h"
+#include "engine/GuiIdleListener.h"
+#include "io/audiofile/SoundFileAccess.h"
 
 namespace sarnox {
 
@@ -17,7 +22,17 @@ namespace sarnox {
 ///
 /// The buffers are allocated once at init; "Buffer Size" only selects how
 /// many rows are used.
-class AudioBuffer : public Gizmol {
+///
+/// Recording: "Recording" on (with a "File") opens a one-channel WAV file of
+/// the chosen depth on the GUI thread and arms the module; the next wrap of
+/// the buffer (or change of mode) starts one pass of the left channel, the
+/// wrap after it ends it. The processing thread only appends rows to a
+/// lock-free ring of rows; the GUI thread writes them at idle, closes the file
+/// at the end and loads it into the media pool (a pooled path that no module
+/// uses is unloaded and loaded again; one in use is kept, with a log line).
+/// "Recording" off ends a running pass between blocks. An existing file that
+/// is not an audio file is never overwritten.
+class AudioBuffer : public Gizmol, public GuiIdleListener {
 public:
     enum ParameterId {
         ModeParameter = 0,
@@ -32,16 +47,42 @@ public:
     /// Seconds the buffer holds at most.
     static constexpr int kSeconds = 5;
 
-    /// Type id, name prefix, 2 inputs, 2 outputs, the parameters. GUI thread; takes the engine lock.
+    /// Rows the recording ring holds between two GUI idles.
+    static constexpr int kRecordRows = 128;
+
+    /// Type id, name prefix, 2 inputs, 2 outputs, the parameters; joins the
+    /// GUI idle broadcast. GUI thread; takes the engine lock.
     AudioBuffer();
+    /// Finishes a recording (the file is written and pooled), leaves the idle
+    /// broadcast. GUI thread; takes the engine lock.
+    ~AudioBuffer() override;
 
     /// Allocates the channels and the buffers (N = whole blocks in five
     /// seconds), applies the parameters; the output fades in over the first
     /// block. GUI thread; takes the engine lock; allocates.
     bool init() override;
 
-    /// Takes mode, rows in use and bit depth. Any thread; does not allocate.
+    /// Takes mode, rows in use and bit depth; "File" enables "Recording";
+    /// "Recording" arms (GUI thread: opens the file) or ends a recording.
+    /// On the processing thread arming waits for the GUI thread.
+    /// GUI thread; takes the engine lock.
     void parameterChanged(int id) override;
+
+    /// Opens the editor; "Recording" is disabled while "File" is empty. GUI thread; takes the engine lock.
+    void createGui() override;
+
+    /// Writes the rows recorded so far; at the end of a pass closes the file
+    /// and pools it. GUI thread; takes the engine lock.
+    void onGuiIdle() override;
+
+    /// True while a pass is being recorded (processing side). Tests between blocks.
+    bool recordingPass() const { return recording_; }
+    /// True while a file waits for or takes a pass. GUI thread.
+    bool recordFileOpen() const { return recordFile_ != nullptr; }
+    /// Errors of the last write (0 when none). GUI thread.
+    int writeErrors() const { return writeErrors_; }
+    /// Rows lost because the GUI thread fell behind. Any thread; lock-free.
+    int droppedRows() const { return droppedRows_.load(std::memory_order_relaxed); }
 
     /// The decibel text of "Playback Amplitude". GUI thread; takes no lock.
     std::string getValueText(const Parameter& parameter) const override;
@@ -63,6 +104,11 @@ public:
     const float* row(int channel, int r) const;
 
 private:
+    void armRecording();
+    void stopRecording();
+    void finishRecording();
+    void drainRecordRing();
+
     int blockSize_ = 0;
     int totalBlocks_ = 0;
     std::vector<float> left_;
@@ -74,6 +120,20 @@ private:
     int previousMode_ = 3;
     int blockIndex_ = 0;
     float current_ = 0.0f;
+
+    // Recording: the GUI thread owns the file; the processing thread owns recording_ and the ring's head.
+    std::unique_ptr<SoundFileWriter> recordFile_;
+    std::string recordPath_;
+    bool passBegun_ = false;  // set by the GUI when it sees rows; an armed file without rows is discarded
+    int writeErrors_ = 0;
+    std::atomic<bool> armed_{false};
+    bool recording_ = false;
+    std::atomic<bool> finished_{false};
+    std::vector<float> recordRows_;
+    std::atomic<std::uint64_t> recordHead_{0};
+    std::atomic<std::uint64_t> recordTail_{0};
+    std::atomic<int> droppedRows_{0};
+    GuiHandOver handOver_{*this};
 };
 
 }  // namespace sarnox

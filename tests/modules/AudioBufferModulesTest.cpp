@@ -1,14 +1,24 @@
 // The audio buffer and the basic audio buffer: block counts, capture and playback, addressing by position,
 // gates, refused sizes.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Parameter.h"
+#include "io/audiofile/QvAudioFile.h"
+#include "io/mediapool/MediaPool.h"
 #include "modules/AudioBuffer.h"
 #include "modules/BasicAudioBuffer.h"
 #include "modules/ModuleTestHelpers.h"
+#include "support/RealtimeCheck.h"
+#include "support/TempDir.h"
+#include "support/TestAudioFiles.h"
 #include "support/TestGraph.h"
 
 namespace sarnox {
@@ -146,6 +156,154 @@ TEST(BasicAudioBuffer, SizesAreWholeSecondsAndARefusedSizeKeepsThePrevious) {
     }
     EXPECT_EQ(buffer.capacity(), 352800u);  // grown to 8 s, never shrunk
     EXPECT_EQ(buffer.allocatedMs(), 8000);
+}
+
+}  // namespace
+}  // namespace sarnox
+
+namespace sarnox {
+namespace {
+
+class AudioBufferRecordingTest : public ::testing::Test {
+protected:
+    AudioBufferRecordingTest() { MediaPool::instance().unloadAll(); }
+    ~AudioBufferRecordingTest() override { MediaPool::instance().unloadAll(); }
+
+    /// A buffer of three rows of 64 that captured a ramp (left) and its negation (right).
+    AudioBuffer& capturedBuffer() {
+        auto& buffer = graph.add<AudioBuffer>();
+        source = &graph.add<test::ScriptedSource>(2);
+        graph.link(*source, 0, buffer, 0);
+        graph.link(*source, 1, buffer, 1);
+        setAndNotify(buffer, AudioBuffer::BufferSizeParameter, 0.005f);
+        left.resize(64 * 3);
+        for (std::size_t i = 0; i < left.size(); ++i) left[i] = static_cast<float>(i) / 256.0f - 0.3f;
+        source->play(0, left);
+        source->hold(1, 0.0f);
+        setAndNotify(buffer, AudioBuffer::ModeParameter, 1.0f);
+        render(graph, buffer, 3);
+        return buffer;
+    }
+
+    void setFile(AudioBuffer& buffer, const std::string& path) {
+        buffer.setParameterString(AudioBuffer::FileParameter, path);
+        buffer.notifyParameterChanged(AudioBuffer::FileParameter);
+    }
+
+    /// Runs the GUI idle with the pool's load output captured.
+    static void idle(AudioBuffer& buffer) {
+        testing::internal::CaptureStdout();
+        buffer.onGuiIdle();
+        testing::internal::GetCapturedStdout();
+    }
+
+    static SF_INFO infoOf(const std::string& path) {
+        SF_INFO info{};
+        if (SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info)) sf_close(file);
+        return info;
+    }
+
+    test::TempDir folder;  // outlives the modules, which finish their recordings when deleted
+    TestGraph graph{64, 512, 2, 44100};
+    test::ScriptedSource* source = nullptr;
+    std::vector<float> left;
+};
+
+TEST_F(AudioBufferRecordingTest, OnePassOfTheLeftChannelIsWrittenThenPooledThroughTheGuiThread) {
+    const struct {
+        float choice;
+        int format;
+        float tolerance;
+    } depths[] = {{0.0f, SF_FORMAT_PCM_16, 1.0f / 32768.0f}, {1.0f, SF_FORMAT_PCM_24, 1e-6f}, {2.0f, SF_FORMAT_FLOAT, 0.0f}};
+    for (const auto& depth : depths) {
+        MediaPool::instance().unloadAll();
+        AudioBuffer& buffer = capturedBuffer();
+        const std::string path = folder.file("take" + std::to_string(depth.format) + ".wav");
+        EXPECT_FALSE(buffer.getParameter(AudioBuffer::RecordingParameter)->isEnabled());
+        setFile(buffer, path);
+        EXPECT_TRUE(buffer.getParameter(AudioBuffer::RecordingParameter)->isEnabled());
+        setAndNotify(buffer, AudioBuffer::BitDepthParameter, depth.choice);
+        setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+        ASSERT_TRUE(buffer.recordFileOpen());
+        setAndNotify(buffer, AudioBuffer::ModeParameter, 2.0f);  // the mode change starts the pass
+        render(graph, buffer, 2);
+        EXPECT_TRUE(buffer.recordingPass());
+        idle(buffer);
+        EXPECT_FALSE(MediaPool::instance().contains(path));
+        render(graph, buffer, 2);  // row 2, then the wrap ends the pass
+        EXPECT_FALSE(buffer.recordingPass());
+        idle(buffer);
+        EXPECT_FALSE(buffer.recordFileOpen());
+        ASSERT_TRUE(MediaPool::instance().contains(path));
+        const QvAudioFile* file = MediaPool::instance().audioFile(path);
+        ASSERT_EQ(file->frameCount(), 192);
+        EXPECT_EQ(file->channelCount(), 1);
+        EXPECT_EQ(infoOf(path).format & SF_FORMAT_SUBMASK, depth.format);
+        for (int i = 0; i < 192; ++i) ASSERT_NEAR(file->channelData(0)[i], left[i], depth.tolerance) << i;
+        std::unique_ptr<Gizmol> gone = graph.remove(buffer);
+    }
+}
+
+TEST_F(AudioBufferRecordingTest, SwitchingOffEndsAPassAtOnceAndBeforeAPassLeavesThePathAlone) {
+    AudioBuffer& buffer = capturedBuffer();
+    const std::string path = folder.file("early.wav");
+    test::writeRampFile(path, 10);
+    setFile(buffer, path);
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 0.0f);  // no wrap came
+    EXPECT_FALSE(buffer.recordFileOpen());
+    EXPECT_EQ(infoOf(path).frames, 10);
+
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+    setAndNotify(buffer, AudioBuffer::ModeParameter, 2.0f);
+    render(graph, buffer, 2);
+    testing::internal::CaptureStdout();
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 0.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(buffer.recordFileOpen());
+    ASSERT_TRUE(MediaPool::instance().contains(path));
+    EXPECT_EQ(MediaPool::instance().audioFile(path)->frameCount(), 128);
+
+    // Again to the pooled path that no module uses: unloaded and loaded again.
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+    render(graph, buffer, 1);  // row 2 of the loop
+    render(graph, buffer, 4);  // the wrap starts the pass, the next one ends it
+    idle(buffer);
+    EXPECT_EQ(MediaPool::instance().audioFile(path)->frameCount(), 192);
+}
+
+TEST_F(AudioBufferRecordingTest, AFileThatIsNotAudioOrCannotBeCreatedIsNeverWritten) {
+    AudioBuffer& buffer = capturedBuffer();
+    const std::string text = folder.file("notes.wav");
+    { std::ofstream(text) << "not audio"; }
+    const std::string nowhere = folder.file("missing/folder/take.wav");
+    for (const std::string& path : {text, nowhere}) {
+        setFile(buffer, path);
+        setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+        EXPECT_FALSE(buffer.recordFileOpen()) << path;
+        render(graph, buffer, 4);
+        EXPECT_FALSE(buffer.recordingPass());
+        setAndNotify(buffer, AudioBuffer::RecordingParameter, 0.0f);
+    }
+    std::ifstream in(text);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "not audio");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(AudioBufferRecordingTest, ABlockWhileRecordingNeitherAllocatesNorLocks) {
+    AudioBuffer& buffer = capturedBuffer();
+    setFile(buffer, folder.file("watched.wav"));
+    setAndNotify(buffer, AudioBuffer::RecordingParameter, 1.0f);
+    setAndNotify(buffer, AudioBuffer::ModeParameter, 2.0f);
+    {
+        test::RealtimeWatch watch;
+        render(graph, buffer, 5);
+        EXPECT_TRUE(watch.clean());
+    }
+    idle(buffer);
+    EXPECT_TRUE(MediaPool::instance().contains(folder.file("watched.wav")));
 }
 
 }  // namespace
