@@ -38,13 +38,17 @@
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
+#include "modules/AudioBuffer.h"
+#include "modules/AudioFileGranulator.h"
 #include "modules/AudioMonitor.h"
 #include "modules/AudioSwitcher.h"
 #include "modules/BasicADSREnvelope.h"
+#include "modules/BasicAudioBuffer.h"
 #include "modules/BasicExpEnvelope.h"
 #include "modules/BasicFilter.h"
 #include "modules/BinaryLogicOperator.h"
 #include "modules/BinaryOperator.h"
+#include "modules/BufferGranulator.h"
 #include "modules/Change.h"
 #include "modules/Clip.h"
 #include "modules/CombFilter.h"
@@ -131,7 +135,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\t", "com.sarnox.SyncExtractor", "Sync Extractor", &construct<SyncExtractor>},
     {"Building Blocks\t", "com.sarnox.Trigger", "Trigger", &construct<Trigger>},
     {"Building Blocks\t", "com.sarnox.TriggerClock", "Trigger Clock", &construct<TriggerClock>},
-    {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", &construct<BasicAudioFilePlayer>},  // BasicAudioFilePlayer
+    {"Building Blocks\tAudio File\t", "com.sarnox.BasicAudioFilePlayer", "Basic Audio File Player", &construct<BasicAudioFilePlayer>},
     {"Building Blocks\tOscillators\t", "com.sarnox.Oscillator", "Basic Oscillator", &construct<ToneGenerator>},
     {"Building Blocks\tOscillators\t", "com.sarnox.Random", "Random", &construct<GizmolRandom>},
     {"Building Blocks\tMath\t", "com.sarnox.BinaryOperator", "Binary Operator", &construct<BinaryOperator>},
@@ -185,16 +189,16 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"MIDI\tFilters\t", "com.sarnox.MIDICCFilter", "CC Filter", &construct<MIDICCFilter>},
     {"MIDI\tFilters\t", "com.sarnox.MidiChannelFilter", "Channel Filter", &construct<MidiChannelFilter>},
     {"MIDI\tFilters\t", "com.sarnox.MIDIMessageFilter", "Message Filter", &construct<MIDIMessageFilter>},
-    {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", nullptr},  // AudioBuffer
-    {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", &construct<AudioFileLooper>},  // AudioFileLooper
-    {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
+    {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", &construct<AudioBuffer>},
+    {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", &construct<AudioFileLooper>},
+    {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", &construct<AudioFileGranulator>},
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
     {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
     {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", &construct<MoogVCF>},
     {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", &construct<TimeDomainConvolver>},
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
-    {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", nullptr},  // BufferGranulator
-    {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", &construct<CheapoSampler>},  // CheapoSampler
+    {"Effects\t", "com.sarnox.BufferGranulator", "Buffer Granulator", &construct<BufferGranulator>},
+    {"Instruments\t", "com.sarnox.RuvuvevSampler", "Ruvuvev Sampler", &construct<CheapoSampler>},
     {"Misc\t", "com.sarnox.Comment", "Comment", &construct<GizmolComment>},
     {"Misc\t", "com.sarnox.ParameterModulator", "Parameter Modulator", &construct<ParameterModulator>},
     {"Mixing\t", "com.sarnox.Gain", "Gain", &construct<Gain>},
@@ -234,7 +238,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     // because the Factory reaches a factory only through a record: without one
     // a layout or group file holding them would read them as placeholders.
     {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", nullptr},  // AudioFileStreamer
-    {"Audio File\t", "com.sarnox.BasicAudioBuffer", "Basic Audio Buffer", nullptr},  // BasicAudioBuffer
+    {"Audio File\t", "com.sarnox.BasicAudioBuffer", "Basic Audio Buffer", &construct<BasicAudioBuffer>},
     };
     // clang-format on
     return table;

@@ -17,6 +17,10 @@
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiSequencer.h"
+#include "modules/AudioBuffer.h"
+#include "modules/AudioFileGranulator.h"
+#include "modules/BasicAudioBuffer.h"
+#include "modules/BufferGranulator.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -289,6 +293,13 @@ std::vector<ModuleKind> kinds() {
         {"BasicAudioFilePlayer", maker<BasicAudioFilePlayer>(), false},
         {"AudioFileLooper", maker<AudioFileLooper>(), true},
         {"RuvuvevSampler", maker<CheapoSampler>(), true},
+        // Granulators and audio buffers (the rings and buffers keep what they recorded by design; the
+        // file granulator plays silence without a pooled file)
+        {"AudioFileGranulator", maker<AudioFileGranulator>(), true},
+        {"BufferGranulator", maker<BufferGranulator>(), true, false, true},
+        {"AudioBufferCapture", makerWith<AudioBuffer>(1.0f), true, false, true},
+        {"AudioBufferPlayback", makerWith<AudioBuffer>(2.0f), true, false, true},
+        {"BasicAudioBuffer", maker<BasicAudioBuffer>(), false, false, true},
     };
 }
 
