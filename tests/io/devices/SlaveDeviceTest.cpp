@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "engine/DeviceManager.h"
 #include "engine/DeviceTestFixtures.h"
+#include "engine/GuiIdleGenerator.h"
 #include "engine/ProcessingLog.h"
 #include "factory/SlaveDeviceFactory.h"
 #include "io/devices/DeviceCallbackState.h"
@@ -28,6 +30,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "platform/AppConfig.h"
 #include "platform/SharedSemaphore.h"
+#include "support/ProbeGizmol.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 #include "support/TestGraph.h"
@@ -95,16 +98,18 @@ public:
     const std::string& prefix() const { return prefix_; }
 
     /// Runs the host program to its end; its exit code (-1: killed or timed out).
-    int runHost(int blocks, const std::string& factors) const {
-        const pid_t pid = spawnHost(blocks, factors);
+    int runHost(int blocks, const std::string& factors, int settle = 1) const {
+        const pid_t pid = spawnHost(blocks, factors, settle);
         return waitHost(pid, 60);
     }
 
-    pid_t spawnHost(int blocks, const std::string& factors) const {
+    pid_t spawnHost(int blocks, const std::string& factors, int settle = 1) const {
         const std::string library = libraryPath();
         const std::string count = std::to_string(blocks);
+        const std::string settleText = std::to_string(settle);
         std::vector<char*> argv{const_cast<char*>(GIZMOL_SLAVE_HOST), const_cast<char*>(library.c_str()),
-                                const_cast<char*>(count.c_str()), const_cast<char*>(factors.c_str()), nullptr};
+                                const_cast<char*>(count.c_str()), const_cast<char*>(factors.c_str()),
+                                const_cast<char*>(settleText.c_str()), nullptr};
         pid_t pid = -1;
         if (posix_spawn(&pid, GIZMOL_SLAVE_HOST, nullptr, nullptr, argv.data(), environ) != 0) return -1;
         return pid;
@@ -313,6 +318,48 @@ TEST(SlaveDeviceTest, StopAndStartLeaveOneLinkThreadAndAKilledRunOrHostHangsNoth
         EXPECT_EQ(loop.slave->link()->exchanges(), 30) << "each host block answered by one thread, once";
     }
     manager.stop();
+}
+
+/// A producer whose block throws.
+class ThrowingProbe : public test::ProbeGizmol {
+public:
+    ThrowingProbe() : ProbeGizmol(test::sampleCounts(0, 1), 0.5f) {}
+    void processSamples(float** inputs, float** outputs, int frames) override {
+        throw std::runtime_error("Broken module");
+    }
+};
+
+TEST(SlaveDeviceTest, AFailingBlockSilencesTheHostAndTheGuiThreadStopsTheLink) {
+    SlaveRig rig;
+    test::RecordingNotifier notifier;
+    test::TestGraph graph(64);
+    SlaveDeviceFactory factory;
+    std::unique_ptr<Gizmol> made = factory.create("SlaveDuplex_0");
+    SlaveDevice* slave = dynamic_cast<SlaveDevice*>(made.get());
+    ASSERT_TRUE(slave);
+    graph.adopt(std::move(made));
+    ThrowingProbe& broken = graph.add<ThrowingProbe>();
+    graph.link(broken, 0, *slave, 0);
+    graph.link(*slave, 1, *slave, 1);
+    slave->addedToLayout();
+    DeviceManager& manager = DeviceManager::instance();
+    ASSERT_TRUE(manager.start());
+
+    // Every answer is silence, from the failing block on; the link keeps answering.
+    EXPECT_EQ(rig.runHost(5, "0", 0), 0);
+    EXPECT_TRUE(DeviceCallbackState::errorLatched());
+    EXPECT_TRUE(slave->link()->running()) << "the link's thread does not stop itself";
+    EXPECT_TRUE(notifier.messages.empty());
+
+    GuiIdleGenerator::instance().idle();  // the GUI thread stops processing and joins the link
+    EXPECT_FALSE(manager.running());
+    EXPECT_FALSE(slave->playing());
+    EXPECT_FALSE(slave->link()->running());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].title, "Audio thread processing error!");
+    EXPECT_EQ(notifier.messages[0].text,
+              "Broken module We strongly encorage you to save your work now and restart Gizmol. ");
+    slave->removedFromLayout();
 }
 
 TEST(SlaveDeviceTest, TheLinkLogsChangesOfItsStateNotEveryWait) {
