@@ -43,6 +43,7 @@ public:
     /// to end. GUI thread.
     bool stop() override;
 
+    /// Whether the library is loaded and its markers held. GUI thread; takes no lock.
     LibraryState libraryState() const { return libraryState_; }
     /// The thread runs. Any thread; lock-free.
     bool running() const { return running_.load(std::memory_order_acquire); }

@@ -50,7 +50,9 @@ public:
     int getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, float** sampleOut,
                         MidiEventList* midiOut, float** magnitudeOut, float** frequencyOut) override;
 
+    /// startLink(). GUI thread; caller holds the engine lock.
     bool startDevice() override { return startLink(); }
+    /// stopLink(). GUI thread; caller holds the engine lock.
     void stopDevice() override { stopLink(); }
 
     /// Clears the error latch and starts the link. False, with playing left clear
@@ -78,7 +80,9 @@ public:
 
     /// Input, output or duplex, from the row. Any thread; lock-free.
     DeviceKind getDeviceKind() const { return kind_; }
+    /// Made to drive the engine clock (the factory always says so). Any thread; lock-free.
     bool isMaster() const { return master_; }
+    /// The row of the device manager's slave table. Any thread; lock-free.
     int deviceRow() const { return row_; }
     /// The link runs. Any thread; lock-free.
     bool playing() const { return playing_.load(std::memory_order_acquire); }
@@ -87,7 +91,7 @@ public:
     /// Host channels read (sample outputs) and written (sample inputs). Any thread; lock-free.
     int inputCount() const { return inputCount_; }
     int outputCount() const { return outputCount_; }
-    /// The link, null before init. GUI thread.
+    /// The link, null before init. GUI thread; takes no lock.
     SlaveComWin32Shared* link() const { return link_.get(); }
 
     void processSamples(float** inputs, float** outputs, int frames) override {}
