@@ -44,6 +44,8 @@ if [ -z "$baseDir" ]; then
 fi
 mkdir -p "$baseDir"
 cp -rn "$top/data/." "$baseDir/"
+# The slave link's companion library follows the build.
+if [ -f "$buildDir/libGizmolShare.so" ]; then cp -f "$buildDir/libGizmolShare.so" "$baseDir/"; fi
 
 mkdir -p "$buildDir/log"
 cd "$buildDir/log"

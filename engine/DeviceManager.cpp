@@ -26,6 +26,7 @@
 #include "engine/DeviceManager.h"
 
 #include <cassert>
+#include <filesystem>
 #include <string>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -41,6 +42,7 @@
 #include "engine/StaticDSP.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/SysTimer.h"
+#include "platform/AppConfig.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/Translation.h"
@@ -124,7 +126,7 @@ void DeviceManager::init() {
 
     enumerateAudioDevices();
     enumerateMidiDevices();
-    slaveDevices_.clear();
+    enumerateSlaveDevices();
 
     sysTimer_ = std::make_unique<SysTimer>(*this);
     logLine("SysTimer created");
@@ -397,6 +399,24 @@ void DeviceManager::midiDeviceReleased(int row) {
 }
 
 // ---- Enumeration ----
+
+void DeviceManager::enumerateSlaveDevices() {
+    slaveDevices_.clear();
+    const std::string base = AppConfig::instance().readString("/base_dir", "");
+    if (base.empty()) return;
+    const std::string path = base + "/" + slaveLibraryFile;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    MidiDeviceRecord row;
+    row.kind = DeviceKind::Duplex;
+    row.displayName = "GizmolShare(duplex)";
+    row.hasInput = 16;
+    row.hasOutput = 16;
+    row.free = true;
+    row.usable = true;
+    slaveDevices_.push_back(row);
+    logLine("Slave host library found: " + path);
+}
 
 void DeviceManager::enumerateAudioDevices() {
     audioDevices_.clear();

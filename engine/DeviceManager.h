@@ -46,10 +46,14 @@ public:
     /// Before init(). GUI thread; takes the engine lock.
     void setMidiPortTable(std::unique_ptr<MidiPortTable> table);
 
+    /// The slave link's companion library, in the base directory.
+    static constexpr const char* slaveLibraryFile = "libGizmolShare.so";
+
     /// Logs the audio API version and, the first time only (or the first time
     /// after a shutdown), initialises the audio API, builds the audio and MIDI
-    /// tables (the slave table stays empty) and creates the stopped system
-    /// timer. GUI thread; takes the engine lock.
+    /// tables and the slave table (one duplex row of 16 inputs and 16 outputs,
+    /// "GizmolShare(duplex)", when the base directory holds slaveLibraryFile; else
+    /// empty) and creates the stopped system timer. GUI thread; takes the engine lock.
     void init();
 
     /// Starts processing (nothing when running): every placed audio device, else
@@ -187,6 +191,7 @@ private:
 
     void enumerateAudioDevices();
     void enumerateMidiDevices();
+    void enumerateSlaveDevices();
     /// Starts the system timer for processing that lost or lacks its device driver;
     /// false, with the error reported, when it does not start.
     bool startSysTimer();

@@ -4,6 +4,7 @@
 #include "engine/DeviceManager.h"
 #include "engine/Gizmol.h"
 #include "factory/InstantiationException.h"
+#include "io/devices/SlaveDevice.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -40,8 +41,9 @@ std::unique_ptr<Gizmol> SlaveDeviceFactory::create(const std::string& typeId) {
     return module;
 }
 
-std::unique_ptr<Gizmol> SlaveDeviceFactory::makeDevice(const std::string&, int, const MidiDeviceRecord&) {
-    return nullptr;
+std::unique_ptr<Gizmol> SlaveDeviceFactory::makeDevice(const std::string& typeId, int row,
+                                                       const MidiDeviceRecord& record) {
+    return std::make_unique<SlaveDevice>(typeId, row, record.hasInput, record.hasOutput, record.kind, true);
 }
 
 }  // namespace sarnox

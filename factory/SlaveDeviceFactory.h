@@ -20,14 +20,14 @@ public:
     SlaveDeviceFactory();
 
     /// The device of the type's row, named by the record: null for an unknown
-    /// type, a row in use, or while no slave device module class is built in;
+    /// type or a row in use;
     /// InstantiationException("Only one slave/audio device on the patchbay at the
     /// same time") when the clock-master role is refused. GUI thread; takes the engine lock.
     std::unique_ptr<Gizmol> create(const std::string& typeId) override;
 
 protected:
-    /// Makes the module of a row whose clock-master claim succeeded. None until
-    /// the slave device module exists.
+    /// Makes the module of a row whose clock-master claim succeeded: a SlaveDevice
+    /// with the row's channel counts and kind, as clock master.
     virtual std::unique_ptr<Gizmol> makeDevice(const std::string& typeId, int row, const MidiDeviceRecord& record);
 };
 

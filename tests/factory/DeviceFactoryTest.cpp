@@ -17,6 +17,7 @@
 #include "io/devices/AudioDevice.h"
 #include "io/devices/AudioStreamFixtures.h"
 #include "io/devices/MidiDevice.h"
+#include "io/devices/SlaveDevice.h"
 #include "support/ProbeGizmol.h"
 
 namespace sarnox {
@@ -154,7 +155,7 @@ TEST_F(DeviceFactoryTest, AListedRowWithoutOutputsIsRefusedEvenWithoutAClockMast
     EXPECT_FALSE(manager.clockMaster());
 }
 
-TEST_F(DeviceFactoryTest, SlaveRowsAreListedFreeOnlyAndGiveNoModuleYetNorKeepTheRole) {
+TEST_F(DeviceFactoryTest, SlaveRowsAreListedFreeOnlyAndGiveASlaveDeviceThatHoldsTheRole) {
     DeviceManager& manager = makeManager({});
     EXPECT_TRUE(SlaveDeviceFactory().catalog().empty()) << "the slave table starts empty";
     MidiDeviceRecord busy{nullptr, DeviceKind::Duplex, "Busy(duplex)", 2, 2, false, true};
@@ -162,8 +163,19 @@ TEST_F(DeviceFactoryTest, SlaveRowsAreListedFreeOnlyAndGiveNoModuleYetNorKeepThe
     manager.addSlaveDevice(MidiDeviceRecord{nullptr, DeviceKind::Duplex, "Host(duplex)", 2, 2, true, true});
     SlaveDeviceFactory slaves;
     EXPECT_EQ(typeIds(slaves.catalog()), std::vector<std::string>{"SlaveDuplex_0"});
-    EXPECT_EQ(slaves.create("SlaveDuplex_0"), nullptr);
-    EXPECT_FALSE(manager.clockMaster()) << "no module holds the role";
+    {
+        std::unique_ptr<Gizmol> host = slaves.create("SlaveDuplex_0");
+        auto* device = dynamic_cast<SlaveDevice*>(host.get());
+        ASSERT_NE(device, nullptr) << "the factory makes the slave device module";
+        EXPECT_EQ(device->deviceRow(), 1);
+        EXPECT_EQ(device->getDeviceKind(), DeviceKind::Duplex);
+        EXPECT_EQ(device->inputCount(), 2);
+        EXPECT_EQ(device->outputCount(), 2);
+        EXPECT_TRUE(device->isMaster());
+        EXPECT_EQ(host->getName(), "Host(duplex)");
+        EXPECT_TRUE(manager.clockMaster()) << "the new module holds the role";
+    }
+    EXPECT_FALSE(manager.clockMaster()) << "a device never placed gives the role back";
 }
 
 /// The MIDI factory with a stand-in module, as the MIDI device module will be made.
