@@ -43,6 +43,7 @@
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
 #include "factory/XmlPlatform.h"
+#include "io/devices/RewireManager.h"
 #include "io/devices/SystemMidiPortTable.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
@@ -198,6 +199,9 @@ void GizmolApp::startEngine() {
     logLine(std::string("MIDI ports through ") + (midiApi == MidiApi::JackMidi ? "JACK" : "the ALSA sequencer"));
     DeviceManager::instance().setMidiPortTable(std::make_unique<SystemMidiPortTable>());
     DeviceManager::instance().init();
+    // The mixer host looks for its library in the base folder.
+    RewireManager::instance().setLibraryFolder(baseDirectory());
+    RewireManager::instance().start();
 
     // 17-18. XML parser and the module factory
     XmlPlatform::initialize();
@@ -306,6 +310,7 @@ void GizmolApp::shutDown() {
         devices->stop();
         devices->shutdown();
     }
+    if (RewireManager* mixer = RewireManager::existingInstance()) mixer->stop();
     if (MediaPool* pool = MediaPool::existingInstance()) pool->unloadAll();
     if (MessageServer* server = MessageServer::existingInstance()) server->clearQueue();
     StaticDSP::freeTables();

@@ -2,10 +2,27 @@
 #include "factory/RewireDeviceFactory.h"
 
 #include "engine/Gizmol.h"
+#include "io/devices/RewireManager.h"
 
 namespace sarnox {
 
-RewireDeviceFactory::RewireDeviceFactory() : RewireDeviceFactory(std::vector<MixerDeviceSlot>{}) {}
+namespace {
+
+/// The mixer host's listed slots; none while no host was made.
+std::vector<MixerDeviceSlot> hostSlots() {
+    std::vector<MixerDeviceSlot> slots;
+    const RewireManager* host = RewireManager::existingInstance();
+    if (!host) return slots;
+    for (int i = 0; i < host->deviceCount(); ++i) {
+        const RewireManager::Slot& slot = host->slot(i);
+        slots.push_back(MixerDeviceSlot{slot.name, slot.present, !slot.available});
+    }
+    return slots;
+}
+
+}  // namespace
+
+RewireDeviceFactory::RewireDeviceFactory() : RewireDeviceFactory(hostSlots()) {}
 
 RewireDeviceFactory::RewireDeviceFactory(std::vector<MixerDeviceSlot> slots) : slots_(std::move(slots)) {
     for (std::size_t slot = 0; slot < slots_.size(); ++slot) {

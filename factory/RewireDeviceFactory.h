@@ -24,7 +24,7 @@ struct MixerDeviceSlot {
 /// give one entry, which stands for the later slot. GUI thread only.
 class RewireDeviceFactory : public DeviceFactory {
 public:
-    /// The factory of the mixer host's slots (none while no mixer host is built in).
+    /// The factory of the mixer host's listed slots (none while no host was made).
     RewireDeviceFactory();
 
     /// The factory of these slots.

@@ -1,6 +1,8 @@
 // Tests of the four device factories: their records, numbering, order, refusals and the start-up order.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "io/devices/AudioDevice.h"
 #include "io/devices/AudioStreamFixtures.h"
 #include "io/devices/MidiDevice.h"
+#include "io/devices/RewireManager.h"
 #include "io/devices/SlaveDevice.h"
 #include "support/ProbeGizmol.h"
 
@@ -254,6 +257,30 @@ TEST_F(DeviceFactoryTest, MixerDevicesOfOneNameGiveOneEntryForTheLaterSlot) {
     EXPECT_EQ(mixer.create("Rack"), nullptr) << "taken";
     EXPECT_EQ(mixer.create("Sampler"), nullptr);
     EXPECT_TRUE(RewireDeviceFactory().catalog().empty()) << "no mixer host yet";
+}
+
+TEST_F(DeviceFactoryTest, TheMixerFactoryListsTheHostsDevices) {
+    const std::string folder = std::string(GIZMOL_TEST_BINARY_DIR) + "/fixtures/mixer";
+    void* controls = dlopen((folder + "/ReWire.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(controls, nullptr);
+    reinterpret_cast<void (*)()>(dlsym(controls, "TestMixerReset"))();
+    auto addDevice = reinterpret_cast<void (*)(const char*, int)>(dlsym(controls, "TestMixerAddDevice"));
+    addDevice("Rack", 2);
+    addDevice("Drums", 2);
+    addDevice("Rack", 4);
+    RewireManager& host = RewireManager::instance();
+    host.setLibraryFolder(folder);
+    host.setExitSleep(std::chrono::milliseconds(0));
+    host.start();
+    host.takeDevice(1);
+    ProbeRewireFactory mixer;
+    EXPECT_EQ(typeIds(mixer.catalog()), (std::vector<std::string>{"Drums", "Rack"}));
+    EXPECT_EQ(mixer.create("Drums"), nullptr) << "the host's slot is taken";
+    EXPECT_NE(mixer.create("Rack"), nullptr);
+    EXPECT_EQ(mixer.madeSlots, std::vector<int>{2});
+    host.stop();
+    RewireManager::release();
+    dlclose(controls);
 }
 
 TEST_F(DeviceFactoryTest, StartUpRegistersTheDeviceFactoriesAndTheirTypesReachTheFactory) {
