@@ -308,6 +308,33 @@ void Scene::resizeViewport(int width, int height) {
     glLoadIdentity();
 }
 
+void Scene::buildFromGroup() {
+    if (!group_) return;
+    for (const std::string& id : group_->getChildIds())
+        if (Gizmol* child = group_->getChild(id))
+            Body::create(this, child, 100, 20, GLVector(0, 0, 0), GLColor(0, 0, 0.9f, 1));
+    const auto& inputs = group_->getInputChannels();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        auto* pin = new Connector(this, group_, 10, 10, Connector::Output, static_cast<int>(inputs[i].type),
+                                  inputs[i].channelId, GLVector(20.0f * i - 50, 200, 0), GLColor());
+        pin->setFixed(true);
+    }
+    const auto& outputs = group_->getOutputChannels();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        auto* pin = new Connector(this, group_, 10, 10, Connector::Input, static_cast<int>(outputs[i].type),
+                                  outputs[i].channelId, GLVector(20.0f * i - 50, -200, 0), GLColor());
+        pin->setFixed(true);
+    }
+    for (const LinkDescription& link : group_->getLinks()) {
+        auto* cable = new Cable(this, link, GLColor(0.3f, 0.3f, 1, 1));
+        if (!cable->isAlive()) {
+            GLObject::removeChild(cable);
+            delete cable;
+        }
+    }
+    layoutGroupConnectors();
+}
+
 void Scene::layoutGroupConnectors() {
     const float height = static_cast<float>(viewport_[3]);
     const int inputs = group_ ? static_cast<int>(group_->getInputChannels().size()) : 0;

@@ -101,6 +101,10 @@ public:
     bool needsGlSetUp() const { return needsGlSetUp_; }
     /// Sets the viewport and projection for a window of that size.
     void resizeViewport(int width, int height);
+    /// Makes the drawn objects of the group shown: a body per child, the
+    /// group's own connectors (fixed, indexed by channel id) and a cable per
+    /// link whose ends are both there; then lays the group's connectors out.
+    void buildFromGroup();
     /// Places the group's own connectors 20 inside the top and bottom edges.
     void layoutGroupConnectors();
     /// Draws one frame.
