@@ -169,7 +169,7 @@ void Cable::setSelected(bool selected) {
 void Cable::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
     dirty_ = true;
-    if (!highlighted) {
+    if (!highlighted || !resolve()) {
         showHoverText("");
         return;
     }

@@ -314,6 +314,26 @@ TEST_F(SceneModelTest, BodyHoverPointAndRectanglePicking) {
     EXPECT_EQ(hits, std::vector<GLObject*>{body});
 }
 
+/// A probe that can follow a tempo source.
+class TempoProbe : public ProbeGizmol {
+public:
+    TempoProbe() : ProbeGizmol(sampleCounts(1, 1)) { capabilities_ |= GizmolCapability::FollowsTempo; }
+};
+
+TEST_F(SceneModelTest, BodyHoverNamesTheTempoSourceFollowed) {
+    auto made = std::make_unique<TempoProbe>();
+    ASSERT_TRUE(made->init());
+    made->setName("Delay");
+    auto& delay = static_cast<TempoProbe&>(*root_->addChild(std::move(made)));
+    Body* body = Body::create(scene_.get(), &delay, 100, 20, GLVector(), GLColor());
+    body->setHighlighted(true);
+    delay.setSyncSource(root_.get());
+    root_->addListener(&delay);
+    body->setHighlighted(true);
+    body->setHighlighted(false);
+    EXPECT_EQ(hoverTexts, (std::vector<std::string>{"Delay", "Delay synched to main", ""}));
+}
+
 TEST_F(SceneModelTest, ZoomExtentAndPath) {
     scene_->zoomBy(-10);
     EXPECT_EQ(root_->getZoom(), 0.25f);

@@ -181,6 +181,36 @@ TEST_F(SceneRenderTest, InactiveModulesAndModeMarks) {
     EXPECT_TRUE(near(at(px(-100 + w + 10), py(10)), 40, 80, 120));
 }
 
+/// A probe that can follow a tempo source.
+class TempoProbe : public ProbeGizmol {
+public:
+    TempoProbe() : ProbeGizmol(sampleCounts(0, 0)) { capabilities_ |= GizmolCapability::FollowsTempo; }
+};
+
+TEST_F(SceneRenderTest, TempoTakerWithoutSourceShowsAGreySLeftOfItsBodyWhileSyncMarksAreOn) {
+    auto made = std::make_unique<TempoProbe>();
+    ASSERT_TRUE(made->init());
+    made->setName("t");
+    made->setGeometry(Geometry(0, 0, 0, 0), 0);
+    root_->addChild(std::move(made));
+    scene_->buildFromGroup();
+    // Grey pixels in the band left of the body, on the line y = 10.
+    auto greyLeftOfBody = [&] {
+        int grey = 0;
+        for (int x = px(-20); x < px(-3); ++x)  // clear of the body border
+            for (int y = py(24); y < py(8); ++y) {
+                const Pixel p = at(x, y);
+                if (std::abs(p.r - p.g) < 12 && std::abs(p.g - p.b) < 12 && p.r > 70 && p.r < 160) ++grey;
+            }
+        return grey;
+    };
+    drawFrame();
+    EXPECT_GT(greyLeftOfBody(), 3);
+    scene_->setDisplayFlags(Scene::ShowProcessingModes);
+    drawFrame();
+    EXPECT_EQ(greyLeftOfBody(), 0);
+}
+
 TEST_F(SceneRenderTest, NothingIsDrawnWhileDrawingIsDisabledAndSetUpLogsOnce) {
     module(sampleCounts(0, 0), "x", 0, 0);
     scene_->buildFromGroup();
