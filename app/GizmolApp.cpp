@@ -42,6 +42,7 @@
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
+#include "patchbay/Skin.h"
 #include "factory/XmlPlatform.h"
 #include "io/devices/RewireManager.h"
 #include "io/devices/SystemMidiPortTable.h"
@@ -174,6 +175,9 @@ void GizmolApp::startEngine() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
     showSplash();
     Yield(true);
+
+    // 10. The patchbay's skin
+    Skin::instance().load("default");
 
     // 11-13. DSP settings
     AppConfig& config = AppConfig::instance();
@@ -314,6 +318,7 @@ void GizmolApp::shutDown() {
     if (MediaPool* pool = MediaPool::existingInstance()) pool->unloadAll();
     if (MessageServer* server = MessageServer::existingInstance()) server->clearQueue();
     StaticDSP::freeTables();
+    Skin::instance().release();
     if (Factory* factory = Factory::existingInstance()) factory->clear();
     if (NameChangeRegistry* names = NameChangeRegistry::existingInstance()) names->clear();
     if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");

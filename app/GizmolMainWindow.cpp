@@ -23,8 +23,8 @@
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
-#include "app/PlaceholderPatchbay.h"
 #include "app/PlaceholderToolFrame.h"
+#include "patchbay/Patchbay.h"
 #include "app/WindowGeometry.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
@@ -264,7 +264,7 @@ void GizmolMainWindow::initialize() {
         if (view.w > 0) place.width = static_cast<int>(std::lround(view.w));
         if (view.h > 0) place.height = static_cast<int>(std::lround(view.h));
     }
-    auto* patchbay = new PlaceholderPatchbay(this, place.GetPosition(), place.GetSize());
+    auto* patchbay = new Patchbay(this, commands_.get(), place.GetPosition(), place.GetSize());
     patchbay_ = patchbay;
     patchbayWindow_ = patchbay;
     patchbay->SetMinSize(place.GetSize());

@@ -3,6 +3,8 @@
 # it receives their list in gizmolGuiSources.
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
 find_package(OpenGL REQUIRED)
+# Texture fonts for the patchbay's labels.
+pkg_check_modules(GIZMOL_FTGL REQUIRED IMPORTED_TARGET ftgl)
 
 if(NOT TARGET gizmol::wxgui)
   add_library(gizmol::wxgui INTERFACE IMPORTED)
@@ -19,7 +21,7 @@ list(FILTER gizmolGuiLibrarySources EXCLUDE REGEX "/app/main\\.cpp$")
 add_library(gizmol_gui STATIC ${gizmolGuiLibrarySources})
 target_include_directories(gizmol_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(gizmol_gui PRIVATE -Wall -Wextra -Wno-unused-parameter)
-target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui)
+target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui PkgConfig::GIZMOL_FTGL)
 
 add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(gizmol PRIVATE gizmol_gui)

@@ -3,7 +3,7 @@ gizmolPackages=(
   cmake ninja-build g++ pkg-config ccache python3 locales
   libwxgtk3.2-dev libwxbase3.2-1
   portaudio19-dev librtmidi-dev libsndfile1-dev libcurl4-openssl-dev libxerces-c-dev libmuparser-dev
-  libftgl-dev libglu1-mesa-dev
+  libftgl-dev libglu1-mesa-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   jackd2 libjack-jackd2-dev xvfb xauth libxtst-dev libgl1-mesa-dri jwm
   dragonfly-reverb-vst

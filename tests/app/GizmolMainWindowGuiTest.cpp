@@ -1,4 +1,5 @@
 // The main window: frame, title, menus, toolbar, status fields, processing switch, stop requests, save and close.
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -148,20 +149,20 @@ TEST_F(GizmolMainWindowTest, OpenShowsTheLayoutNamesTheTitleAndEntersTheRecentFi
     EXPECT_EQ(window.getFileHistory()->GetCount(), 1u);
 }
 
-TEST_F(GizmolMainWindowTest, PatchbayIsDrawnWithTheShownGroupsNameInItsMiddle) {
+TEST_F(GizmolMainWindowTest, PatchbayDrawsTheShownGroupInTheSkinsColoursWithItsPath) {
     GizmolMainWindow& window = open();
     window.openFile(demo());
     window.Move(900, 400);  // away from the other GUI tests' windows
     auto* patchbay = wxWindow::FindWindowByName("Patchbay", &window);
     ASSERT_NE(patchbay, nullptr);
     wxImage shot = screenshot(*patchbay);
-    const wxColour background(40, 44, 52);
+    const wxColour background(40, 40, 48);  // the default skin's
     EXPECT_TRUE(pixelIs(shot, 3, 3, background));
-    EXPECT_TRUE(pixelIs(shot, shot.GetWidth() - 4, shot.GetHeight() - 4, background));
-    // The group's name is written in white across the middle row band.
+    EXPECT_TRUE(pixelIs(shot, shot.GetWidth() - 4, 3, background));
+    // The group's path is written in white near the lower-left corner.
     int light = 0;
-    for (int y = shot.GetHeight() / 2 - 8; y < shot.GetHeight() / 2 + 8; ++y)
-        for (int x = 0; x < shot.GetWidth(); ++x)
+    for (int y = shot.GetHeight() - 30; y < shot.GetHeight() - 5; ++y)
+        for (int x = 5; x < std::min(300, shot.GetWidth()); ++x)
             if (shot.GetRed(x, y) > 200 && shot.GetGreen(x, y) > 200 && shot.GetBlue(x, y) > 200) ++light;
     EXPECT_GT(light, 20);
 }
@@ -223,7 +224,8 @@ TEST_F(GizmolMainWindowTest, CloseStoresGeometryAndLeavesTheIdleBroadcast) {
     EXPECT_TRUE(window.Close(false));
     pumpEvents();
     window_ = nullptr;
-    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 1);
+    // The main window and its patchbay both leave.
+    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 2);
     AppConfig& config = AppConfig::instance();
     EXPECT_EQ(config.readLong("/TopFrame/w", -1), 700);
     EXPECT_FALSE(config.readBool("/MainWindow/Maximized", true));

@@ -21,6 +21,7 @@
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
 #include "factory/XmlPlatform.h"
+#include "patchbay/Skin.h"
 #include "platform/AppConfig.h"
 #include "support/GuiTestApp.h"
 #include "support/RecordingNotifier.h"
@@ -50,6 +51,7 @@ protected:
         StaticDSP::reinitializeForTests(44100, 256, 512, 2);
         XmlPlatform::initialize();
         Factory::instance();
+        Skin::instance().load("default");
         DeviceManager::instance().setAudioDeviceSource(
             std::make_unique<ListedDeviceSource>(std::vector<ListedDevice>{}));
         DeviceManager::instance().init();
