@@ -367,9 +367,6 @@ bool GizmolVST::canDo(int position) const {
 void GizmolVST::logMessage(bool toStatus, const char* text) { reports_.report(namePrefix_.c_str(), toStatus, text); }
 
 
-std::intptr_t GizmolVST::tempoAt(std::intptr_t sampleOffset) {
-    return static_cast<std::intptr_t>(currentTempo_.load(std::memory_order_relaxed) * 10000.0f);
-}
 
 VstTimeInfo* GizmolVST::timeInfoForPlugin() {
     if (!isActive() || !hostTimeInfo_) return nullptr;

@@ -116,7 +116,9 @@ void GizmolVST::processSamples(float** inputs, float** outputs, int frames) {
     AEffect* effect = effect_;
     float** out = outputCount > 0 ? outputs : noOutputs_.data();
     float** in = inputCopies_.data();
-    const char* failure = nullptr;
+    // The failure's text, copied while the exception lives ("": not a standard one).
+    char failure[96];
+    bool failed = false;
     processingModule = this;
     currentFrames_ = frames;
     try {
@@ -131,15 +133,17 @@ void GizmolVST::processSamples(float** inputs, float** outputs, int frames) {
                 effect->process(effect, in, out, frames);
         });
     } catch (const std::exception& e) {
-        failure = e.what();
+        std::snprintf(failure, sizeof failure, "%s", e.what());
+        failed = true;
     } catch (...) {
-        failure = "";
+        failure[0] = 0;
+        failed = true;
     }
     processingModule = nullptr;
 
-    if (failure) {
+    if (failed) {
         char text[160];
-        if (*failure)
+        if (failure[0])
             std::snprintf(text, sizeof text, "caused a %s and will be set to passthrough!!", failure);
         else
             std::snprintf(text, sizeof text, "caused an unknown exception and will be set to passthrough!!");
