@@ -153,8 +153,8 @@ public:
 
     /// The plug-in changed parameter index to value (audioMasterAutomate).
     /// Indices outside the plug-in's parameters are ignored. On the GUI thread
-    /// the module's parameter takes the value and passes it along its links
-    /// without sending it back to the plug-in; from any other thread the value
+    /// outside a block the module's parameter takes the value and passes it along its links
+    /// without sending it back to the plug-in; from anywhere else the value
     /// waits in a lock-free slot for the next GUI idle broadcast (the latest
     /// value of an index wins). Any thread; lock-free off the GUI thread.
     virtual void automate(std::int32_t index, float value);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/EngineLock.h"
 #include "engine/Parameter.h"
 #include "platform/GuiThread.h"
 #include "vst/GizmolVST.h"
@@ -127,7 +128,7 @@ void GizmolVST::parameterChanged(int id) {
 
 void GizmolVST::automate(std::int32_t index, float value) {
     if (index < 0 || index >= numParams_ || !parametersBuilt_) return;
-    if (GuiThread::isCurrent()) {
+    if (GuiThread::isCurrent() && !EngineLock::isProcessingBlock()) {
         automateNow(index, value);
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
+#include "engine/Parameter.h"
 #include "engine/ProcessingLog.h"
 #include "engine/SyncSource.h"
 #include "engine/SyncSourceManager.h"
@@ -168,6 +169,7 @@ TEST_F(GizmolVSTProcessingTest, PluginMidiAppearsOnOutputZeroWithOffsetsClampedI
 
     MidiEventList received;
     received.reserve(512);
+    RealtimeWatch watch;
     for (int block = 0; block < 2; ++block) {
         received.clear();
         ASSERT_EQ(graph.pull(module, static_cast<std::uint16_t>(midiOut), block * 256, nullptr, &received),
@@ -179,6 +181,7 @@ TEST_F(GizmolVSTProcessingTest, PluginMidiAppearsOnOutputZeroWithOffsetsClampedI
         EXPECT_EQ(received[2].status, 0xB1);
         EXPECT_EQ(received[2].data2, 99);
     }
+    EXPECT_TRUE(watch.clean()) << watch.allocations() << " allocations, " << watch.lockCalls() << " locks";
     const std::string log = drainProcessingLog();
     EXPECT_EQ(occurrences(log, "VST: MidiOut is trying to send MIDI events before the current buffer.\n"), 1u) << log;
     EXPECT_EQ(occurrences(log, "VST: MidiOut is trying to send MIDI events outside of the current buffer.\n"), 1u)
@@ -440,6 +443,23 @@ TEST_F(GizmolVSTProcessingTest, PluginFailingInProcessIsReportedOnceAndPassedThr
         EXPECT_EQ(out[0], 0.5f);
         EXPECT_EQ(occurrences(plugin.calls(), "process"), 1u + 1u);  // "process 256" once, "crash process" once
     }
+}
+
+TEST_F(GizmolVSTProcessingTest, AutomationFromTheProcessCallReachesTheParameterAtGuiIdle) {
+    TestPluginControl plugin("params");
+    TestGraph graph(256);
+    auto& module = static_cast<GizmolVST&>(graph.adopt(makeModule("params", "Params")));
+    plugin.automateInProcess(4, 0.6f);
+    plugin.reset();
+    graph.runBlock(module, 0);
+    float value = -1.0f;
+    module.getParameter(4)->getFloat(value);
+    EXPECT_EQ(value, 0.0f);
+    GuiIdleGenerator::instance().idle();
+    module.getParameter(4)->getFloat(value);
+    EXPECT_FLOAT_EQ(value, 0.6f);
+    EXPECT_FALSE(contains(plugin.calls(), "setParameter")) << plugin.calls();
+    plugin.automateInProcess(-1, 0.0f);
 }
 
 }  // namespace
