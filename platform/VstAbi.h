@@ -227,6 +227,21 @@ struct VstTimeInfo {
 };
 static_assert(sizeof(VstTimeInfo) == 88, "VstTimeInfo layout");
 
+/// VstTimeInfo::flags bits.
+enum : std::int32_t {
+    kVstTransportChanged = 1,
+    kVstTransportPlaying = 1 << 1,
+    kVstTransportCycleActive = 1 << 2,
+    kVstNanosValid = 1 << 8,
+    kVstPpqPosValid = 1 << 9,
+    kVstTempoValid = 1 << 10,
+    kVstBarsValid = 1 << 11,
+    kVstCyclePosValid = 1 << 12,
+    kVstTimeSigValid = 1 << 13,
+    kVstSmpteValid = 1 << 14,
+    kVstClockValid = 1 << 15,
+};
+
 /// VstEvent::type of a MIDI event.
 constexpr std::int32_t kVstMidiType = 1;
 

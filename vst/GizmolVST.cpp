@@ -20,6 +20,7 @@
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
 #include "engine/StaticDSP.h"
+#include "engine/SyncSourceManager.h"
 #include "platform/AppConfig.h"
 #include "platform/GuiThread.h"
 #include "platform/Log.h"
@@ -191,6 +192,7 @@ bool GizmolVST::openAndShape(std::string& failure) {
     channelCounts_.sampleIn = static_cast<std::uint32_t>(std::min(record.numInputs, kMaxChannels));
     channelCounts_.sampleOut = static_cast<std::uint32_t>(std::min(record.numOutputs, kMaxChannels));
     numParams_ = record.numParams;
+    effectFlags_ = record.flags;
     logLine("VSTPlugin(" + pluginPath_ + ") name(" + namePrefix_ + ") loaded with " + std::to_string(numParams_) +
             " parameters");
 
@@ -255,8 +257,14 @@ bool GizmolVST::openAndShape(std::string& failure) {
 
     hostTimeInfo_ = std::make_unique<VstTimeInfo>();
     std::memset(hostTimeInfo_.get(), 0, sizeof(VstTimeInfo));
+    if (!prepareProcessing(failure)) return false;
     DeviceManager::instance().addListener(this);
     onClock_ = true;
+    if (canDo(PluginCanDo::SendVstTimeInfo)) {
+        SyncSource::setName(getName());
+        SyncSourceManager::instance().registerSource(this);
+        sourceRegistered_ = true;
+    }
     return true;
 }
 
@@ -314,6 +322,8 @@ int GizmolVST::readRefreshRate() {
 // Closing
 
 void GizmolVST::closePlugin() {
+    if (sourceRegistered_) SyncSourceManager::instance().unregisterSource(this);
+    sourceRegistered_ = false;
     {
         EngineLockGuard guard;
         setActive(false);
@@ -356,14 +366,7 @@ bool GizmolVST::canDo(int position) const {
 
 void GizmolVST::logMessage(bool toStatus, const char* text) { reports_.report(namePrefix_.c_str(), toStatus, text); }
 
-std::intptr_t GizmolVST::setTime(VstTimeInfo* timeInfo) {
-    pluginTimeInfo_.store(timeInfo, std::memory_order_relaxed);
-    return 1;
-}
 
-std::intptr_t GizmolVST::tempoAt(std::intptr_t sampleOffset) {
-    return static_cast<std::intptr_t>(currentTempo_.load(std::memory_order_relaxed) * 10000.0f);
-}
 
 VstTimeInfo* GizmolVST::timeInfoForPlugin() {
     if (!isActive() || !hostTimeInfo_) return nullptr;
@@ -380,6 +383,20 @@ VstTimeInfo* GizmolVST::timeInfoForPlugin() {
 void GizmolVST::applyGuiWork() {
     if (followsTempoPending_.exchange(false, std::memory_order_acq_rel))
         capabilities_ |= GizmolCapability::FollowsTempo;
+    if (passthroughPending_.exchange(false, std::memory_order_acq_rel)) {
+        setProcessingMode(ProcessingMode::Passthrough);
+        processFailed_.store(false, std::memory_order_release);
+    }
+    if (automationPending_.exchange(false, std::memory_order_acq_rel) && automationWaiting_) {
+        for (std::int32_t i = 0; i < numParams_; ++i)
+            if (automationWaiting_[i].exchange(false, std::memory_order_acq_rel))
+                automateNow(i, automationValues_[i].load(std::memory_order_relaxed));
+    }
+}
+
+void GizmolVST::setName(const std::string& name) {
+    Gizmol::setName(name);
+    SyncSource::setName(name);
 }
 
 }  // namespace sarnox

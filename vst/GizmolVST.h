@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ClockListener.h"
 #include "engine/Gizmol.h"
+#include "engine/SyncSource.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/VstAbi.h"
 #include "vst/PluginReports.h"
@@ -46,12 +49,20 @@ enum class PluginCanDo : int {
 ///   one of the clock's listeners.
 /// Destroying the module (closePlugin) takes it out of processing under the
 /// engine lock, then closes the plug-in and unloads the library.
-class GizmolVST : public Gizmol, public ClockListener {
+// The module's name and the tempo source's name are two NamedObjects (the
+// source's is a virtual base); setName keeps them equal.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class GizmolVST : public Gizmol, public SyncSource, public ClockListener {
 public:
     /// The engine's channel limit: a plug-in's counts are capped here.
     static constexpr std::int32_t kMaxChannels = 256;
     /// The canDo texts asked at load.
     static constexpr int kProbedCanDoCount = 23;
+    /// MIDI events sent to the plug-in in one block at most.
+    static constexpr int kMaxEventsToPlugin = 554;
+    /// MIDI events taken from the plug-in in one process call at most.
+    static constexpr int kMaxEventsFromPlugin = 101;
     /// The "/VST/Refresh" default, used also for values outside 1 to 30.
     static constexpr int kDefaultRefreshRate = 10;
 
@@ -141,12 +152,26 @@ public:
     // complete them.
 
     /// The plug-in changed parameter index to value (audioMasterAutomate).
-    virtual void automate(std::int32_t index, float value) {}
+    /// Indices outside the plug-in's parameters are ignored. On the GUI thread
+    /// outside a block the module's parameter takes the value and passes it along its links
+    /// without sending it back to the plug-in; from anywhere else the value
+    /// waits in a lock-free slot for the next GUI idle broadcast (the latest
+    /// value of an index wins). Any thread; lock-free off the GUI thread.
+    virtual void automate(std::int32_t index, float value);
     /// Whether a pin is connected, answered in the plug-in's convention (0: connected).
     virtual std::intptr_t pinConnected(std::int32_t index, std::intptr_t isInput) { return 0; }
     /// MIDI events from the plug-in (audioMasterProcessEvents); 1 when taken.
-    virtual std::intptr_t receiveEventsFromPlugin(VstEvents* events) { return 0; }
-    /// The plug-in's transport (audioMasterSetTime); the pointer is kept, not owned.
+    /// Taken only during the module's own process call on the processing
+    /// thread, from a plug-in that declared "sendVstMidiEvent"; a null list,
+    /// a negative count, null entries and events shorter than a MIDI event are
+    /// refused; at most kMaxEventsFromPlugin per call; offsets outside the
+    /// block are clamped into it. Each misbehaviour is reported once.
+    /// Any thread; lock-free.
+    virtual std::intptr_t receiveEventsFromPlugin(VstEvents* events);
+    /// The plug-in's transport (audioMasterSetTime): the record is copied at
+    /// once (the plug-in's pointer is not kept). 1 when taken; 0 for a null
+    /// record ("sent a crap VstTimeInfo struct") and for a plug-in that did
+    /// not declare "sendVstTimeInfo" (reported). Any thread; lock-free.
     virtual std::intptr_t setTime(VstTimeInfo* timeInfo);
     /// The tempo at a sample offset in BPM x 10000 (audioMasterTempoAt).
     virtual std::intptr_t tempoAt(std::intptr_t sampleOffset);
@@ -172,21 +197,98 @@ public:
     bool wantsIdle() const { return needsIdle_.load(std::memory_order_relaxed); }
     /// Takes a pending display-update request. Any thread; lock-free.
     bool takeDisplayUpdate() { return displayUpdatePending_.exchange(false, std::memory_order_relaxed); }
-    /// The last transport record the plug-in sent, or null. Any thread; lock-free.
-    VstTimeInfo* getPluginTimeInfo() const { return pluginTimeInfo_.load(std::memory_order_relaxed); }
+    /// Copies the last transport record the plug-in sent into out; false when
+    /// it sent none (or a copy is being written). Any thread; lock-free.
+    bool getPluginTimeInfo(VstTimeInfo& out) const;
 
     // ---------------------------------------------------------------------
-    // Processing: outputs stay silent until the processing work completes them.
+    // Processing
 
-    void processSamples(float** inputs, float** outputs, int frames) override {}
+    /// Sends MIDI input 0 to the plug-in (effProcessEvents) when it accepts
+    /// MIDI ("receiveVstMidiEvent" or a synth): one VstMidiEvent per event in
+    /// order, detune rounded to whole cents; beyond kMaxEventsToPlugin the rest
+    /// is dropped and "OUCH! too many MIDI events sent to plug!!" reported once.
+    /// Processing thread only; does not allocate.
+    void processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) override;
+
+    /// One block through the plug-in: time information refreshed, inputs
+    /// copied, outputs cleared, the plug-in's replacing (else accumulating)
+    /// process called inside a fault guard with the floating-point environment
+    /// kept; the MIDI it sent goes to MIDI output 0. A failure leaves the
+    /// block silent, is reported once, and passes the module's inputs
+    /// through from then on; the GUI thread sets the processing mode to
+    /// passthrough at its next idle. Processing thread only; does not allocate.
+    void processSamples(float** inputs, float** outputs, int frames) override;
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
-    void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
 
-    /// Clock tick. Processing thread only; does not allocate.
-    void tick(std::int64_t timeSamples) override {}
+    /// Clock tick: a module without output channels of any kind processes
+    /// here (a pull of its inputs for timeSamples, once per time).
+    /// Processing thread only; does not allocate.
+    void tick(std::int64_t timeSamples) override;
+
+    /// Tempo-source tick: publishes the time information the plug-in sent
+    /// during the previous block (when it declared "sendVstTimeInfo"), then
+    /// hands the block to the followers. Processing thread only; does not allocate.
+    void tick() override;
+
+    /// Engine start: builds the all-notes-off events (once) and resumes the
+    /// plug-in. GUI thread; caller holds the engine lock.
+    void resetState() override;
+
+    /// Engine stop: clears the outputs, sends all notes off on the 16 channels
+    /// to a plug-in that takes MIDI, then suspends it. GUI thread; caller holds the engine lock.
+    void clearOutputs() override;
+
+    /// The host time record as the plug-in sees it. Processing thread only; does not allocate.
+    const VstTimeInfo* hostTimeInfo() const { return hostTimeInfo_.get(); }
+
+    /// Samples from the position of t to the next bar start; 0 without a
+    /// valid positive tempo, for values that are not finite, and when the
+    /// position is on a bar start. Any thread; lock-free.
+    static std::int32_t samplesToNextBar(const VstTimeInfo& t);
+
+    /// Renames the module and its tempo source alike. GUI thread; takes the engine lock.
+    void setName(const std::string& name) override;
+    /// The module's name. Any thread; lock-free.
+    const std::string& getName() const override { return Gizmol::getName(); }
+    /// The module's unique id (the tempo source's owner). Any thread; lock-free.
+    const std::string& getOwnerId() const override { return getId(); }
+
+    // ---------------------------------------------------------------------
+    // Parameters: one real parameter (0 to 1) per plug-in parameter, id = index.
+
+    /// Before the plug-in's parameters are built, values for ids 0 and up are
+    /// kept (as floats) and sent to the plug-in while it loads; afterwards the
+    /// module's parameter takes the value and, for a plug-in with its own
+    /// editor, the plug-in gets it at once. GUI thread or processing thread.
+    bool setParameter(int id, const Parameter& from) override;
+    bool setParameterBool(int id, bool value) override;
+    bool setParameterString(int id, const std::string& value) override;
+    bool setParameterInt(int id, int value) override;
+    bool setParameterFloat(int id, float value) override;
+
+    /// Sends parameter id (-1: all) to the plug-in, except the one the plug-in
+    /// is automating itself. GUI thread or processing thread; takes no lock.
+    void parameterChanged(int id) override;
+
+    /// "display (label)" as the plug-in gives them for its parameters.
+    /// GUI thread; takes no lock.
+    std::string getValueText(const Parameter& parameter) const override;
+
+    /// The values kept before load, by index. GUI thread; takes no lock.
+    const std::map<int, float>& getPendingParameterValues() const { return pendingParameterValues_; }
 
 private:
+    /// Builds the events block, the input copies and the parameters at load.
+    bool prepareProcessing(std::string& failure);
+    void buildParameters();
+    void automateNow(std::int32_t index, float value);
+    /// Fills hostTimeInfo_ for this block.
+    void updateTimeInfo();
+    bool acceptsMidi() const;
+    template <typename Store>
+    bool setBeforeLoad(int id, float value, Store&& store);
     /// Loading past the entry point: identity, open, shape. False on a
     /// plug-in failure (already reported; the caller releases the library).
     bool openAndShape(std::string& failure);
@@ -211,16 +313,53 @@ private:
     bool shellMember_ = false;
     bool onClock_ = false;
     std::int32_t numParams_ = 0;
+    std::int32_t effectFlags_ = 0;
     int refreshRate_ = kDefaultRefreshRate;
     std::atomic<std::uint32_t> canDoBits_{0};
     std::atomic<bool> needsIdle_{false};
     std::atomic<bool> displayUpdatePending_{false};
     std::atomic<bool> followsTempoPending_{false};
-    std::atomic<VstTimeInfo*> pluginTimeInfo_{nullptr};
     std::unique_ptr<VstTimeInfo> hostTimeInfo_;
     std::atomic<float> currentTempo_{120.0f};
+    double lastTempo_ = 0.0;
     std::atomic<std::int32_t> currentId_{0};
+
+    // The plug-in's own transport, copied when it is handed (try-locked on both sides).
+    mutable std::atomic<bool> pluginTimeBusy_{false};
+    std::atomic<bool> pluginTimeValid_{false};
+    VstTimeInfo pluginTime_{};
+
+    // Processing buffers, built at load.
+    struct EventBlock {
+        std::int32_t numEvents;
+        std::intptr_t reserved;
+        VstEvent* events[kMaxEventsToPlugin + 1];
+    };
+    std::unique_ptr<EventBlock> eventsToPlugin_;
+    std::vector<VstMidiEvent> midiEventPool_;
+    std::unique_ptr<EventBlock> allNotesOffEvents_;
+    std::vector<VstMidiEvent> allNotesOffPool_;
+    std::vector<float> inputCopyStore_;
+    std::vector<float*> inputCopies_;
+    std::vector<float*> noOutputs_;
+    int copyFrames_ = 0;
+    MidiEventList midiFromPlugin_;
+    int currentFrames_ = 0;
+    std::atomic<bool> processFailed_{false};  // passthrough until the GUI thread sets the mode
+    std::atomic<bool> passthroughPending_{false};
+    bool sourceRegistered_ = false;
+
+    // Parameters
+    std::map<int, float> pendingParameterValues_;
+    bool parametersBuilt_ = false;
+    bool automating_ = false;
+    std::int32_t automatedIndex_ = -1;
+    std::unique_ptr<std::atomic<float>[]> automationValues_;
+    std::unique_ptr<std::atomic<bool>[]> automationWaiting_;
+    std::atomic<bool> automationPending_{false};
+
     PluginReports reports_;
 };
+#pragma GCC diagnostic pop
 
 }  // namespace sarnox

@@ -133,9 +133,12 @@ TEST_F(HostCallbackTest, AModuleAnswersThroughItsEffect) {
 
     EXPECT_EQ(plugin.askHost(audioMasterSizeWindow, 300, 200), 1);
 
+    // The gain plug-in never said it sends time information: refused.
     VstTimeInfo pluginTime{};
-    plugin.askHost(audioMasterSetTime, 0, 0, &pluginTime);
-    EXPECT_EQ(module->getPluginTimeInfo(), &pluginTime);
+    pluginTime.tempo = 99.0;
+    EXPECT_EQ(plugin.askHost(audioMasterSetTime, 0, 0, &pluginTime), 0);
+    VstTimeInfo copy{};
+    EXPECT_FALSE(module->getPluginTimeInfo(copy));
 }
 
 TEST_F(HostCallbackTest, TimeRequestWithoutTheCanDoIsReportedOnceAndMakesTheModuleFollowTempo) {

@@ -34,6 +34,7 @@ public:
         : handle_(dlopen(testPluginPath(name).c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (!handle_) ADD_FAILURE() << "cannot open " << testPluginPath(name) << ": " << dlerror();
         reset();
+        if (auto f = reinterpret_cast<void (*)()>(symbol("testPluginResetState"))) f();
     }
     ~TestPluginControl() {
         if (handle_) dlclose(handle_);
@@ -52,6 +53,19 @@ public:
     /// A crasher fails in the named call ("main", "open", "close", ...).
     void crashIn(const char* call) {
         if (auto f = reinterpret_cast<void (*)(const char*)>(symbol("testPluginCrashIn"))) f(call);
+    }
+    /// The plug-in sends these events in each process call.
+    void queueEvents(const std::vector<VstMidiEvent>& events) {
+        if (auto f = reinterpret_cast<void (*)(const VstMidiEvent*, int)>(symbol("testPluginQueueEvents")))
+            f(events.data(), static_cast<int>(events.size()));
+    }
+    /// The plug-in hands the host this transport in each process call (null: none).
+    void setTime(const VstTimeInfo* time) {
+        if (auto f = reinterpret_cast<void (*)(const VstTimeInfo*)>(symbol("testPluginSetTime"))) f(time);
+    }
+    /// The plug-in reports a change of its parameter in each process call (-1: none).
+    void automateInProcess(int index, float value) {
+        if (auto f = reinterpret_cast<void (*)(int, float)>(symbol("testPluginAutomateInProcess"))) f(index, value);
     }
     /// The plug-in calls the host callback with its own effect.
     std::intptr_t askHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
