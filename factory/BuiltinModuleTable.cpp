@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/Gizmol.h"
+#include "io/audiofile/AudioFileOutput.h"
 #include "midi/GizmolMIDINoteCreator.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDICCCreator.h"
@@ -185,8 +186,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", nullptr},  // AudioBuffer
     {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", nullptr},  // AudioFileLooper
     {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", nullptr},  // AudioFileGranulator
-    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
-    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", &constructWithChannels<AudioFileOutput, 2>},
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", &constructWithChannels<AudioFileOutput, 6>},
     {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", &construct<MoogVCF>},
     {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", &construct<TimeDomainConvolver>},
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
