@@ -10,6 +10,7 @@
 
 #include "engine/Gizmol.h"
 #include "io/audiofile/AudioFileOutput.h"
+#include "io/audiofile/AudioFileStreamer.h"
 #include "midi/GizmolMIDINoteCreator.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDICCCreator.h"
@@ -231,7 +232,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     // Two more audio-file modules. They carry records like every other row,
     // because the Factory reaches a factory only through a record: without one
     // a layout or group file holding them would read them as placeholders.
-    {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", nullptr},  // AudioFileStreamer
+    {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", &construct<AudioFileStreamer>},
     {"Audio File\t", "com.sarnox.BasicAudioBuffer", "Basic Audio Buffer", nullptr},  // BasicAudioBuffer
     };
     // clang-format on
