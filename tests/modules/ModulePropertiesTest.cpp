@@ -14,6 +14,7 @@
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiSequencer.h"
+#include "io/audiofile/AudioFileStreamer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -60,6 +61,8 @@
 #include "modules/ToneGenerator.h"
 #include "modules/Trigger.h"
 #include "modules/TriggerClock.h"
+#include "support/TempDir.h"
+#include "support/TestAudioFiles.h"
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
@@ -282,6 +285,18 @@ std::vector<ModuleKind> kinds() {
         {"MIDIToValue", maker<MIDIToValue>(), false},
         // Step sequencer: MIDI out only, prepared in its tempo-source tick
         {"MidiSequencer", maker<MidiSequencer>(), true},
+        // Audio file streamer, playing a file from disk (the recorder has no outputs: tests/io covers it)
+        {"AudioFileStreamer", maker<AudioFileStreamer>(), true},
+        {"AudioFileStreamerPlaying",
+         [] {
+             static test::TempDir folder;
+             const std::string path = folder.file("streamed.wav");
+             test::writeRampFile(path, 50000, 2);
+             auto module = std::make_unique<AudioFileStreamer>();
+             module->setParameterString(AudioFileStreamer::AudioFileParameter, path);
+             return module;
+         },
+         true},
     };
 }
 
