@@ -46,6 +46,7 @@
 #include "factory/XmlPlatform.h"
 #include "io/devices/RewireManager.h"
 #include "io/devices/SystemMidiPortTable.h"
+#include "io/audiofile/Streamer.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
 #include "platform/GuiThread.h"
@@ -195,6 +196,7 @@ void GizmolApp::startEngine() {
     // 14. Audio files and the media pool
     logAudioFileTypes();
     MediaPool::instance().fileDialogWildcard();  // completes the list of file types
+    Streamer::instance();  // the streaming thread
     logLine(dashLine);
 
     // 15. Devices. MIDI ports come from the ALSA sequencer unless "/MIDI/API" is "JACK".
@@ -315,6 +317,8 @@ void GizmolApp::shutDown() {
         devices->shutdown();
     }
     if (RewireManager* mixer = RewireManager::existingInstance()) mixer->stop();
+    // Processing has stopped: recordings still open are written out and completed
+    if (Streamer* streamer = Streamer::existingInstance()) streamer->requestStop();
     if (MediaPool* pool = MediaPool::existingInstance()) pool->unloadAll();
     if (MessageServer* server = MessageServer::existingInstance()) server->clearQueue();
     StaticDSP::freeTables();
@@ -329,6 +333,7 @@ void GizmolApp::shutDown() {
     log_.close();
     if (engineUp_) {
         Factory::release();
+        Streamer::release();  // deletes what the modules left open
         XmlPlatform::terminate();
         engineUp_ = false;
     }

@@ -1,5 +1,7 @@
 // Micro-benchmarks of the signal kernels and of one block of the reference layout (Google Benchmark).
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <cstdlib>
 
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "midi/BlockSlice.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
+#include "io/audiofile/AudioFileStreamer.h"
 #include "midi/MidiSequencer.h"
 #include "modules/AccumKernel.h"
 #include "modules/AdsrKernel.h"
@@ -335,6 +338,49 @@ void BM_StepSequencerBlocks(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_StepSequencerBlocks)->Arg(1)->Arg(32);
+
+// The streamer module playing a stereo file: a short one replays from memory
+// (argument 0), a long one is read ahead by the streaming thread (argument 1).
+void BM_AudioFileStreamerBlocks(benchmark::State& state) {
+    const bool longFile = state.range(0) != 0;
+    const long frames = longFile ? 44100L * 60 : 20000L;
+    char pattern[] = "/tmp/gizmol-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = std::string(pattern) + "/streamed.wav";
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        std::vector<float> chunk(2 * 4096, 0.25f);
+        for (long written = 0; file && written < frames; written += 4096) sf_writef_float(file, chunk.data(), 4096);
+        if (file) sf_close(file);
+    }
+    {
+        AudioFileStreamer player;
+        player.init();
+        player.setParameterString(AudioFileStreamer::AudioFileParameter, path);
+        player.notifyParameterChanged(AudioFileStreamer::AudioFileParameter);
+        player.setParameterBool(AudioFileStreamer::PlayingParameter, true);
+        player.notifyParameterChanged(AudioFileStreamer::PlayingParameter);
+        std::vector<std::vector<float>> rows(AudioFileStreamer::outputCount, std::vector<float>(block));
+        std::vector<float*> outputs;
+        for (auto& row : rows) outputs.push_back(row.data());
+        for (auto _ : state) {
+            BlockLockGuard lock;
+            player.processSamples(nullptr, outputs.data(), block);
+            benchmark::DoNotOptimize(outputs[0]);
+        }
+        state.SetItemsProcessed(state.iterations() * block);
+    }
+    std::remove(path.c_str());
+    std::remove(pattern);
+}
+BENCHMARK(BM_AudioFileStreamerBlocks)->Arg(0)->Arg(1);
 
 void BM_TimeDomainConvolver(benchmark::State& state) {
     auto a = noiseBlock(), b = noiseBlock();

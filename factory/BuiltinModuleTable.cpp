@@ -10,6 +10,8 @@
 
 #include "engine/Gizmol.h"
 #include "io/audiofile/AudioFileLooper.h"
+#include "io/audiofile/AudioFileOutput.h"
+#include "io/audiofile/AudioFileStreamer.h"
 #include "io/audiofile/BasicAudioFilePlayer.h"
 #include "io/audiofile/CheapoSampler.h"
 #include "midi/GizmolMIDINoteCreator.h"
@@ -192,8 +194,8 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Audio File\t", "com.sarnox.AudioBuffer", "Audio Buffer", &construct<AudioBuffer>},
     {"Audio File\t", "com.sarnox.AudioFileLooper", "Audio File Looper", &construct<AudioFileLooper>},
     {"Audio File\t", "com.sarnox.AudioFileGranulator", "Audio File Granulator", &construct<AudioFileGranulator>},
-    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", nullptr},  // constructWithChannels<AudioFileOutput, 2>
-    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", nullptr},  // constructWithChannels<AudioFileOutput, 6>
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_2", "2 channels", &constructWithChannels<AudioFileOutput, 2>},
+    {"Audio File\tOutput\t", "com.sarnox.AudioFileOutput_6", "6 channels", &constructWithChannels<AudioFileOutput, 6>},
     {"Effects\t", "com.sarnox.MoogVCF", "Moog VCF", &construct<MoogVCF>},
     {"Effects\t", "com.sarnox.TimeDomainConvolver", "Time Domain Convolver", &construct<TimeDomainConvolver>},
     {"Effects\t", "com.sarnox.Deconcrisseur", "Deconcrisseur", &construct<Deconcrisseur>},
@@ -237,7 +239,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     // Two more audio-file modules. They carry records like every other row,
     // because the Factory reaches a factory only through a record: without one
     // a layout or group file holding them would read them as placeholders.
-    {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", nullptr},  // AudioFileStreamer
+    {"Audio File\t", "com.sarnox.AudioFileStreamer", "Audio File Streamer", &construct<AudioFileStreamer>},
     {"Audio File\t", "com.sarnox.BasicAudioBuffer", "Basic Audio Buffer", &construct<BasicAudioBuffer>},
     };
     // clang-format on

@@ -22,8 +22,11 @@ AudioFile::AudioFile(const std::string& path, int sampleRate, int bits, int chan
 AudioFile::AudioFile(const std::string& path, int bufferFrames)
     : path_(path), bufferSize_(bufferFrames), forReading_(true) {}
 
-AudioFile::~AudioFile() {
+AudioFile::~AudioFile() { closeHandle(); }
+
+void AudioFile::closeHandle() {
     if (handle_) sf_close(handle_);
+    handle_ = nullptr;
     writer_.commit();
 }
 

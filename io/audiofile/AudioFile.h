@@ -75,6 +75,9 @@ protected:
     std::int64_t readSamples(float* samples, std::int64_t count);
     std::int64_t writeSamples(const float* samples, std::int64_t count);
     bool seekFrame(std::int64_t frame);
+    /// Closes the library handle early (a written file gets its header and its
+    /// name); the object stays, reads and writes answer 0 from then on.
+    void closeHandle();
 
 private:
     SNDFILE* handle_ = nullptr;  // reading only; a written file's handle lives in writer_

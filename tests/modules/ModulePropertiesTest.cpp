@@ -21,6 +21,7 @@
 #include "modules/AudioFileGranulator.h"
 #include "modules/BasicAudioBuffer.h"
 #include "modules/BufferGranulator.h"
+#include "io/audiofile/AudioFileStreamer.h"
 #include "modules/ADSREnvelope.h"
 #include "modules/Accum.h"
 #include "modules/AllpassFilter.h"
@@ -67,6 +68,8 @@
 #include "modules/ToneGenerator.h"
 #include "modules/Trigger.h"
 #include "modules/TriggerClock.h"
+#include "support/TempDir.h"
+#include "support/TestAudioFiles.h"
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
@@ -300,6 +303,18 @@ std::vector<ModuleKind> kinds() {
         {"AudioBufferCapture", makerWith<AudioBuffer>(1.0f), true, false, true},
         {"AudioBufferPlayback", makerWith<AudioBuffer>(2.0f), true, false, true},
         {"BasicAudioBuffer", maker<BasicAudioBuffer>(), false, false, true},
+        // Audio file streamer, playing a file from disk (the recorder has no outputs: tests/io covers it)
+        {"AudioFileStreamer", maker<AudioFileStreamer>(), true},
+        {"AudioFileStreamerPlaying",
+         [] {
+             static test::TempDir folder;
+             const std::string path = folder.file("streamed.wav");
+             test::writeRampFile(path, 50000, 2);
+             auto module = std::make_unique<AudioFileStreamer>();
+             module->setParameterString(AudioFileStreamer::AudioFileParameter, path);
+             return module;
+         },
+         true},
     };
 }
 

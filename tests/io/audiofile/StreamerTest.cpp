@@ -1,0 +1,250 @@
+// The streaming thread's queues, served by hand: read-ahead, jumps, wrap-around, short files, writes and shut-down.
+#include "io/audiofile/Streamer.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/EngineLock.h"
+#include "engine/ProcessingLog.h"
+#include "io/audiofile/AudioFileException.h"
+#include "io/audiofile/StreamedAudioFile.h"
+#include "support/TempDir.h"
+#include "support/TestAudioFiles.h"
+
+namespace sarnox {
+namespace {
+
+std::vector<float> readBack(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path;
+    if (!file) return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
+std::vector<int> readOffsets(const std::vector<IORequest>& queued) {
+    std::vector<int> offsets;
+    for (const IORequest& request : queued)
+        if (request.type == RequestType::Read) offsets.push_back(request.offset);
+    return offsets;
+}
+
+std::string drainedLog() {
+    std::FILE* out = std::tmpfile();
+    ProcessingLog::drain(out);
+    std::rewind(out);
+    std::string text;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, out)) text += chunk;
+    std::fclose(out);
+    return text;
+}
+
+class StreamerTest : public testing::Test {
+protected:
+    void SetUp() override { drainedLog(); }
+    std::string mono(long frames) {
+        const std::string path = folder.file("mono" + std::to_string(frames) + ".wav");
+        test::writeRampFile(path, frames, 1);
+        return path;
+    }
+    test::TempDir folder;
+    Streamer streamer{StreamerThread::Manual};
+};
+
+TEST_F(StreamerTest, OpenKeepsThreeBuffersReadAheadWithTheFilesSamples) {
+    StreamedAudioFile* file = streamer.openRead(mono(100000), 32768, 3);
+    EXPECT_EQ(file->getBufferSize(), 32768);
+    EXPECT_EQ(file->getReadAhead(), 3);
+    EXPECT_FALSE(file->isShort());
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0, 32768, 65536}));
+
+    SampleBuffer* buffer = streamer.getBuffer(file, 40000);
+    ASSERT_EQ(buffer->getOffset(), 32768);  // the one at 0 is passed over
+    ASSERT_EQ(buffer->getFill(), 32768);
+    EXPECT_NEAR(buffer->data()[100], test::rampSample(32868, 0), 1e-6);
+    buffer->release();
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, BadSettingsAreRaisedToOneFrameAndOneBuffer) {
+    StreamedAudioFile* file = streamer.openRead(mono(10), 0, 0);
+    EXPECT_EQ(file->getBufferSize(), 1);
+    EXPECT_EQ(file->getReadAhead(), 1);
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0}));
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, AJumpDiscardsTheBuffersBeforeItAndPlaysSilenceUntilTheReadsCome) {
+    // 65536 frames: the third read at open finds nothing, so 0 and 32768 are ready
+    StreamedAudioFile* file = streamer.openRead(mono(65536), 32768, 3);
+    ASSERT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0, 32768}));
+    drainedLog();
+
+    SampleBuffer* buffer = streamer.getBuffer(file, 70000);
+    EXPECT_EQ(buffer->getOffset(), 70000);
+    EXPECT_EQ(buffer->getFill(), 32768);
+    bool silent = true;
+    for (int i = 0; i < buffer->getFill(); ++i) silent = silent && buffer->data()[i] == 0.0f;
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(drainedLog(), "Discarding buffer at offset 0\nDiscarding buffer at offset 32768\n");
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{98304, 131072, 163840}));
+    buffer->release();
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, NothingReadyGivesASilentBufferAtTheAskedOffset) {
+    StreamedAudioFile* file = streamer.openRead(mono(100000), 32768, 3);
+    for (int offset : {0, 32768, 65536}) streamer.getBuffer(file, offset)->release();
+    drainedLog();
+    SampleBuffer* buffer = streamer.getBuffer(file, 98304 + 5);
+    EXPECT_EQ(buffer->getOffset(), 98309);
+    EXPECT_EQ(buffer->getFill(), 32768);
+    EXPECT_EQ(drainedLog(), "Shit. Nothing's ready.\n");
+    buffer->release();
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, ReadsAheadWrapToTheStartAtTheEndOfTheFile) {
+    StreamedAudioFile* file = streamer.openRead(mono(98304), 32768, 3);
+    ASSERT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0, 32768, 65536}));
+    streamer.getBuffer(file, 0)->release();
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0}));
+
+    SampleBuffer* buffer = streamer.getBuffer(file, 32768);
+    EXPECT_EQ(buffer->getOffset(), 32768);
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 0, 32768}));
+    buffer->release();
+
+    streamer.waitUntilIdle();
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{65536, 0, 0, 32768}));
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, AShortFileStaysInMemoryAndReplays) {
+    StreamedAudioFile* file = streamer.openRead(mono(1000), 32768, 3);
+    EXPECT_TRUE(file->isShort());
+    EXPECT_EQ(file->getReadAhead(), 1);
+    SampleBuffer* first = streamer.getBuffer(file, 0);
+    EXPECT_EQ(first->getFill(), 1000);
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{32768}));
+    streamer.waitUntilIdle();  // the read at 32768 finds nothing
+    EXPECT_TRUE(file->readyOffsetsForTests().empty());
+
+    first->release();
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0}));
+    EXPECT_EQ(streamer.getBuffer(file, 0), first);
+    first->release();
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, AStereoFileBelowTwoBuffersOfFramesIsShort) {
+    const std::string path = folder.file("stereo.wav");
+    test::writeRampFile(path, 40000, 2);
+    StreamedAudioFile* file = streamer.openRead(path, 32768, 3);
+    EXPECT_EQ(file->getBufferSize(), 65536);
+    EXPECT_TRUE(file->isShort());
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0}));
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, AMissingFileThrowsAndKeepsNothing) {
+    const std::string path = folder.file("none.wav");
+    try {
+        streamer.openRead(path, 32768, 3);
+        FAIL() << "no exception";
+    } catch (const AudioFileException& error) {
+        EXPECT_EQ(std::string(error.what()), "File not found : " + path);
+    }
+}
+
+TEST_F(StreamerTest, WritesGoOverInWholeBlocksAndTheRestWithTheClose) {
+    const std::string path = folder.file("out.wav");
+    StreamedAudioFile* file = streamer.openWrite(path, 44100, 32, 1, 32768);
+    std::vector<float> all;
+    std::vector<int> firstWriteAt;
+    for (int block = 1; block <= 20; ++block) {
+        std::vector<float> samples(4096);
+        for (int i = 0; i < 4096; ++i) samples[i] = static_cast<float>(all.size() + i) / 100000.0f;
+        all.insert(all.end(), samples.begin(), samples.end());
+        const size_t before = streamer.queuedForTests(file).size();
+        file->write(samples.data(), 4096);
+        if (streamer.queuedForTests(file).size() > before) firstWriteAt.push_back(block);
+    }
+    EXPECT_EQ(firstWriteAt, (std::vector<int>{9, 17}));
+    streamer.closeFile(file);
+    const std::vector<IORequest> queued = streamer.queuedForTests(file);
+    ASSERT_EQ(queued.size(), 4u);
+    EXPECT_EQ(queued[2].type, RequestType::Write);
+    EXPECT_EQ(queued[2].count, 16384);
+    EXPECT_EQ(queued[3].type, RequestType::Close);
+    streamer.waitUntilIdle();
+
+    SF_INFO info;
+    EXPECT_EQ(readBack(path, info), all);
+}
+
+TEST_F(StreamerTest, AWriteLargerThanTheBlockGoesOverInPieces) {
+    const std::string path = folder.file("big.wav");
+    StreamedAudioFile* file = streamer.openWrite(path, 44100, 32, 2, 1000);
+    std::vector<float> samples(2500);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i) / 4096.0f;
+    file->write(samples.data(), 2500);
+    streamer.closeFile(file);
+    std::vector<int> counts;
+    for (const IORequest& request : streamer.queuedForTests(file))
+        if (request.type == RequestType::Write) counts.push_back(request.count);
+    EXPECT_EQ(counts, (std::vector<int>{1000, 1000, 500}));
+    streamer.waitUntilIdle();
+    SF_INFO info;
+    EXPECT_EQ(readBack(path, info), samples);
+}
+
+TEST(StreamerStopTest, ARecordingOpenAtTheStopIsACompleteFile) {
+    test::TempDir folder;
+    const std::string path = folder.file("atexit.wav");
+    Streamer streamer;
+    StreamedAudioFile* file = streamer.openWrite(path, 48000, 16, 2, 4096);
+    std::vector<float> samples(3000, 0.25f);
+    file->write(samples.data(), 3000);
+    file->write(samples.data(), 3000);
+    streamer.requestStop();
+
+    SF_INFO info;
+    const std::vector<float> back = readBack(path, info);
+    EXPECT_EQ(info.frames, 3000);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(back, std::vector<float>(6000, 0.25f));
+    streamer.closeFile(file);  // the holder still lets go of it afterwards
+}
+
+TEST(StreamerStopTest, ReadsQueuedBeforeACloseAreServedFirstAndTheFileGoes) {
+    test::TempDir folder;
+    const std::string path = folder.file("r.wav");
+    test::writeRampFile(path, 100000, 1);
+    Streamer streamer{StreamerThread::Manual};
+    StreamedAudioFile* file = streamer.openRead(path, 32768, 3);
+    streamer.getBuffer(file, 0)->release();
+    streamer.getBuffer(file, 32768)->release();
+    streamer.closeFile(file);
+    EXPECT_GT(streamer.queuedRequestsForTests(), 1u);
+    streamer.waitUntilIdle();
+    EXPECT_EQ(streamer.queuedRequestsForTests(), 0u);
+}
+
+}  // namespace
+}  // namespace sarnox
