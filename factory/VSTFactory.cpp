@@ -166,7 +166,7 @@ void VSTFactory::saveFileList() {
 void VSTFactory::appendCacheLine(const VstPluginInfo& info) { appendText(cachePath_, VstCacheFiles::cacheLine(info)); }
 
 void VSTFactory::appendFileListLine(const std::string& path) {
-    FileStamp stamp;
+    VstFileStamp stamp;
     if (!VstCacheFiles::stampOf(path, &stamp)) return;
     const std::string line = VstCacheFiles::fileListLine(path, stamp);
     if (line.empty()) return;
@@ -183,7 +183,7 @@ void VSTFactory::findChangedFiles(std::vector<std::string>& toQuery, std::vector
             continue;
         }
         seen.insert(path);
-        FileStamp stamp;
+        VstFileStamp stamp;
         if (!VstCacheFiles::stampOf(path, &stamp)) continue;
         if (stamp != known->second) {
             toForget.push_back(path);

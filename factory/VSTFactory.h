@@ -74,7 +74,7 @@ private:
     std::map<CatalogRecord, std::string> recordPaths_;
     std::map<std::string, VstPluginInfo> pluginInfos_;
     std::map<std::string, std::string> registeredIds_;
-    std::map<std::string, FileStamp> fileStamps_;
+    std::map<std::string, VstFileStamp> fileStamps_;
     std::map<std::string, int> nameCounters_;
     std::string cachePath_;
     std::string fileListPath_;

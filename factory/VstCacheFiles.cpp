@@ -72,7 +72,7 @@ void VstCacheFiles::parseCache(const std::string& text, std::map<std::string, Vs
     });
 }
 
-void VstCacheFiles::parseFileList(const std::string& text, std::map<std::string, FileStamp>& stamps,
+void VstCacheFiles::parseFileList(const std::string& text, std::map<std::string, VstFileStamp>& stamps,
                                   std::vector<std::string>* skipped) {
     std::vector<std::string> f;
     forEachLine(text, [&](const std::string& line) {
@@ -80,7 +80,7 @@ void VstCacheFiles::parseFileList(const std::string& text, std::map<std::string,
             if (skipped) skipped->push_back(line);
             return;
         }
-        stamps[f[0]] = FileStamp(f[1], f[2]);
+        stamps[f[0]] = VstFileStamp(f[1], f[2]);
     });
 }
 
@@ -93,12 +93,12 @@ std::string VstCacheFiles::cacheLine(const VstPluginInfo& info) {
            info.uniqueId + ";" + (info.isSynth ? "1" : "0") + "\n";
 }
 
-std::string VstCacheFiles::fileListLine(const std::string& path, const FileStamp& stamp) {
+std::string VstCacheFiles::fileListLine(const std::string& path, const VstFileStamp& stamp) {
     if (holdsAny(path, ",\n\r")) return std::string();
     return path + "," + stamp.first + "," + stamp.second + "\n";
 }
 
-bool VstCacheFiles::stampOf(const std::string& path, FileStamp* stamp) {
+bool VstCacheFiles::stampOf(const std::string& path, VstFileStamp* stamp) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return false;
     stamp->first = std::to_string(static_cast<std::int64_t>(st.st_size));

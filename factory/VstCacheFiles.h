@@ -12,7 +12,7 @@
 namespace sarnox {
 
 /// Size and modification time of a library, as decimal texts.
-using FileStamp = std::pair<std::string, std::string>;
+using VstFileStamp = std::pair<std::string, std::string>;
 
 /// Reading and writing the plug-in caches. The files are outside input: a
 /// line with too few fields, an id that is not four characters or an
@@ -26,7 +26,7 @@ public:
                            std::map<std::string, std::string>& ids, std::vector<std::string>* skipped = nullptr);
 
     /// "vstfilelist.cache" text into stamps (path -> size, time texts).
-    static void parseFileList(const std::string& text, std::map<std::string, FileStamp>& stamps,
+    static void parseFileList(const std::string& text, std::map<std::string, VstFileStamp>& stamps,
                               std::vector<std::string>* skipped = nullptr);
 
     /// One "vst.cache" line with its line break; empty when a field holds ";"
@@ -35,11 +35,11 @@ public:
 
     /// One "vstfilelist.cache" line with its line break; empty when the path
     /// holds "," or a line break.
-    static std::string fileListLine(const std::string& path, const FileStamp& stamp);
+    static std::string fileListLine(const std::string& path, const VstFileStamp& stamp);
 
     /// The size and modification time (seconds since 1970) of a file as
     /// 64-bit decimal texts; false when its status cannot be read.
-    static bool stampOf(const std::string& path, FileStamp* stamp);
+    static bool stampOf(const std::string& path, VstFileStamp* stamp);
 
     /// The whole file's text; empty when it cannot be read.
     static std::string readText(const std::string& path);

@@ -46,12 +46,12 @@ TEST(VstCacheFilesTest, EntriesHoldingTheSeparatorOrALineBreakAreNotWritten) {
 }
 
 TEST(VstCacheFilesTest, FileListLinesAreChecked) {
-    std::map<std::string, FileStamp> stamps;
+    std::map<std::string, VstFileStamp> stamps;
     std::vector<std::string> skipped;
     VstCacheFiles::parseFileList(
         "/p/a.so,12,34\n/p/b.so,5000000000,1700000000\n/p/c.so,12\n/p/d.so,x,1\n/p/a.so,13,35\n", stamps, &skipped);
     EXPECT_EQ(2u, skipped.size());
-    EXPECT_EQ((std::map<std::string, FileStamp>{{"/p/a.so", {"13", "35"}}, {"/p/b.so", {"5000000000", "1700000000"}}}),
+    EXPECT_EQ((std::map<std::string, VstFileStamp>{{"/p/a.so", {"13", "35"}}, {"/p/b.so", {"5000000000", "1700000000"}}}),
               stamps);
 }
 

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VstCacheFiles::parseCache(line, again, againIds);
         if (again.size() != 1 || again.begin()->second.uniqueId != info.uniqueId) std::abort();
     }
-    std::map<std::string, FileStamp> stamps;
+    std::map<std::string, VstFileStamp> stamps;
     VstCacheFiles::parseFileList(text, stamps);
     for (const auto& [path, stamp] : stamps) VstCacheFiles::fileListLine(path, stamp);
     return 0;
