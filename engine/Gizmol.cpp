@@ -803,9 +803,17 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
 }
 
 void Gizmol::sortMidiInputs() {
+    // Stable, in place and without allocation: events at one offset keep the order their
+    // producers gave them (a note-off stays before the next note-on of its note). The lists
+    // are runs of sorted events, one per producer, so insertion costs little.
     for (MidiEventList& list : store_.midiIn) {
-        std::sort(list.begin(), list.end(),
-                  [](const MidiEvent& a, const MidiEvent& b) { return a.sampleOffset < b.sampleOffset; });
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (list[i - 1].sampleOffset <= list[i].sampleOffset) continue;
+            const MidiEvent event = list[i];
+            std::size_t j = i;
+            for (; j > 0 && list[j - 1].sampleOffset > event.sampleOffset; --j) list[j] = list[j - 1];
+            list[j] = event;
+        }
     }
 }
 

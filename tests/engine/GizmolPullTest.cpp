@@ -157,6 +157,31 @@ TEST(GizmolPullTest, MidiFromTwoProducersArrivesMergedByOffset) {
     EXPECT_EQ(listener.getMidiInputs()[0].size(), 0u);
 }
 
+TEST(GizmolPullTest, MidiEventsSharingAnOffsetKeepTheirOrder) {
+    // A note-off and the next note-on of one note at one offset must not swap; with more events at one
+    // offset than an introsort handles by insertion, an unstable sort scrambles them.
+    TestGraph graph;
+    RealtimeWatch watch;
+    ProbeGizmol& first = graph.add<ProbeGizmol>(midiCounts(0, 1));
+    ProbeGizmol& second = graph.add<ProbeGizmol>(midiCounts(0, 1));
+    ProbeGizmol& listener = graph.add<ProbeGizmol>(midiCounts(1, 1));
+    for (int note = 0; note < 40; ++note) first.emit().push_back(noteOn(note, 100, 7));
+    for (int note = 40; note < 60; ++note) second.emit().push_back(noteOn(note, 100, note % 2 ? 7 : 3));
+    graph.link(first, 0, listener, 0);
+    graph.link(second, 0, listener, 0);
+
+    MidiEventList out;
+    out.reserve(Gizmol::kMidiListCapacity);
+    graph.pull(listener, 0, 0, nullptr, &out);
+    std::vector<int> order;
+    for (const MidiEvent& event : out) order.push_back(event.data1);
+    std::vector<int> expected;
+    for (int note = 40; note < 60; note += 2) expected.push_back(note);
+    for (int note = 0; note < 40; ++note) expected.push_back(note);
+    for (int note = 41; note < 60; note += 2) expected.push_back(note);
+    EXPECT_EQ(order, expected);
+}
+
 TEST(GizmolPullTest, MidiBeyondAListsRoomIsDroppedAndCountedInsteadOfAllocating) {
     TestGraph graph;
     ProbeGizmol& first = graph.add<ProbeGizmol>(midiCounts(0, 1));
