@@ -31,11 +31,6 @@
 #include <locale>
 #include <sstream>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define GIZMOL_AUDIO_DEVICE_MXCSR 1
-#endif
-
 #include "engine/AlignedMemory.h"
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
@@ -297,27 +292,8 @@ int AudioDevice::processCallback(const float* const* inputs, float* const* outpu
     // Run the block: tempo sources, the pull of every play channel, the clock.
     const double startSeconds = StaticDSP::now();
     BlockResult result = BlockResult::SkippedStopped;
-    bool failed = false;
-#ifdef GIZMOL_AUDIO_DEVICE_MXCSR
-    const unsigned int floatMode = _mm_getcsr();
-#endif
-    try {
-        FaultGuard::run([&] { result = manager->runBlock(*this); });
-    } catch (const std::exception& error) {
-        failed = true;
-        runFailedBlock(false, error.what());
-    } catch (...) {
-        failed = true;
-        runFailedBlock(true, nullptr);
-    }
-    if (failed) {
-        // A processor fault jumped out of the block still holding its lock.
-        if (EngineLock::isProcessingBlock()) EngineLock::instance().unlockAfterBlock();
-#ifdef GIZMOL_AUDIO_DEVICE_MXCSR
-        _mm_setcsr(floatMode);
-#endif
-        silenceOutputs();
-    }
+    const bool failed = !DeviceCallbackState::runGuardedBlock(*manager, *this, result);
+    if (failed) silenceOutputs();
 
     // Hand the sums to the device.
     for (int c = 0; c < outputCount_; ++c)
@@ -330,15 +306,6 @@ int AudioDevice::processCallback(const float* const* inputs, float* const* outpu
     }
     DeviceCallbackState::setBlockInProgress(false);
     return 0;
-}
-
-void AudioDevice::runFailedBlock(bool unknown, const char* message) {
-    DeviceCallbackState::reportFailure(
-        unknown ? DeviceCallbackState::FailureKind::Unknown : DeviceCallbackState::FailureKind::Exception, message);
-    if (unknown)
-        ProcessingLog::logText("Unknown exception in audio thread!!!");
-    else
-        ProcessingLog::log("%s", message ? message : "");
 }
 
 void AudioDevice::pullOutputs(std::int64_t timeSamples) {

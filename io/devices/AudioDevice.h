@@ -119,7 +119,6 @@ private:
 
     void pullOutputs(std::int64_t timeSamples) override;
     void silenceOutputs() override;
-    void runFailedBlock(bool unknown, const char* message);
     AudioStreamRequest streamRequest() const;
     void reportStreamError(int errorCode);
     void closeStream();

@@ -5,9 +5,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define GIZMOL_DEVICE_CALLBACK_MXCSR 1
+#endif
+
 #include "engine/DeviceManager.h"
+#include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/GuiIdleListener.h"
+#include "engine/ProcessingLog.h"
+#include "platform/FaultGuard.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -86,6 +94,28 @@ void DeviceCallbackState::watchGuiIdle() {
     GuiIdleGenerator& idle = GuiIdleGenerator::instance();
     idle.removeListener(&delivery);  // registered once, whichever generator instance it is
     idle.addListener(&delivery);
+}
+
+bool DeviceCallbackState::runGuardedBlock(DeviceManager& manager, BlockDriver& driver, BlockResult& result) {
+#ifdef GIZMOL_DEVICE_CALLBACK_MXCSR
+    const unsigned int floatMode = _mm_getcsr();
+#endif
+    try {
+        FaultGuard::run([&] { result = manager.runBlock(driver); });
+        return true;
+    } catch (const std::exception& error) {
+        reportFailure(FailureKind::Exception, error.what());
+        ProcessingLog::log("%s", error.what());
+    } catch (...) {
+        reportFailure(FailureKind::Unknown, nullptr);
+        ProcessingLog::logText("Unknown exception in audio thread!!!");
+    }
+    // A processor fault jumped out of the block still holding its lock.
+    if (EngineLock::isProcessingBlock()) EngineLock::instance().unlockAfterBlock();
+#ifdef GIZMOL_DEVICE_CALLBACK_MXCSR
+    _mm_setcsr(floatMode);
+#endif
+    return false;
 }
 
 }  // namespace sarnox

@@ -1,7 +1,11 @@
 // What every device callback shares: the block-in-progress flag and the error latch with its report.
 #pragma once
 
+#include "engine/BlockDriver.h"
+
 namespace sarnox {
+
+class DeviceManager;
 
 /// Process-wide state of the device callbacks (audio and slave devices).
 ///
@@ -45,6 +49,13 @@ public:
     /// outputs of the shown group); null restores the default, the device
     /// manager's stop. GUI thread; takes no lock.
     static void setStopProcessingHandler(void (*handler)());
+
+    /// Runs one block for a device callback inside the fault guard. A failure
+    /// (exception or fault) is reported and logged, the engine lock the block
+    /// still held is given back and the floating-point mode restored; the
+    /// answer is then false and the caller silences what it plays.
+    /// Processing thread only; does not allocate.
+    static bool runGuardedBlock(DeviceManager& manager, BlockDriver& driver, BlockResult& result);
 
     /// Makes the GUI idle broadcast deliver queued failures (safe to call again).
     /// GUI thread; takes the engine lock.

@@ -21,11 +21,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define GIZMOL_SLAVE_DEVICE_MXCSR 1
-#endif
-
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
 #include "engine/ProcessingLog.h"
@@ -194,24 +189,7 @@ void SlaveDevice::slaveCallback(float* const* inputs, float* const* outputs, int
             currentOutputs_[c] = (outputs && c < outputCount_ && outputs[c]) ? outputs[c] + done : nullptr;
         }
         BlockResult result = BlockResult::SkippedStopped;
-        bool failed = false;
-#ifdef GIZMOL_SLAVE_DEVICE_MXCSR
-        const unsigned int floatMode = _mm_getcsr();
-#endif
-        try {
-            FaultGuard::run([&] { result = manager->runBlock(*this); });
-        } catch (const std::exception& error) {
-            failed = true;
-            runFailedBlock(false, error.what());
-        } catch (...) {
-            failed = true;
-            runFailedBlock(true, nullptr);
-        }
-        if (failed) {
-            if (EngineLock::isProcessingBlock()) EngineLock::instance().unlockAfterBlock();
-#ifdef GIZMOL_SLAVE_DEVICE_MXCSR
-            _mm_setcsr(floatMode);
-#endif
+        if (!DeviceCallbackState::runGuardedBlock(*manager, *this, result)) {
             zeroSlice(outputs, outputCount_, 0, frames);
             done = frames;
             ranAll = false;
@@ -233,15 +211,6 @@ void SlaveDevice::slaveCallback(float* const* inputs, float* const* outputs, int
         manager->setCpuLoad(load);
     }
     DeviceCallbackState::setBlockInProgress(false);
-}
-
-void SlaveDevice::runFailedBlock(bool unknown, const char* message) {
-    DeviceCallbackState::reportFailure(
-        unknown ? DeviceCallbackState::FailureKind::Unknown : DeviceCallbackState::FailureKind::Exception, message);
-    if (unknown)
-        ProcessingLog::logText("Unknown exception in audio thread!!!");
-    else
-        ProcessingLog::log("%s", message ? message : "");
 }
 
 void SlaveDevice::pullOutputs(std::int64_t timeSamples) {

@@ -102,7 +102,6 @@ public:
 private:
     void pullOutputs(std::int64_t timeSamples) override;
     void silenceOutputs() override;
-    void runFailedBlock(bool unknown, const char* message);
 
     const bool master_;
     const int row_;
