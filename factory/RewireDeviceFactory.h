@@ -30,20 +30,23 @@ public:
     /// The factory of these slots.
     explicit RewireDeviceFactory(std::vector<MixerDeviceSlot> slots);
 
-    /// The device of the type's slot; null for an unknown type, a taken slot, or
-    /// while no mixer device module class is built in. A module made marks its
-    /// slot taken.
+    /// The device of the type's slot; null for an unknown type or a taken slot
+    /// (for the host's slots: one whose module still exists). A module made
+    /// marks its slot taken and, for the host's slots, takes the host's slot and
+    /// is idled by the host.
     std::unique_ptr<Gizmol> create(const std::string& typeId) override;
 
     /// The slots as last read or marked.
     const std::vector<MixerDeviceSlot>& slots() const { return slots_; }
 
 protected:
-    /// Makes the module of a free slot. None until the mixer device module exists.
+    /// Makes the module of a free slot: a RewireDevice for the host's device
+    /// information of the slot (none without it).
     virtual std::unique_ptr<Gizmol> makeDevice(const std::string& typeId, int slot);
 
 private:
     std::vector<MixerDeviceSlot> slots_;
+    bool fromHost_ = false;  // the slots are the mixer host's
 };
 
 }  // namespace sarnox

@@ -42,23 +42,34 @@ struct DeviceInfo {
     std::int32_t maxEventOutputBufferSize;
 };
 
-/// Event kinds.
+/// Event bus limits: buses 0..254, sixteen channels each.
+constexpr int kMaxEventBuses = 255;
+constexpr int kChannelsPerBus = 16;
+
+/// Event kinds. A device sends MIDI and transport requests; the host sends MIDI.
 enum EventKind : std::uint16_t {
-    kEventNone = 0,
-    kEventMidi = 1,
-    kEventRequestPlay = 2,
-    kEventRequestStop = 3,
-    kEventRequestRepositon = 4,
-    kEventRequestTempo = 5,
-    kEventRequestSignature = 6,
-    kEventRequestLoop = 7,
+    kEventMidi = 10,
+    kEventRequestReposition = 11,
+    kEventRequestSignature = 12,
+    kEventRequestTempo = 13,
+    kEventRequestLoop = 14,
+    kEventRequestPlay = 15,
+    kEventRequestStop = 16,
+    kEventIdle = 100,
+    /// The device's buses or channels changed: ask for the event information again.
+    kEventInfoChanged = 101,
 };
 
+/// One event. MIDI: bus, channel (0..15), value1 = the status type (0x80..0xE0),
+/// value2 and value3 = the data bytes. Reposition: value1 = the position in
+/// ticks. Signature: value1 / value2. Tempo: value1 in thousandths of a beat per
+/// minute. Loop: value1 = start, value2 = end (ticks), value3 = on.
 struct Event {
     std::uint16_t kind;
     std::uint16_t bus;
+    std::uint16_t channel;
+    std::uint16_t reserved;
     std::int32_t frameOffset;
-    /// MIDI: status, data 1, data 2; requests: their value(s).
     std::int32_t value1;
     std::int32_t value2;
     std::int32_t value3;
@@ -70,6 +81,11 @@ struct EventBuffer {
     std::int32_t capacity;
     Event* events;
 };
+
+/// Play modes of a drive.
+constexpr std::int32_t kPlayModeStop = 0;
+constexpr std::int32_t kPlayModeKeepPlaying = 1;
+constexpr std::int32_t kPlayModeChaseAndPlay = 2;
 
 struct DriveInput {
     std::int32_t size;
@@ -95,14 +111,14 @@ struct DriveOutput {
 
 struct EventInfo {
     std::int32_t size;
-    std::int32_t busCount;
+    /// Bit b set: event bus b is in use.
+    std::uint32_t usedBuses[(kMaxEventBuses + 31) / 32];
 };
 
 struct EventBusInfo {
     std::int32_t size;
     std::int32_t bus;
     char name[kNameSize];
-    std::int32_t channelCount;
 };
 
 struct EventChannelInfo {
