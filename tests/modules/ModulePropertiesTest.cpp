@@ -2,6 +2,7 @@
 // non-finite input, and (where no state is kept per block) one long block equal to four short ones.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "io/audiofile/AudioFileLooper.h"
 #include "io/audiofile/BasicAudioFilePlayer.h"
 #include "io/audiofile/CheapoSampler.h"
+#include "io/devices/RewireDevice.h"
+#include "io/devices/RewireManager.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
 #include "midi/MidiSequencer.h"
@@ -97,6 +100,7 @@
 #include "modules/spectral/iFFT.h"
 #include "platform/Random.h"
 #include "support/RealtimeCheck.h"
+#include "support/TestMixerControls.h"
 
 namespace sarnox {
 namespace {
@@ -113,6 +117,22 @@ struct ModuleKind {
     /// one too, so the recovery from extreme input is left to its own tests.
     bool holdsSampledInput = false;
 };
+
+/// A mixer device module for a two-channel device of the in-tree test mixer library (the host is
+/// started once, on first use).
+std::unique_ptr<Gizmol> makeMixerDevice() {
+    static test::TestMixerControls controls;  // keeps the library loaded and scripted
+    RewireManager& host = RewireManager::instance();
+    if (!host.opened()) {
+        controls.reset();
+        controls.addDevice("Rack", 2);
+        controls.addBus(0, "Main", 16);
+        host.setLibraryFolder(test::testMixerFolder());
+        host.setExitSleep(std::chrono::milliseconds(0));
+        host.start();
+    }
+    return std::make_unique<RewireDevice>("Rack", 0, host.deviceInfo(0));
+}
 
 template <typename Module>
 std::function<std::unique_ptr<Gizmol>()> maker() {
@@ -292,6 +312,8 @@ std::vector<ModuleKind> kinds() {
         {"MIDIToValue", maker<MIDIToValue>(), false},
         // Step sequencer: MIDI out only, prepared in its tempo-source tick
         {"MidiSequencer", maker<MidiSequencer>(), true},
+        // Mixer device: renders per block from the test mixer library (tests/io/devices links and drives it)
+        {"RewireDevice", makeMixerDevice, true},
         // Pooled-file player, looper and sampler (no file chosen here; tests/io/audiofile plays files)
         {"BasicAudioFilePlayer", maker<BasicAudioFilePlayer>(), false},
         {"AudioFileLooper", maker<AudioFileLooper>(), true},
