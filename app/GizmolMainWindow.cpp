@@ -23,6 +23,7 @@
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
+#include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
 #include "patchbay/Patchbay.h"
 #include "app/WindowGeometry.h"
@@ -89,6 +90,7 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
     Bind(wxEVT_MENU, &GizmolMainWindow::onToggleToolFrame, this, idGroupManager);
     Bind(wxEVT_MENU, &GizmolMainWindow::onToggleToolFrame, this, idPalette);
     Bind(wxEVT_MENU, &GizmolMainWindow::onParentGroup, this, idParentGroup);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleMediaPool, this, idMediaPool);
     Bind(wxEVT_MENU, &GizmolMainWindow::onUndo, this, wxID_UNDO);
     Bind(wxEVT_MENU, &GizmolMainWindow::onRedo, this, wxID_REDO);
     Bind(wxEVT_MENU, &GizmolMainWindow::onRecentFile, this, wxID_FILE1, wxID_FILE9);
@@ -96,7 +98,7 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
     Bind(wxEVT_MENU, &GizmolMainWindow::onCopy, this, wxID_COPY);
     Bind(wxEVT_MENU, &GizmolMainWindow::onPaste, this, wxID_PASTE);
     for (int later : {int(wxID_PREFERENCES), int(idScanPlugins),
-                      int(idResetHistory), int(idMediaPool), int(wxID_HELP_CONTENTS), int(wxID_ABOUT),
+                      int(idResetHistory), int(wxID_HELP_CONTENTS), int(wxID_ABOUT),
                       int(idVersionCheck), int(idImport)})
         Bind(wxEVT_MENU, &GizmolMainWindow::onNotYetAvailable, this, later);
     Bind(wxEVT_TIMER, &GizmolMainWindow::onIdleTimer, this, idIdleTimer);
@@ -622,6 +624,21 @@ void GizmolMainWindow::onToggleToolFrame(wxCommandEvent& event) {
                        : event.GetId() == idGroupManager ? "CatalogGUI"
                                                          : "Palette";
     if (wxWindow* frame = FindWindowByName(name, this)) frame->Show(!frame->IsShown());
+}
+
+void GizmolMainWindow::onToggleMediaPool(wxCommandEvent&) {
+    if (wxWindow* pool = FindWindowByName("MediaPool", this)) {
+        if (pool->IsShown()) {
+            pool->Hide();
+        } else {
+            pool->Show();
+            pool->Raise();
+        }
+        return;
+    }
+    auto* pool = new MediaPoolGUI(this, T("Media Pool"), wxDefaultPosition, wxDefaultSize, GizmolApp::getFrameStyle(),
+                                  "MediaPool");
+    pool->Show();
 }
 
 void GizmolMainWindow::onNotYetAvailable(wxCommandEvent&) {

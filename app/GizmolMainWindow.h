@@ -143,6 +143,9 @@ public:
     void onPaste(wxCommandEvent& event);
     void onParentGroup(wxCommandEvent& event);
     void onToggleToolFrame(wxCommandEvent& event);
+    /// Creates and shows the media pool window (name "MediaPool") the first
+    /// time; later hides it when shown, else shows and raises it.
+    void onToggleMediaPool(wxCommandEvent& event);
     void onNotYetAvailable(wxCommandEvent& event);
 
 private:

@@ -5,6 +5,8 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
+#include "app/ProgressListenerDialog.h"
+
 namespace sarnox {
 
 namespace {
@@ -44,6 +46,9 @@ bool WxUserNotifier::askYesNo(const std::string& title, const std::string& text)
 
 std::unique_ptr<ProgressReporter> WxUserNotifier::beginProgress(const std::string& title, const std::string& text,
                                                                 int maximum, bool canCancel) {
+    // A task the user may abort (a long read into memory) gets the modeless
+    // dialog that answers the abort; the others keep the program waiting.
+    if (canCancel) return std::make_unique<ProgressListenerDialog>(title, text, maximum, nullptr);
     return std::make_unique<WxProgress>(title, text, maximum, canCancel);
 }
 

@@ -7,7 +7,8 @@ namespace sarnox {
 
 /// Shows boxes over the top window: errors with the error icon, warnings
 /// with the warning icon, results with the information icon, questions with
-/// Yes and No. Installed by start-up. GUI thread.
+/// Yes and No; progress the user may cancel in a ProgressListenerDialog.
+/// Installed by start-up. GUI thread.
 class WxUserNotifier : public UserNotifier {
 public:
     void showMessage(MessageKind kind, const std::string& title, const std::string& text) override;

@@ -1,0 +1,19 @@
+// Dropping files on the media pool window.
+#include "app/MediaPoolDropTarget.h"
+
+#include "io/mediapool/MediaPool.h"
+#include "platform/Translation.h"
+#include "platform/UserNotifier.h"
+
+namespace sarnox {
+
+bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
+    for (const wxString& file : files) {
+        const MediaLoadResult result = MediaPool::instance().load(file.utf8_string());
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio)
+            UserNotifier::error(tr("Error"), tr("Unsupported audio format"));
+    }
+    return true;
+}
+
+}  // namespace sarnox
