@@ -338,9 +338,11 @@ TEST_F(MediaPoolGUITest, ClosingHidesTheWindowAndItKeepsItsRowsAndPlace) {
     pumpEvents();
     EXPECT_EQ(paths(), (std::vector<std::string>{a, b}));
 
-    window.Destroy();
+    // A close that cannot be refused (the program ends) destroys it, saving its place
+    EXPECT_TRUE(window.Close(true));
     window_ = nullptr;
     pumpEvents();
+    EXPECT_EQ(wxWindow::FindWindowByName("MediaPool"), nullptr);
     EXPECT_NE(AppConfig::instance().readLong("/MediaPool/w", -1), -1);
     // The pool no longer tells the destroyed window anything
     EXPECT_EQ(load(wav("c.wav", 64)), MediaLoadResult::Loaded);
