@@ -86,6 +86,8 @@ GUIGeneric::GUIGeneric(Gizmol& module, const Geometry& rect) : ModuleEditor(modu
     frame->SetSizer(box);
     scrolled_ = new wxScrolledWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     box->Add(scrolled_, 1, wxEXPAND, 0);
+    // The rows' size is set below; the frame can be made smaller than that.
+    scrolled_->SetMinSize(wxSize(0, 0));
     frame->CreateStatusBar(1, wxSTB_SIZEGRIP);
     panel_ = new wxPanel(scrolled_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* outer = new wxFlexGridSizer(1, 0, 0);
@@ -109,10 +111,16 @@ GUIGeneric::GUIGeneric(Gizmol& module, const Geometry& rect) : ModuleEditor(modu
     const wxSize panelSize = panel_->GetSize();
     const int width = rect.w > 0.0f ? static_cast<int>(std::lround(rect.w)) : panelSize.x + 20;
     const int height = rect.h > 0.0f ? static_cast<int>(std::lround(rect.h)) : std::min(panelSize.y, maxAutoHeight);
-    box->SetMinSize(width, height);
     scrolled_->SetScrollbars(0, 10, 0, panelSize.y / 10);
-    if (rect.w > 0.0f) frame->SetSize(static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h)));
-    else box->Fit(frame);
+    if (rect.w > 0.0f) {
+        // A stored size is the whole frame's (getRect): it must not become
+        // the minimum of the client area too, or the status bar would add its
+        // height to the frame at every save and reopen.
+        frame->SetSize(width, height);
+    } else {
+        box->SetMinSize(width, height);
+        box->Fit(frame);
+    }
     finishPlacement();
 
     // Control events reach the frame from the rows; the file selectors and
