@@ -214,6 +214,7 @@ const GUIGeneric::Row* GUIGeneric::rowOfControl(int controlId) const {
 }
 
 const GUIGeneric::Row* GUIGeneric::rowOfParameter(int parameterId) const {
+    if (!frame()) return nullptr;  // the controls went with the frame
     auto found = rowByParameter_.find(parameterId);
     return found == rowByParameter_.end() ? nullptr : &rows_[found->second];
 }

@@ -105,8 +105,14 @@ void ModuleEditor::onParameterChanged(Parameter& parameter) { changed_.mark(para
 
 void ModuleEditor::onGuiIdle() {
     if (!changed_.pending()) return;
+    // Without its frame (the toolkit destroyed it with the main window) the
+    // controls are gone too: the changes are only taken off the record.
+    if (!frame_) {
+        changed_.drain([](int) {});
+        return;
+    }
     const std::size_t shown = changed_.drain([this](int id) { refreshParameter(id); });
-    if (shown > 0 && frame_) frame_->Refresh(true);
+    if (shown > 0) frame_->Refresh(true);
 }
 
 void ModuleEditor::notifyUserEdit(Parameter& parameter) {

@@ -33,9 +33,11 @@ protected:
     void TearDown() override {
         module_.reset();
         GizmolEditorFactory::install(nullptr);
-        window_->getDocument()->getRootGroup()->setModified(false);
-        window_->Close(true);
-        pumpEvents();
+        if (window_) {
+            window_->getDocument()->getRootGroup()->setModified(false);
+            window_->Close(true);
+            pumpEvents();
+        }
         guiApp().setMainWindow(nullptr);
         ShellFixture::TearDown();
     }
@@ -75,6 +77,26 @@ TEST_F(EditorEditsModifyLayoutTest, SliderAndToggleEditsMarkTheShownGroupModifie
     toggle->SetValue(true);
     send(*toggle, wxEVT_TOGGLEBUTTON);
     EXPECT_TRUE(modified());
+}
+
+TEST_F(EditorEditsModifyLayoutTest, AnEditorOutlivingItsFrameDestroyedWithTheMainWindowStaysSafe) {
+    module_ = std::make_unique<EditorTestModule>(std::vector<ParameterSpec>{{ParameterWidget::Slider}});
+    module_->showGui(true);
+    GizmolGUI* editor = module_->getGuiWindow();
+    ASSERT_NE(editor, nullptr);
+    window_->getDocument()->getRootGroup()->setModified(false);
+    window_->Close(true);
+    pumpEvents();
+    guiApp().setMainWindow(nullptr);
+    window_ = nullptr;
+
+    module_->setParameterFloat(0, 1.0f);
+    GuiIdleGenerator::instance().idle();
+    editor->show(true);
+    editor->setTitle("no frame");
+    editor->enableControl(0, false);
+    EXPECT_EQ(editor->getWidth(), 0);
+    module_.reset();
 }
 
 }  // namespace

@@ -136,6 +136,19 @@ TEST_F(GenericEditorTest, TextBoxAppliesOnEnterOnlyAndTextAreaOnEveryKeystroke) 
     send(number, wxEVT_TEXT_ENTER);
     EXPECT_FLOAT_EQ(floatOf(*module.getParameter(2)), 12.5f);
 
+    // A refused text gives way to the value kept.
+    EditorTestModule& flags = makeModule({{W::TextBox, T::Boolean}});
+    GUIGeneric& flagEditor = openEditor(flags, false);
+    wxTextCtrl& flag = control<wxTextCtrl>(flagEditor, 0);
+    EXPECT_EQ(flag.GetValue(), "0");
+    flag.ChangeValue("maybe");
+    send(flag, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(flag.GetValue(), "0");
+    flag.ChangeValue("true");
+    send(flag, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(textOf(*flags.getParameter(0)), "1");
+    EXPECT_EQ(flags.notifications[0], 2) << "the module hears of refused texts too";
+
     module.setParameterString(0, "from elsewhere");
     module.setParameterString(1, "line one\nline two");
     idle();
