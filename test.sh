@@ -107,8 +107,16 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/s
 noRandomisation=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then noRandomisation=(setarch "$(uname -m)" -R); fi
 if hasTests "$tsanDir" -L threads; then
+  # Threading tests that meet the GUI toolkit (label "gui-threads") want a display.
+  xvfbUp=0
+  if hasTests "$tsanDir" -L gui; then startXvfb "$tsanDir" && xvfbUp=1 || status=1; fi
   echo "=== threading tests under ThreadSanitizer"
-  (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads) || status=1
+  if [ "$xvfbUp" -eq 1 ] || ! hasTests "$tsanDir" -L gui; then
+    (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads) || status=1
+  else
+    (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads -LE gui) || status=1
+  fi
+  stopServices
 fi
 
 if [ "$status" -ne 0 ]; then

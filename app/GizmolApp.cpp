@@ -34,6 +34,7 @@
 #include "app/PatchbayView.h"
 #include "app/WindowGeometry.h"
 #include "app/WxUserNotifier.h"
+#include "editors/EditorFactory.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -166,9 +167,10 @@ void GizmolApp::startEngine() {
     UserNotifier::install(notifier_.get());
     GuiThread::markCurrent();
 
-    // 5. Idle broadcasters
+    // 5. Idle broadcasters, and the editors modules open
     GuiIdleGenerator::instance();
     NonGuiIdleGenerator::instance();
+    GizmolEditorFactory::install(&EditorFactory::instance());
 
     // 6-9. Base directory, images, splash
     chooseBaseDirectory();
@@ -328,6 +330,7 @@ void GizmolApp::shutDown() {
     if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");
     AppConfig::instance().flush();
     StatusText::install({});
+    GizmolEditorFactory::install(nullptr);
     UserNotifier::install(nullptr);
     notifier_.reset();
     log_.close();

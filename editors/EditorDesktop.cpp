@@ -1,0 +1,77 @@
+// The toolkit's file dialogs and browser behind EditorDesktop, and the check of openable links.
+#include "editors/EditorDesktop.h"
+
+#include <cctype>
+
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+namespace sarnox {
+
+namespace {
+
+wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+class WxEditorDesktop : public EditorDesktop {
+public:
+    FileChoice chooseFilesToOpen(wxWindow* parent, const std::string& message, const std::string& folder,
+                                 const std::string& wildcard) override {
+        wxFileDialog dialog(parent, wx(message), wx(folder), wxEmptyString,
+                            wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wx(wildcard),
+                            wxFD_OPEN | wxFD_MULTIPLE);
+        FileChoice choice;
+        if (dialog.ShowModal() != wxID_OK) return choice;
+        wxArrayString paths;
+        dialog.GetPaths(paths);
+        for (const wxString& path : paths) choice.paths.push_back(path.utf8_string());
+        choice.folder = dialog.GetDirectory().utf8_string();
+        choice.confirmed = true;
+        return choice;
+    }
+
+    FileChoice chooseFileToSave(wxWindow* parent, const std::string& message, const std::string& folder) override {
+        wxFileDialog dialog(parent, wx(message), wx(folder), wxEmptyString, wxFileSelectorDefaultWildcardStr,
+                            wxFD_SAVE);
+        FileChoice choice;
+        if (dialog.ShowModal() != wxID_OK) return choice;
+        choice.paths.push_back(dialog.GetPath().utf8_string());
+        choice.folder = dialog.GetDirectory().utf8_string();
+        choice.confirmed = true;
+        return choice;
+    }
+
+    bool openLink(const std::string& url) override {
+        // The toolkit starts the desktop's opener with the address as its one
+        // argument; no shell sees it.
+        return isOpenableLink(url) && wxLaunchDefaultBrowser(wx(url));
+    }
+};
+
+WxEditorDesktop& toolkitDesktop() {
+    static WxEditorDesktop desktop;
+    return desktop;
+}
+
+EditorDesktop* installedDesktop = nullptr;
+
+}  // namespace
+
+EditorDesktop& EditorDesktop::current() { return installedDesktop ? *installedDesktop : toolkitDesktop(); }
+
+EditorDesktop* EditorDesktop::install(EditorDesktop* desktop) {
+    EditorDesktop* previous = installedDesktop;
+    installedDesktop = desktop;
+    return previous;
+}
+
+bool EditorDesktop::isOpenableLink(const std::string& url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon + 1 >= url.size()) return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7f) return false;
+    std::string scheme;
+    for (std::size_t i = 0; i < colon; ++i) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
+}
+
+}  // namespace sarnox

@@ -1,0 +1,53 @@
+// The file selector cell of the generic editor.
+#include "editors/FileSelectorPanel.h"
+
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "editors/EditorDesktop.h"
+#include "editors/ModuleEditor.h"
+#include "engine/Parameter.h"
+#include "platform/AppConfig.h"
+#include "platform/Translation.h"
+
+namespace sarnox {
+
+namespace {
+wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+}  // namespace
+
+FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter& parameter)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), parameter_(parameter) {
+    std::string text;
+    parameter_.getString(text);
+    label_ = new wxStaticText(this, wxID_ANY, text.empty() ? wx(tr("No Selection")) : wx(text));
+    button_ = new wxButton(this, buttonId, "...", wxDefaultPosition, wxSize(15, 15));
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    grid->AddGrowableCol(0);
+    grid->AddGrowableRow(0);
+    grid->Add(label_, 0, wxEXPAND, 0);
+    grid->Add(button_, 0, 0, 0);
+    SetSizer(grid);
+    grid->SetSizeHints(this);
+    Bind(wxEVT_BUTTON, &FileSelectorPanel::onButton, this, buttonId);
+}
+
+void FileSelectorPanel::setFileName(const std::string& text) { label_->SetLabel(wx(text)); }
+
+std::string FileSelectorPanel::fileName() const { return label_->GetLabel().utf8_string(); }
+
+void FileSelectorPanel::onButton(wxCommandEvent&) {
+    AppConfig& config = AppConfig::instance();
+    FileChoice choice =
+        EditorDesktop::current().chooseFileToSave(this, tr("Select a file"), config.readString("/saving_dir", ""));
+    if (!choice.confirmed || choice.paths.empty()) return;
+    const std::string& path = choice.paths.front();
+    config.writeString("/saving_dir", choice.folder);
+    setFileName(wxFileName(wx(path)).GetFullName().utf8_string());
+    parameter_.setString(path);
+    ModuleEditor::notifyUserEdit(parameter_);
+}
+
+}  // namespace sarnox

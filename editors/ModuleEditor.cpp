@@ -1,0 +1,136 @@
+// The common part of module editor windows: the frame, its place, showing and hiding, and the idle refresh.
+//
+// Implementation notes. onParameterChanged is the one operation the
+// processing thread reaches (through a module's setters inside a block); it
+// only marks ChangedParameters. The module reads its editor pointer under the
+// engine lock and Gizmol::destroyGui takes the editor out under that lock
+// before deleting it, so a block never calls into an editor being deleted.
+// The frame is a child of the main window: when the toolkit destroys it with
+// its parent first, the weak reference empties and the editor carries on
+// without a frame.
+#include "editors/ModuleEditor.h"
+
+#include <cmath>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include "app/GizmolApp.h"
+#include "app/GizmolMainWindow.h"
+#include "engine/Gizmol.h"
+#include "engine/Parameter.h"
+
+namespace sarnox {
+
+namespace {
+
+wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+
+int rounded(float value) { return static_cast<int>(std::lround(value)); }
+
+std::vector<int> parameterIds(const Gizmol& module) {
+    std::vector<Parameter*> parameters;
+    module.getParameters(parameters);
+    std::vector<int> ids;
+    ids.reserve(parameters.size());
+    for (Parameter* parameter : parameters) ids.push_back(parameter->getId());
+    return ids;
+}
+
+bool placeGiven(const Geometry& rect) { return rect.x > 0.0f && rect.y > 0.0f; }
+
+}  // namespace
+
+ModuleEditor::ModuleEditor(Gizmol& module, const Geometry& rect)
+    : module_(module), builtFrom_(rect), changed_(parameterIds(module)) {
+    rect_ = rect;
+    const wxPoint position = placeGiven(rect) ? wxPoint(rounded(rect.x), rounded(rect.y)) : wxDefaultPosition;
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    frame_ = new wxFrame(parent, wxID_ANY, wx(module.getName()), position, wxDefaultSize, GizmolApp::getFrameStyle());
+    frame_->Bind(wxEVT_CLOSE_WINDOW, &ModuleEditor::onClose, this);
+}
+
+ModuleEditor::~ModuleEditor() {
+    if (wxFrame* frame = frame_.get()) {
+        frame->Unbind(wxEVT_CLOSE_WINDOW, &ModuleEditor::onClose, this);
+        frame->Hide();
+        frame->Destroy();
+    }
+}
+
+void ModuleEditor::finishPlacement() {
+    wxFrame* frame = frame_.get();
+    if (frame && !placeGiven(builtFrom_)) frame->CentreOnParent(wxBOTH);
+}
+
+int ModuleEditor::getWidth() { return frame_ ? frame_->GetSize().x : 0; }
+int ModuleEditor::getHeight() { return frame_ ? frame_->GetSize().y : 0; }
+int ModuleEditor::getX() { return frame_ ? frame_->GetPosition().x : 0; }
+int ModuleEditor::getY() { return frame_ ? frame_->GetPosition().y : 0; }
+
+Geometry& ModuleEditor::getRect() {
+    if (wxFrame* frame = frame_.get()) {
+        const wxRect place = frame->GetRect();
+        rect_.x = static_cast<float>(place.x);
+        rect_.y = static_cast<float>(place.y);
+        rect_.w = static_cast<float>(place.width);
+        rect_.h = static_cast<float>(place.height);
+    }
+    return rect_;
+}
+
+void ModuleEditor::setRect(const Geometry& rect) {
+    if (wxFrame* frame = frame_.get())
+        frame->SetSize(rounded(rect.x), rounded(rect.y), rounded(rect.w), rounded(rect.h));
+}
+
+void ModuleEditor::show(bool show) {
+    if (wxFrame* frame = frame_.get()) {
+        if (wxWindow* parent = frame->GetParent()) frame->SetBackgroundColour(parent->GetBackgroundColour());
+        frame->Show(show);
+        if (show) {
+            frame->Raise();
+            frame->SetFocus();
+        }
+    }
+    shown_ = show;
+}
+
+void ModuleEditor::setTitle(const std::string& title) {
+    if (wxFrame* frame = frame_.get()) frame->SetTitle(wx(title));
+}
+
+void ModuleEditor::onParameterChanged(Parameter& parameter) { changed_.mark(parameter.getId()); }
+
+void ModuleEditor::onGuiIdle() {
+    if (!changed_.pending()) return;
+    // Without its frame (the toolkit destroyed it with the main window) the
+    // controls are gone too: the changes are only taken off the record.
+    if (!frame_) {
+        changed_.drain([](int) {});
+        return;
+    }
+    const std::size_t shown = changed_.drain([this](int id) { refreshParameter(id); });
+    if (shown > 0) frame_->Refresh(true);
+}
+
+void ModuleEditor::notifyUserEdit(Parameter& parameter) {
+    if (ParameterSource* owner = parameter.getOwner()) owner->notifyParameterChanged(parameter.getId());
+    if (GizmolApp* app = gizmolApp())
+        if (GizmolMainWindow* window = app->mainWindow()) window->markShownGroupModified();
+}
+
+void ModuleEditor::onClose(wxCloseEvent& event) {
+    // Closing only hides: the frame lives as long as the module.
+    if (event.CanVeto()) {
+        event.Veto();
+        show(false);
+        return;
+    }
+    // A close that cannot be refused (the toolkit tearing the program down)
+    // takes the frame; the weak reference lets the editor know.
+    event.Skip();
+}
+
+}  // namespace sarnox
