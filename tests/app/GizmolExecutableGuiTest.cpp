@@ -126,6 +126,11 @@ protected:
         AppConfig::useFolderForTests(configHome());
         AppConfig::instance().writeString("/base_dir", base());
         AppConfig::instance().writeLong("/show_tips", 0);
+        // An empty plug-in folder whose scan is already cached: no plug-in scan
+        // at start-up unless a test asks for one.
+        fs::create_directories(pluginFolder());
+        AppConfig::instance().writeString("/VST/Path", pluginFolder().string());
+        for (const char* cache : {"vst.cache", "vstfilelist.cache"}) std::ofstream(fs::path(base()) / cache);
         AppConfig::instance().flush();
         AppConfig::useFolderForTests("");
     }
@@ -133,6 +138,7 @@ protected:
     std::string base() const { return (dir_.path() / "base").string(); }
     std::string configHome() const { return (dir_.path() / "config").string(); }
     fs::path runFolder() const { return dir_.path() / "run"; }
+    fs::path pluginFolder() const { return dir_.path() / "plugins"; }
 
     pid_t start(const std::vector<std::string>& arguments) {
         std::vector<std::string> environment;

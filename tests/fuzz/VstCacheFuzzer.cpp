@@ -1,7 +1,10 @@
-// libFuzzer target: plug-in cache files ("vst.cache", "vstfilelist.cache") from arbitrary bytes.
+// libFuzzer target: plug-in cache files ("vst.cache", "vstfilelist.cache") and the query program's
+// answer from arbitrary bytes.
 //
 // Both files sit in the user's folder and may be edited or cut short; whatever their bytes, reading
 // must keep only checked entries, and every kept entry must write back to a line that reads the same.
+// The query program's output passes through a library that may print anything: an answer read from
+// it must be well-formed and write back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "factory/VstCacheFiles.h"
+#include "vst/PluginQuery.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sarnox;
@@ -29,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::map<std::string, VstFileStamp> stamps;
     VstCacheFiles::parseFileList(text, stamps);
-    for (const auto& [path, stamp] : stamps) VstCacheFiles::fileListLine(path, stamp);
+    for (const auto& [path, stamp] : stamps) {
+        const std::string line = VstCacheFiles::fileListLine(path, stamp);
+        if (line.empty()) continue;
+        std::map<std::string, VstFileStamp> again;
+        VstCacheFiles::parseFileList(line, again);
+        if (again.size() != 1 || again.begin()->second != stamp) std::abort();
+    }
+
+    PluginQueryResult result;
+    if (parseQueryResult(text, &result)) {
+        if (result.kind == PluginQueryResult::Kind::Plugin && result.uniqueId.size() != 4) std::abort();
+        if (formatQueryResult(result) != text) std::abort();
+    }
     return 0;
 }
