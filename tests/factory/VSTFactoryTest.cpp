@@ -171,6 +171,25 @@ TEST_F(VSTFactoryTest, AScanRegistersPluginsAndReportsEveryProblem) {
         << third->lastReport();
 }
 
+TEST_F(VSTFactoryTest, WithoutABaseDirectoryNoCachesAreKeptAndEveryStartScans) {
+    AppConfig::instance().writeString("/base_dir", "");
+    put("gain", "gain.so");
+    // The caches would be "/vst.cache" and "/vstfilelist.cache": neither is made nor touched.
+    auto stampOf = [](const char* path) {
+        std::error_code error;
+        const auto time = fs::last_write_time(path, error);
+        return error ? std::string("absent") : std::to_string(time.time_since_epoch().count());
+    };
+    const std::string before = stampOf("/vst.cache") + stampOf("/vstfilelist.cache");
+    auto first = start();
+    auto second = start();
+    EXPECT_EQ("", first->cachePath());
+    ASSERT_EQ(2u, notifier.messages.size());
+    EXPECT_EQ("1  VST plugin(s) found", notifier.messages[1].text);
+    EXPECT_EQ(1u, second->catalog().size());
+    EXPECT_EQ(before, stampOf("/vst.cache") + stampOf("/vstfilelist.cache"));
+}
+
 TEST_F(VSTFactoryTest, TheFolderIsTheFirstThatExistsOfThePathVariablesAndTheUsualFolders) {
     TempDir home;
     const std::string missing = plugins_.path().string() + "/missing";
