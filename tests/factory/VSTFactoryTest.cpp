@@ -72,6 +72,9 @@ TEST_F(VSTFactoryTest, AScanRegistersPluginsAndReportsEveryProblem) {
 
     // Listing order: ".so", "Synths/...", "common-id.so", "crash-*", "gain.so", "odd-id.so", "z/...";
     // the synth registers the shared id first.
+    EXPECT_EQ(std::vector<std::string>{"Updating VST plugins cache"}, notifier.progressTitles);
+    EXPECT_EQ(std::vector<int>{9}, notifier.progressMaximums);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}), notifier.progressValues);
     ASSERT_EQ(1u, notifier.messages.size());
     EXPECT_EQ("Sarnox Gizmol", notifier.messages[0].title);
     EXPECT_EQ("2  VST plugin(s) found\n\nThese VST problems were encountered: \n\n"
@@ -169,6 +172,17 @@ TEST_F(VSTFactoryTest, AScanRegistersPluginsAndReportsEveryProblem) {
     ASSERT_EQ(1u, notifier.messages.size());
     EXPECT_NE(std::string::npos, third->lastReport().find("Duplicate ID : TGan ( " + folder() + "/new.so )"))
         << third->lastReport();
+}
+
+TEST_F(VSTFactoryTest, APluginWhoseLineCannotBeStoredIsNotRegistered) {
+    // ";" separates the fields of a "vst.cache" line and is never escaped.
+    const std::string path = put("gain", "semi;colon.so");
+    auto factory = start();
+    ASSERT_EQ(1u, notifier.messages.size());
+    EXPECT_EQ("0  VST plugin(s) found", notifier.messages[0].text);
+    EXPECT_TRUE(factory->catalog().empty());
+    EXPECT_EQ("", cache());
+    EXPECT_EQ(0u, fileList().find(path + ","));
 }
 
 TEST_F(VSTFactoryTest, WithoutABaseDirectoryNoCachesAreKeptAndEveryStartScans) {
