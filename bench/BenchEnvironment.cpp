@@ -53,6 +53,9 @@ BenchEnvironment::BenchEnvironment(int sampleRateHz, int blockSizeSamples, const
         AppConfig::useFolderForTests((workFolder_ / "config").string());
         if (!AppConfig::instance().writeString("/base_dir", baseFolder()))
             throw std::runtime_error("Cannot set the base directory in the configuration");
+        // An empty plug-in folder: the run does not scan the system's plug-ins.
+        std::filesystem::create_directories(workFolder_ / "plugins");
+        AppConfig::instance().writeString("/VST/Path", (workFolder_ / "plugins").string());
 
         // The start-up order of the application: XML parser, DSP settings, factories.
         XmlPlatform::initialize();

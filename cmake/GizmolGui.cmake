@@ -25,6 +25,8 @@ target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui PkgConfig::GIZ
 
 add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(gizmol PRIVATE gizmol_gui)
+# The plug-in scan runs the query program found next to the executable.
+add_dependencies(gizmol gizmol_plugin_query)
 
 # What the GUI test programs (tests/*/*GuiTest.cpp) add to their suite: the
 # shell's own test main, the executable under test and the X test extension

@@ -9,6 +9,7 @@
 #include "factory/MidiDeviceFactory.h"
 #include "factory/RewireDeviceFactory.h"
 #include "factory/SlaveDeviceFactory.h"
+#include "factory/VSTFactory.h"
 
 namespace sarnox {
 
@@ -20,6 +21,7 @@ void registerStartupFactories(Factory& factory) {
     // 1. The built-in modules.
     factory.registerFactory(std::make_unique<BasicGizmolsFactory>());
     // 2. The VST plug-ins (their scan, or the plug-in caches, runs in the constructor).
+    factory.registerFactory(std::make_unique<VSTFactory>());
     // 3-6. The audio, MIDI, ReWire and slave device factories, in this order
     //      (the device manager has filled its tables by now).
     factory.registerFactory(std::make_unique<AudioDeviceFactory>());

@@ -57,6 +57,7 @@ void walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen, st
 }
 
 void writeWhole(const std::string& path, const std::string& text) {
+    if (path.empty()) return;
     try {
         AtomicFileWriter::writeFile(path, text);
     } catch (const std::exception& e) {
@@ -65,6 +66,7 @@ void writeWhole(const std::string& path, const std::string& text) {
 }
 
 void appendText(const std::string& path, const std::string& text) {
+    if (path.empty()) return;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     if (out) out << text;
 }
@@ -76,11 +78,17 @@ VSTFactory::VSTFactory(const std::string& queryProgram, int queryTimeoutMs)
     AppConfig& config = AppConfig::instance();
     vstFolder_ = config.readString("/VST/Path", "");
     if (vstFolder_.empty()) vstFolder_ = findVstFolder();
+    // Without a base directory the caches are not kept (they would land in the
+    // file system's root): every start scans.
     const std::string base = config.readString("/base_dir", "");
-    fileListPath_ = base + "/vstfilelist.cache";
-    cachePath_ = base + "/vst.cache";
+    if (!base.empty()) {
+        fileListPath_ = base + "/vstfilelist.cache";
+        cachePath_ = base + "/vst.cache";
+    } else {
+        logErrorLine("No base directory: the plug-in caches are not kept");
+    }
     struct stat st;
-    if (stat(fileListPath_.c_str(), &st) != 0 || stat(cachePath_.c_str(), &st) != 0) {
+    if (base.empty() || stat(fileListPath_.c_str(), &st) != 0 || stat(cachePath_.c_str(), &st) != 0) {
         fullScan(vstFolder_);
         return;
     }

@@ -19,7 +19,8 @@ namespace sarnox {
 /// module types. The constructor decides the folder ("/VST/Path", else the
 /// plug-in path variables and the usual folders), brings "vst.cache" and
 /// "vstfilelist.cache" in "/base_dir" up to date (a full scan, the caches as
-/// they are, or only new and changed libraries) and builds the catalog.
+/// they are, or only new and changed libraries; without a base directory no
+/// caches are kept and every start scans) and builds the catalog.
 /// Unknown libraries are looked at by the query program in a child process
 /// with a time limit, so a library that crashes, hangs or exits is reported
 /// and the scan goes on. GUI thread throughout.

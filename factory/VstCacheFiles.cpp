@@ -61,6 +61,12 @@ void VstCacheFiles::parseCache(const std::string& text, std::map<std::string, Vs
             return;
         }
         VstPluginInfo info{f[0], f[1], f[2], f[3], f[4], f[5], f[6] == "1"};
+        // One library per id: a second library under an id already read is skipped.
+        auto holder = ids.find(info.uniqueId);
+        if (holder != ids.end() && holder->second != info.path) {
+            if (skipped) skipped->push_back(line);
+            return;
+        }
         // A later line for the same path replaces the earlier one, id included.
         auto old = infos.find(info.path);
         if (old != infos.end()) {

@@ -21,7 +21,8 @@ using VstFileStamp = std::pair<std::string, std::string>;
 class VstCacheFiles {
 public:
     /// "vst.cache" text into infos (path -> info, a later line with the same
-    /// path wins) and ids (unique id -> path).
+    /// path wins) and ids (unique id -> path). A line whose id another path
+    /// already holds is skipped: no two plug-ins share an id.
     static void parseCache(const std::string& text, std::map<std::string, VstPluginInfo>& infos,
                            std::map<std::string, std::string>& ids, std::vector<std::string>* skipped = nullptr);
 

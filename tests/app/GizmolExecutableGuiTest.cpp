@@ -126,6 +126,11 @@ protected:
         AppConfig::useFolderForTests(configHome());
         AppConfig::instance().writeString("/base_dir", base());
         AppConfig::instance().writeLong("/show_tips", 0);
+        // An empty plug-in folder whose scan is already cached: no plug-in scan
+        // at start-up unless a test asks for one.
+        fs::create_directories(pluginFolder());
+        AppConfig::instance().writeString("/VST/Path", pluginFolder().string());
+        for (const char* cache : {"vst.cache", "vstfilelist.cache"}) std::ofstream(fs::path(base()) / cache);
         AppConfig::instance().flush();
         AppConfig::useFolderForTests("");
     }
@@ -133,13 +138,15 @@ protected:
     std::string base() const { return (dir_.path() / "base").string(); }
     std::string configHome() const { return (dir_.path() / "config").string(); }
     fs::path runFolder() const { return dir_.path() / "run"; }
+    fs::path pluginFolder() const { return dir_.path() / "plugins"; }
 
     pid_t start(const std::vector<std::string>& arguments) {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
             std::string text = *entry;
             for (const char* replaced :
-                 {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "ASAN_OPTIONS="})
+                 {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_STATE_HOME=", "ASAN_OPTIONS=",
+                  "GIZMOL_PLUGIN_QUERY="})
                 if (text.rfind(replaced, 0) == 0) text.clear();
             if (!displayName_.empty() && text.rfind("DISPLAY=", 0) == 0) text = "DISPLAY=" + displayName_;
             if (!text.empty()) environment.push_back(text);
@@ -296,6 +303,50 @@ TEST_F(GizmolExecutableTest, WithoutArgumentsStartsStoppedOnAnUnnamedLayoutAndWa
     EXPECT_NE(log.find("VST Refresh in use:30 Hz.\n"), std::string::npos);
     EXPECT_EQ(log.find("running on the system timer"), std::string::npos) << "processing stays off";
     EXPECT_NE(log.find("GizmolApp::OnExit()"), std::string::npos);
+}
+
+TEST_F(GizmolExecutableTest, FirstStartScansThePluginFolderOutOfProcessAndReportsWhatItFound) {
+    // A plug-in and one that crashes when it is looked at, and no caches yet.
+    auto testPlugin = [](const std::string& name) {
+        return std::string(GIZMOL_TEST_BINARY_DIR) + "/fixtures/plugins/" + name + ".so";
+    };
+    const std::string gain = (pluginFolder() / "gain.so").string();
+    const std::string fault = (pluginFolder() / "crash-fault.so").string();
+    fs::copy_file(testPlugin("gain"), gain);
+    fs::copy_file(testPlugin("crash-fault"), fault);
+    for (const char* cache : {"vst.cache", "vstfilelist.cache"}) fs::remove(fs::path(base()) / cache);
+    ::setenv("GIZMOL_TEST_PLUGIN_CRASH_IN", "main", 1);
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    pid_t pid = start({});
+    ::unsetenv("GIZMOL_TEST_PLUGIN_CRASH_IN");
+    ASSERT_NE(pid, 0);
+    // The report box ("Sarnox Gizmol") is answered while waiting.
+    std::optional<Window> window = waitForWindow(display, "Sarnox Gizmol [ unnamed ]", pid);
+    if (!window) {
+        if (!exited_) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        XCloseDisplay(display);
+        FAIL() << "no main window; log:\n" << readFile(runFolder() / "gizmol.log");
+    }
+    std::optional<int> status = quit(display, *window, pid);
+    XCloseDisplay(display);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+
+    const std::string log = readFile(runFolder() / "gizmol.log");
+    EXPECT_NE(log.find("1  VST plugin(s) found\n\nThese VST problems were encountered: \n\n"
+                       "Access Violation in :  " + fault + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Severe Gizmol Crash Detected"), std::string::npos);
+    EXPECT_EQ(gain + ";gain;Test Effect;Sarnox Tests;;TGan;0\n", readFile(fs::path(base()) / "vst.cache"));
+    const std::string listed = readFile(fs::path(base()) / "vstfilelist.cache");
+    EXPECT_EQ(0u, listed.find(fault + ",")) << listed;
+    EXPECT_NE(listed.find("\n" + gain + ","), std::string::npos) << listed;
 }
 
 TEST_F(GizmolExecutableTest, TerminationSignalClosesTheMainWindowTheUsualWay) {

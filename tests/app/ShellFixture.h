@@ -48,6 +48,11 @@ protected:
         fs::copy(GIZMOL_DATA_DIR, base(), fs::copy_options::recursive);
         AppConfig::useFolderForTests((dir_.path() / "config").string());
         AppConfig::instance().writeString("/base_dir", base());
+        // An empty plug-in folder whose scan is already cached: the plug-in
+        // factory starts without a scan and without its report box.
+        fs::create_directories(dir_.path() / "plugins");
+        AppConfig::instance().writeString("/VST/Path", (dir_.path() / "plugins").string());
+        for (const char* cache : {"vst.cache", "vstfilelist.cache"}) std::ofstream(fs::path(base()) / cache);
         StaticDSP::reinitializeForTests(44100, 256, 512, 2);
         XmlPlatform::initialize();
         Factory::instance();

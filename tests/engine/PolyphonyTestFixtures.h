@@ -16,6 +16,7 @@
 #include "engine/VirtualParameter.h"
 #include "factory/Factory.h"
 #include "factory/GizmolFactory.h"
+#include "support/RecordingNotifier.h"
 
 namespace sarnox::test {
 
@@ -123,6 +124,12 @@ public:
 /// Registers the voice probe's factory with Factory::instance() once.
 inline void offerVoiceProbe() {
     static const bool registered = [] {
+        {
+            // The program's factories start out of the test's sight: the
+            // plug-in factory's scan shows its progress and report.
+            RecordingNotifier startup;
+            Factory::instance();
+        }
         Factory::instance().registerFactory(std::make_unique<VoiceProbeFactory>());
         return true;
     }();

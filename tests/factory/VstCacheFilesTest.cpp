@@ -18,12 +18,13 @@ TEST(VstCacheFilesTest, CacheLinesAreCheckedAndLaterLinesWin) {
         "/p/id.so;id;Id;V;;TOOLONG;0\n"       // id not four characters
         "/p/syn.so;syn;Syn;V;;SSSS;yes\n"     // isSynth neither 0 nor 1
         ";empty;E;V;;EEEE;0\n"                // no path
+        "/p/twin.so;twin;Twin;V;;BBBB;0\n"    // id another library holds
         "/p/a.so;a;Alpha2;Vendor;;AAA2;0\r\n";  // same path again, CR LF ending
     std::map<std::string, VstPluginInfo> infos;
     std::map<std::string, std::string> ids;
     std::vector<std::string> skipped;
     VstCacheFiles::parseCache(text, infos, ids, &skipped);
-    EXPECT_EQ(4u, skipped.size());
+    EXPECT_EQ(5u, skipped.size());
     ASSERT_EQ(2u, infos.size());
     EXPECT_EQ("Alpha2", infos["/p/a.so"].effectName);
     EXPECT_TRUE(infos["/p/s/b.so"].isSynth);

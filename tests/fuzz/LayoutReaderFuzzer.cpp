@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::copy_file(std::string(GIZMOL_DATA_DIR) + "/layouts/Gizmol.dtd", workFolder + "/layouts/Gizmol.dtd");
     AppConfig::useFolderForTests(workFolder);
     AppConfig::instance().writeString("/base_dir", workFolder);
+    // An empty plug-in folder: no plug-in scan of the system's folders.
+    std::filesystem::create_directories(workFolder + "/plugins");
+    AppConfig::instance().writeString("/VST/Path", workFolder + "/plugins");
     StaticDSP::reinitializeForTests(44100, 64, 512, 2);
     XmlPlatform::initialize();
     static SilentNotifier notifier;
