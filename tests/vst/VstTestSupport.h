@@ -67,6 +67,10 @@ public:
     void automateInProcess(int index, float value) {
         if (auto f = reinterpret_cast<void (*)(int, float)>(symbol("testPluginAutomateInProcess"))) f(index, value);
     }
+    /// Puts the plug-in's state (gain, parameters, programs, chunk) back to its first values.
+    void resetState() {
+        if (auto f = reinterpret_cast<void (*)()>(symbol("testPluginResetState"))) f();
+    }
     /// Replaces the chunk plug-in's opaque state.
     void setChunk(const std::vector<std::uint8_t>& bytes) {
         if (auto f = reinterpret_cast<void (*)(const void*, int)>(symbol("testPluginSetChunk")))
