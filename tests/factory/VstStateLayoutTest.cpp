@@ -1,6 +1,9 @@
 // A plug-in's program and chunk through layout files, group files and pasted selections, with the chunk test plug-in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -222,6 +225,53 @@ TEST_F(VstStateLayoutTest, ModuleWhosePluginIsMissingWritesItsSavedStateBackUnch
                               "<CustomData name=\"VSTChunkSum\">6</CustomData>",
                               "<CustomData name=\"curProg\">3</CustomData>"})
         EXPECT_NE(written.find(entry), std::string::npos) << entry << "\n" << written;
+}
+
+TEST_F(VstStateLayoutTest, DragonflySettingChangedBeforeSavingComesBackWithTheLayout) {
+    const std::string library = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
+    struct stat info;
+    if (::stat(library.c_str(), &info) != 0) GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
+    auto plugins = std::make_unique<ScriptedFactory>("dragonfly");
+    plugins->records = {CatalogRecord("Drgn", "Dragonfly", "VST\tDragonfly")};
+    plugins->makeModule = [library](const std::string&) -> std::unique_ptr<Gizmol> {
+        return std::make_unique<GizmolVST>("Drgn", "Dragonfly", "", library);
+    };
+    Factory::instance().registerFactory(std::move(plugins));
+
+    const std::string path = folder.file("dragonfly.gizmol");
+    const int index = 1;
+    float chosen = 0.0f;
+    {
+        BoardLayout layout;
+        std::unique_ptr<Gizmol> made = Factory::instance().createGizmol("Drgn", "UID_D");
+        auto* module = dynamic_cast<GizmolVST*>(made.get());
+        ASSERT_NE(module, nullptr);
+        quietly([&] { ASSERT_TRUE(module->init()); });
+        ASSERT_GT(module->getNumParams(), index);
+        float before = 0.0f;
+        ASSERT_TRUE(module->callGetParameter(index, before));
+        // A setting clearly away from where it was, changed as the generic editor changes it.
+        const float wanted = before > 0.5f ? 0.2f : 0.8f;
+        module->setParameterFloat(index, wanted);
+        module->notifyParameterChanged(index);
+        ASSERT_TRUE(module->callGetParameter(index, chosen));
+        ASSERT_GT(std::abs(chosen - before), 0.1f);
+        layout.getRootGroup()->addChild(std::move(made));
+        quietly([&] { XMLSerializer(0, true).save(layout, path); });
+    }
+
+    std::unique_ptr<BoardLayout> loaded;
+    const std::string log = quietly([&] { loaded = XMLSerializer(0, true).load(path); });
+    ASSERT_NE(loaded, nullptr);
+    GizmolVST* module = pluginModuleIn(*loaded->getRootGroup());
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->isActive()) << log;
+    float restored = -1.0f;
+    ASSERT_TRUE(module->callGetParameter(index, restored));
+    EXPECT_NEAR(restored, chosen, 1e-4f) << log;
+    EXPECT_EQ(log.find("checksum failure"), std::string::npos) << log;
+    EXPECT_EQ(log.find("different chunk size"), std::string::npos) << log;
+    quietly([&] { loaded.reset(); });
 }
 
 }  // namespace
