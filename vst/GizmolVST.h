@@ -303,10 +303,12 @@ public:
     /// GUI thread; takes no lock.
     bool takeParameterValuesFromPlugin();
 
-    /// Every write of the module as layout text takes the plug-in's state first.
+    /// Every write of the module as layout text takes the plug-in's state
+    /// first. GUI thread; takes no lock.
     void prepareToWrite() override { saveState(); }
     /// Every module built from layout text (layout, group file, paste, voice
     /// clone) gets its state back, after its parameter values.
+    /// GUI thread; takes no lock.
     void customDataRestored() override { loadState(); }
 
     // ---------------------------------------------------------------------

@@ -53,11 +53,11 @@ public:
     /// short, a wrong magic, a version above 1, a negative count, or a program
     /// or chunk that would end past the last byte (every bound is computed in
     /// 64 bits before a byte is read). Bytes after the bank are ignored.
-    /// Any thread; allocates.
+    /// Any thread; lock-free.
     static std::optional<VstBankFile> parse(const std::uint8_t* data, std::size_t size);
 
     /// The bank as file bytes (version 1, byte sizes and reserved bytes 0,
-    /// each program with its own value count). Any thread; allocates.
+    /// each program with its own value count). Any thread; lock-free.
     std::string bytes() const;
 
     /// Reads and parses the file at path; nothing when it cannot be read or is
