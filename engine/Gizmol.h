@@ -185,6 +185,12 @@ public:
     virtual void prepareToSave() { modified_ = false; }
     /// After a whole layout was opened; the base does nothing. GUI thread; takes no lock.
     virtual void layoutLoaded() {}
+    /// The module is about to be written as layout text (a layout or group
+    /// file, a copied selection, a polyphony voice's clone text), before its
+    /// parameters and custom data: a module whose custom data mirrors state
+    /// kept elsewhere refreshes it here. The base does nothing.
+    /// GUI thread; takes no lock.
+    virtual void prepareToWrite() {}
     /// The module was just built from layout text (a layout or group file, a
     /// pasted selection, a cloned polyphony voice): its parameters and custom
     /// data are set and init() has run; addedToLayout() follows. A module whose

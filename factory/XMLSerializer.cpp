@@ -163,6 +163,7 @@ void XMLSerializer::writeGizmol(XmlTextWriter& out, Gizmol& module, int depth) {
     }
     const auto* unknown = dynamic_cast<const UnknownGizmol*>(&module);
     const std::string& type = unknown ? unknown->getOriginalType() : module.getType();
+    module.prepareToWrite();
 
     out.startTag("Gizmol", depth)
         .attribute("id", module.getId())

@@ -279,6 +279,56 @@ public:
     /// The values kept before load, by index. GUI thread; takes no lock.
     const std::map<int, float>& getPendingParameterValues() const { return pendingParameterValues_; }
 
+    // ---------------------------------------------------------------------
+    // Program and opaque state in layouts (GizmolVSTState.cpp)
+
+    /// Stores what the parameters cannot carry as custom data: "curProg" (the
+    /// current program, for a plug-in with programs) and "VSTChunk" (base64),
+    /// "VSTChunkSum" and "VSTChunkSize" (for a plug-in that keeps its state
+    /// in chunks). A plug-in with its own editor first has its values copied
+    /// into the module's parameters. Without a plug-in nothing changes, so
+    /// entries read from a layout survive until the plug-in is back.
+    /// GUI thread; takes no lock.
+    void saveState();
+
+    /// Hands the saved chunk (only when its size and checksum match) and then
+    /// the saved program to the plug-in, and drops those entries: the next
+    /// write stores them afresh. Without a plug-in the entries stay.
+    /// GUI thread; takes no lock.
+    void loadState();
+
+    /// Copies the plug-in's parameter values into the module's parameters
+    /// (without sending them back), after the plug-in's own editor or a bank
+    /// changed them. False when a value could not be read.
+    /// GUI thread; takes no lock.
+    bool takeParameterValuesFromPlugin();
+
+    /// Every write of the module as layout text takes the plug-in's state
+    /// first. GUI thread; takes no lock.
+    void prepareToWrite() override { saveState(); }
+    /// Every module built from layout text (layout, group file, paste, voice
+    /// clone) gets its state back, after its parameter values.
+    /// GUI thread; takes no lock.
+    void customDataRestored() override { loadState(); }
+
+    // ---------------------------------------------------------------------
+    // Guarded calls for program, chunk and bank work
+
+    /// One call of the plug-in's dispatcher inside callPlugin. False without a
+    /// plug-in, after an earlier failure, or when this call failed (reported
+    /// once; the plug-in is not called for its state again).
+    /// GUI thread; takes no lock.
+    bool callDispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt,
+                        std::intptr_t* answer = nullptr);
+    /// The plug-in's getParameter, guarded as callDispatcher. GUI thread; takes no lock.
+    bool callGetParameter(std::int32_t index, float& value);
+    /// The plug-in's setParameter, guarded as callDispatcher. GUI thread; takes no lock.
+    bool callSetParameter(std::int32_t index, float value);
+    /// A copy of the effect record as the plug-in states it now (program and
+    /// parameter counts, flags, id, version); false without a plug-in.
+    /// GUI thread; takes no lock.
+    bool readEffectRecord(AEffect& record);
+
 private:
     /// Builds the events block, the input copies and the parameters at load.
     bool prepareProcessing(std::string& failure);
@@ -359,6 +409,11 @@ private:
     std::atomic<bool> automationPending_{false};
 
     PluginReports reports_;
+
+    // The last chunk handed to the plug-in; plug-ins may keep reading it, so
+    // it lives until the next chunk replaces it or the module goes.
+    std::vector<std::uint8_t> chunkBuffer_;
+    bool stateCallFailed_ = false;
 };
 #pragma GCC diagnostic pop
 

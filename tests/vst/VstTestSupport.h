@@ -67,6 +67,33 @@ public:
     void automateInProcess(int index, float value) {
         if (auto f = reinterpret_cast<void (*)(int, float)>(symbol("testPluginAutomateInProcess"))) f(index, value);
     }
+    /// Puts the plug-in's state (gain, parameters, programs, chunk) back to its first values.
+    void resetState() {
+        if (auto f = reinterpret_cast<void (*)()>(symbol("testPluginResetState"))) f();
+    }
+    /// Replaces the chunk plug-in's opaque state.
+    void setChunk(const std::vector<std::uint8_t>& bytes) {
+        if (auto f = reinterpret_cast<void (*)(const void*, int)>(symbol("testPluginSetChunk")))
+            f(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    /// The chunk plug-in's opaque state.
+    std::vector<std::uint8_t> chunk() const {
+        auto f = reinterpret_cast<const void* (*)(int*)>(symbol("testPluginChunk"));
+        if (!f) return {};
+        int size = 0;
+        const auto* data = static_cast<const std::uint8_t*>(f(&size));
+        return std::vector<std::uint8_t>(data, data + size);
+    }
+    /// How the chunk plug-in answers effGetChunk: 0 its state, 1 a null
+    /// pointer, 2 a negative size, 3 by throwing.
+    void chunkReply(int reply) {
+        if (auto f = reinterpret_cast<void (*)(int)>(symbol("testPluginChunkReply"))) f(reply);
+    }
+    /// The plug-in's current program.
+    int program() const {
+        auto f = reinterpret_cast<int (*)()>(symbol("testPluginProgram"));
+        return f ? f() : -1;
+    }
     /// The plug-in calls the host callback with its own effect.
     std::intptr_t askHost(std::int32_t opcode, std::int32_t index = 0, std::intptr_t value = 0, void* ptr = nullptr,
                           float opt = 0.0f) {
