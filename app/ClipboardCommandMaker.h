@@ -16,13 +16,15 @@ class PatchbayView;
 /// keeps the paste count itself. GUI thread.
 class ClipboardCommandMaker {
 public:
-    /// What a cut-or-copy command does with the selection.
-    enum class Mode { Cut = 0, Copy = 1 };
+    /// What a cut-or-copy command does with the selection (Delete: the
+    /// patchbay's Delete key, which leaves the clipboard alone).
+    enum class Mode { Cut = 0, Copy = 1, Delete = 2 };
 
     virtual ~ClipboardCommandMaker() = default;
 
-    /// A new command that cuts or copies the selection of the patchbay's scene
-    /// in the group it shows, named `name` ("Cut Selection", "Copy Selection");
+    /// A new command that cuts, copies or deletes the selection of the
+    /// patchbay's scene in the group it shows, named `name` ("Cut Selection",
+    /// "Copy Selection", "Delete Selection");
     /// null when there is nothing to submit.
     virtual wxCommand* makeCutOrCopy(PatchbayView& patchbay, Mode mode, const wxString& name) = 0;
 

@@ -26,6 +26,7 @@
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayCommandProcessor.h"
 #include "app/WindowGeometry.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
@@ -74,7 +75,7 @@ std::string withLayoutExtension(std::string path) {
 GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                    const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style | wxNO_FULL_REPAINT_ON_RESIZE, "TopFrame"),
-      commands_(std::make_unique<wxCommandProcessor>(-1)),
+      commands_(std::make_unique<PatchbayCommandProcessor>()),
       fileHistory_(std::make_unique<wxFileHistory>(9, wxID_FILE1)),
       idleTimer_(this, idIdleTimer),
       refreshTimer_(this, idRefreshTimer) {
@@ -596,7 +597,7 @@ void GizmolMainWindow::onCut(wxCommandEvent&) {
                                                                   T("Cut Selection"))
                                       : nullptr);
     patchbay_->setPasteCount(0);
-    patchbay_->updateEditMenus();
+    patchbay_->clipboardMayHaveChanged();
     updateTitle();
 }
 
@@ -606,7 +607,7 @@ void GizmolMainWindow::onCopy(wxCommandEvent&) {
                                                                   T("Copy Selection"))
                                       : nullptr);
     patchbay_->setPasteCount(1);
-    patchbay_->updateEditMenus();
+    patchbay_->clipboardMayHaveChanged();
     updateTitle();
 }
 

@@ -90,6 +90,8 @@ public:
     /// Where Cut, Copy and Paste get their commands (not owned; null: the
     /// commands only keep the paste count).
     void setClipboardCommands(ClipboardCommandMaker* maker) { clipboard_ = maker; }
+    /// The installed maker of clipboard commands, or null.
+    ClipboardCommandMaker* getClipboardCommands() const { return clipboard_; }
 
     /// Enables the parent-group tool exactly when the shown group has a parent.
     void updateParentGroupTool();

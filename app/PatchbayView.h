@@ -25,6 +25,10 @@ public:
     /// The default does nothing.
     virtual void updateEditMenus() {}
 
+    /// The program wrote to or emptied the clipboard: Paste's state is looked
+    /// at again. The default calls updateEditMenus.
+    virtual void clipboardMayHaveChanged() { updateEditMenus(); }
+
     /// Pastes since the last cut (counting from 0) or copy (from 1): a paste
     /// moves what it inserts by 10 x count scene units in x and in y, and the
     /// count is the copy number of the pasted modules' names.

@@ -2,13 +2,24 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 
 #include "app/DrawingEnabled.h"
 #include "engine/Gizmol.h"
 #include "engine/GuiIdleGenerator.h"
 #include "io/devices/DeviceCallbackState.h"
+#include "patchbay/Body.h"
+#include "patchbay/PatchbayCommandProcessor.h"
 #include "patchbay/Scene.h"
+#include "platform/AppConfig.h"
 
 namespace sarnox {
 
@@ -20,44 +31,98 @@ wxGLAttributes canvasAttributes() {
     return attributes;
 }
 
+/// A rate read from the configuration, at least one call a second.
+double rateFrom(const char* key) { return static_cast<double>(std::max(1L, AppConfig::instance().readLong(key, 30))); }
+
 }  // namespace
 
 Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint& position, const wxSize& size)
     : wxGLCanvas(parent, canvasAttributes(), wxID_ANY, position, size, wxWANTS_CHARS, "Patchbay"),
       commands_(commands),
-      scene_(std::make_unique<Scene>(commands, nullptr)) {
+      refreshTimer_(this, idRefreshTimer),
+      paintRetryTimer_(this, idPaintRetryTimer) {
+    wxAcceleratorEntry entries[] = {{wxACCEL_NORMAL, WXK_F2, idRename}, {wxACCEL_CTRL, 'A', idSelectAll}};
+    SetAcceleratorTable(wxAcceleratorTable(2, entries));
+
+    scene_ = std::make_unique<Scene>(commands, nullptr);
+    scene_->setPatchbay(this);
+    if (auto* processor = dynamic_cast<PatchbayCommandProcessor*>(commands)) processor->setPatchbay(this);
+
     Bind(wxEVT_PAINT, &Patchbay::onPaint, this);
     Bind(wxEVT_SIZE, &Patchbay::onSize, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_LEFT_DOWN, &Patchbay::onLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &Patchbay::onLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &Patchbay::onRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &Patchbay::onRightUp, this);
+    Bind(wxEVT_MIDDLE_DOWN, [](wxMouseEvent&) {});
+    Bind(wxEVT_MIDDLE_UP, [](wxMouseEvent&) {});
+    Bind(wxEVT_LEFT_DCLICK, &Patchbay::onLeftDClick, this);
+    Bind(wxEVT_MOTION, &Patchbay::onMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &Patchbay::onMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &Patchbay::onKeyDown, this);
+    Bind(wxEVT_KEY_UP, &Patchbay::onKeyUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &Patchbay::onCaptureLost, this);
+    Bind(wxEVT_TIMER, &Patchbay::onTimer, this, idRefreshTimer);
+    Bind(wxEVT_TIMER, &Patchbay::onPaintRetry, this, idPaintRetryTimer);
+    Bind(wxEVT_MENU, &Patchbay::onSelectAll, this, idSelectAll);
+
+    // The main window's menus and activation tell when the clipboard may hold something new.
+    topWindow_ = wxGetTopLevelParent(this);
+    if (topWindow_) {
+        topWindow_->Bind(wxEVT_MENU_OPEN, &Patchbay::onTopWindowMenuOpen, this);
+        topWindow_->Bind(wxEVT_ACTIVATE, &Patchbay::onTopWindowActivate, this);
+    }
+
+    SetFocus();
+    refreshTimer_.Start(300);
+    const AppConfig& config = AppConfig::instance();
+    timedRefresh_ = config.readLong("/GL/timedRefresh", 0) == 1;
+    paintLimiter_ = std::make_unique<TimerRectifier>(rateFrom("/GL/maxFPS"));
+    mouseLimiter_ = std::make_unique<TimerRectifier>(rateFrom("/GL/maxMouseFPS"));
     GuiIdleGenerator::instance().addListener(this);
 }
 
 Patchbay::~Patchbay() {
     GuiIdleGenerator::instance().removeListener(this);
-    if (context_) SetCurrent(*context_);
+    if (topWindow_) {
+        topWindow_->Unbind(wxEVT_MENU_OPEN, &Patchbay::onTopWindowMenuOpen, this);
+        topWindow_->Unbind(wxEVT_ACTIVATE, &Patchbay::onTopWindowActivate, this);
+    }
+    refreshTimer_.Stop();
+    paintRetryTimer_.Stop();
+    if (mouseCaptured_ && HasCapture()) ReleaseMouse();
+    if (context_ && !glSetUpPending_) SetCurrent(*context_);
     scene_.reset();
+    group_ = nullptr;
 }
+
+// ---- Group and scene ----
 
 void Patchbay::setGroup(GizmolGroup* group) {
     group_ = group;
     scene_->reset(group);
     if (!glSetUpPending_) rebuildScene();
-    Refresh(false);
+    Refresh();
 }
 
 void Patchbay::rebuildScene() {
     if (!group_) return;
+    if (!scene_->children().empty()) scene_->reset(group_);
     scene_->buildFromGroup();
 }
 
-void Patchbay::render() {
-    if (DeviceCallbackState::blockInProgress()) return;
-    if (!IsShownOnScreen()) return;
+// ---- Frames ----
+
+bool Patchbay::render(bool fromIdle) {
+    if (DeviceCallbackState::blockInProgress()) return false;
+    if (fromIdle) wxClientDC dc(this);
+    if (!IsShownOnScreen()) return false;
     if (!context_) context_ = std::make_unique<wxGLContext>(this);
-    if (!context_->IsOK()) return;
+    if (!context_->IsOK()) return false;
     SetCurrent(*context_);
     if (glSetUpPending_) {
-        if (!drawingEnabled.load() || !group_) return;
+        if (!drawingEnabled.load() || !group_) return false;
         scene_->initGL();
         rebuildScene();
         glSetUpPending_ = false;
@@ -67,12 +132,23 @@ void Patchbay::render() {
     scene_->drawFrame();
     glFlush();
     SwapBuffers();
+    ++framesDrawn_;
+    return true;
 }
 
 void Patchbay::onPaint(wxPaintEvent&) {
+    // The paint context validates the update region whether or not a frame is drawn.
     wxPaintDC dc(this);
-    render();
+    if (paintLimiter_->isDue()) {
+        render(false);
+        return;
+    }
+    // The window system does not repeat a refused paint: ask again once the period is over.
+    if (!paintRetryTimer_.IsRunning())
+        paintRetryTimer_.StartOnce(static_cast<int>(std::ceil(paintLimiter_->period() * 1000.0)) + 1);
 }
+
+void Patchbay::onPaintRetry(wxTimerEvent&) { Refresh(); }
 
 void Patchbay::onSize(wxSizeEvent& event) {
     event.Skip();
@@ -80,15 +156,131 @@ void Patchbay::onSize(wxSizeEvent& event) {
     SetCurrent(*context_);
     const wxSize size = GetClientSize();
     scene_->resizeViewport(size.x, size.y);
-    Refresh(false);
+    Refresh();
 }
 
 void Patchbay::onGuiIdle() {
     if (!patchbayRedrawRequested.load()) return;
     // The request stays until a frame was really drawn.
-    if (glSetUpPending_ || DeviceCallbackState::blockInProgress()) return;
-    render();
-    patchbayRedrawRequested.store(false);
+    if (render(true)) patchbayRedrawRequested.store(false);
+}
+
+void Patchbay::onTimer(wxTimerEvent&) {
+    scene_->setBlink((tick_ & 1) != 0);
+    ++tick_;
+    if (timedRefresh_) Refresh();
+}
+
+// ---- Mouse ----
+
+void Patchbay::onLeftDown(wxMouseEvent& event) {
+    SetFocus();
+    if (!HasCapture()) {
+        CaptureMouse();
+        mouseCaptured_ = true;
+    }
+    scene_->onMouse(event);
+    Refresh();
+    updateEditMenus();
+}
+
+void Patchbay::onLeftUp(wxMouseEvent& event) {
+    if (mouseCaptured_) {
+        if (HasCapture()) ReleaseMouse();
+        mouseCaptured_ = false;
+    }
+    scene_->onMouse(event);
+    Refresh();
+    updateEditMenus();
+}
+
+void Patchbay::onCaptureLost(wxMouseCaptureLostEvent&) { mouseCaptured_ = false; }
+
+void Patchbay::onRightDown(wxMouseEvent& event) {
+    scene_->onMouse(event);
+    if (scene_->countSelected() == 0)
+        if (Body* body = scene_->findHighlightedBody()) body->setSelected(true);
+    Refresh();
+    updateEditMenus();
+}
+
+void Patchbay::onRightUp(wxMouseEvent& event) { event.Skip(); }
+
+void Patchbay::onLeftDClick(wxMouseEvent& event) { scene_->onMouse(event); }
+
+void Patchbay::onMotion(wxMouseEvent& event) {
+    if (!mouseLimiter_->isDue()) return;
+    lastMouse_ = event.GetPosition();
+    const bool changed = event.LeftIsDown() ? scene_->onDrag(event) : scene_->onHover(event);
+    if (changed) Refresh();
+}
+
+void Patchbay::onMouseWheel(wxMouseEvent& event) {
+    if (wheelCounter_ != 2) {
+        ++wheelCounter_;
+        return;
+    }
+    // Whole notches only: a finer wheel turns less than one delta and zooms by nothing.
+    const int delta = event.GetWheelDelta();
+    const int notches = delta > 0 ? event.GetWheelRotation() / delta : 0;
+    scene_->zoomBy(static_cast<float>(notches) * 0.1f);
+    Refresh();
+    wheelCounter_ = 0;
+}
+
+// ---- Keys and menu commands ----
+
+void Patchbay::onKeyDown(wxKeyEvent& event) {
+    scene_->onKeyDown(event);
+    Refresh();
+    updateEditMenus();
+    event.Skip();
+}
+
+void Patchbay::onKeyUp(wxKeyEvent& event) { event.Skip(); }
+
+void Patchbay::onSelectAll(wxCommandEvent&) {
+    scene_->selectAll();
+    Refresh();
+    updateEditMenus();
+}
+
+// ---- Edit menus ----
+
+void Patchbay::updateEditMenus() {
+    const bool anySelected = scene_->countSelected() != 0;
+    auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (!bar) return;
+    auto enable = [bar](int id, bool on) {
+        if (bar->FindItem(id)) bar->Enable(id, on);
+    };
+    enable(wxID_CUT, anySelected);
+    enable(wxID_COPY, anySelected);
+    enable(wxID_PASTE, clipboardHasText_);
+}
+
+void Patchbay::clipboardMayHaveChanged() {
+    bool hasText = false;
+    if (wxTheClipboard->Open()) {
+        if (wxTheClipboard->IsSupported(wxDF_TEXT)) {
+            wxTextDataObject text;
+            hasText = wxTheClipboard->GetData(text) && !text.GetText().empty();
+        }
+        wxTheClipboard->Close();
+    }
+    clipboardHasText_ = hasText;
+    updateEditMenus();
+}
+
+void Patchbay::onTopWindowMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    clipboardMayHaveChanged();
+}
+
+void Patchbay::onTopWindowActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive()) clipboardMayHaveChanged();
 }
 
 }  // namespace sarnox

@@ -72,6 +72,7 @@ void Scene::reset(GizmolGroup* group) {
     highlighted_ = nullptr;
     grabbedHandle_ = nullptr;
     dragStart_ = nullptr;
+    mode_ = SceneMode::Idle;
     std::vector<GLObject*> children;
     children.swap(children_);
     connectorsChanged();
@@ -87,6 +88,10 @@ GLObject* Scene::removeChild(GLObject* child) {
     GLObject* removed = GLObject::removeChild(child);
     connectorsChanged();
     if (auto* body = dynamic_cast<Body*>(child)) {
+        if (dragStart_ && dragStart_->getParent() == body) {
+            dragStart_ = nullptr;
+            if (mode_ == SceneMode::CableDrag || mode_ == SceneMode::CableReleased) mode_ = SceneMode::Idle;
+        }
         const std::string& id = body->getGizmol()->getId();
         for (std::size_t i = 0; i < children_.size();) {
             auto* cable = dynamic_cast<Cable*>(children_[i]);

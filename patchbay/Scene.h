@@ -14,6 +14,8 @@
 
 class FTFont;
 class wxCommandProcessor;
+class wxKeyEvent;
+class wxMouseEvent;
 
 namespace sarnox {
 
@@ -23,6 +25,7 @@ class Connector;
 class ControlPoint;
 class Gizmol;
 class GizmolGroup;
+class Patchbay;
 
 /// The driver's four strings, as OpenGL reports them.
 struct GlDriverStrings {
@@ -140,6 +143,50 @@ public:
     /// Whether a font opened at set-up.
     bool hasFont(Font font) const;
 
+    // ---------------------------------------------------------------------
+    // Editing (mouse positions are window pixels, origin top-left, y down)
+
+    /// The patchbay window the scene belongs to (not owned; null: none, as in
+    /// tests of the scene alone): group changes and deletions go through it.
+    void setPatchbay(Patchbay* patchbay) { patchbay_ = patchbay; }
+    Patchbay* getPatchbay() const { return patchbay_; }
+
+    /// Hover and press picking: true when something was hit or a highlight
+    /// went. Only while drawing is enabled and OpenGL is set up.
+    bool pickAt(const wxMouseEvent& event);
+    /// Motion without a button: remembers the point, then pickAt.
+    bool onHover(const wxMouseEvent& event);
+    /// Left button down and up, right button down, left double click.
+    void onMouse(const wxMouseEvent& event);
+    /// Motion with the left button held: pan, move, band or cable drag, or
+    /// the unlink of a grabbed end handle. False when nothing changed.
+    bool onDrag(const wxMouseEvent& event);
+    /// The patchbay's keys (Backspace, Escape, Ctrl+A, Delete, Home, arrows).
+    void onKeyDown(const wxKeyEvent& event);
+    /// What the hit objects do with the event.
+    void handleHits(const std::vector<GLObject*>& hits, const wxMouseEvent& event);
+    /// Links a run of consecutive channels from the producer's channel on to
+    /// the listener's channels of the same kinds, from the listener's channel
+    /// on; links the group has already are left out.
+    void linkChannels(int producerChannel, int listenerChannel, const std::string& producerId,
+                      const std::string& listenerId);
+    /// Selects every direct child (the group's own connectors refuse).
+    void selectAll();
+
+    /// A new cable for the link (cable colour); null, and nothing added, when
+    /// an end of it is not in the scene.
+    Cable* addCable(const LinkDescription& link);
+    /// Removes and deletes the first cable of the link; false when there is none.
+    bool removeCable(const LinkDescription& link);
+
+    /// The scene point under a window pixel (fractions kept).
+    void windowToScene(double px, double py, double& x, double& y) const;
+    /// The window pixel (y down) where a scene point is drawn.
+    void sceneToWindow(double x, double y, double& px, double& py) const;
+    /// The pan (the scene's own position).
+    GLVector getPan() const { return position_; }
+    void setPan(float x, float y) { position_ = GLVector(x, y, 0); }
+
     // Mouse state kept for the editing code.
     SceneMode getMode() const { return mode_; }
     void setMode(SceneMode mode) { mode_ = mode; }
@@ -147,6 +194,14 @@ public:
     void setBandSize(int w, int h) { band_[0] = w; band_[1] = h; }
     void setLastMouse(int x, int y) { lastMouse_[0] = x; lastMouse_[1] = y; }
     void setDragStart(Connector* connector) { dragStart_ = connector; }
+    Connector* getDragStart() const { return dragStart_; }
+    ControlPoint* getGrabbedHandle() const { return grabbedHandle_; }
+    int anchorX() const { return anchor_[0]; }
+    int anchorY() const { return anchor_[1]; }
+    int bandWidth() const { return band_[0]; }
+    int bandHeight() const { return band_[1]; }
+    int lastMouseX() const { return lastMouse_[0]; }
+    int lastMouseY() const { return lastMouse_[1]; }
     GLObject* getHighlighted() const { return highlighted_; }
     void setHighlightedObject(GLObject* object) { highlighted_ = object; }
 
@@ -154,7 +209,20 @@ public:
     static constexpr float kFixedAdvance = 7.0f;
 
 private:
+    /// What a drop does to the rest of the hits.
+    enum class DropResult { Continue, Stop };
+
     FTFont* font(Font which) const;
+    DropResult drop(GLObject* target, const wxMouseEvent& event);
+    void highlight(GLObject* object);
+    /// The objects at a window pixel, in hit order.
+    std::vector<GLObject*> hitsAt(int px, int py);
+    /// Posts the link to the MessageServer (which submits the link command).
+    void postLink(const LinkDescription& link);
+    void postUnlink(const LinkDescription& link);
+    /// Marks the group shown modified and refreshes the main window's title.
+    void markModified();
+    void clampZoom();
     void rebuildConnectorIndex();
     /// Scene point (zoom-only modelview) of a window pixel (y down).
     void windowToView(int px, int py, float& x, float& y) const;
@@ -171,6 +239,7 @@ private:
     int viewport_[4] = {0, 0, 0, 0};
     wxCommandProcessor* commands_;
     GizmolGroup* group_;
+    Patchbay* patchbay_ = nullptr;
     bool blink_ = false;
     std::unique_ptr<FTFont> fonts_[4];
     int displayFlags_ = 0;

@@ -1,0 +1,60 @@
+// The base of the patchbay's undoable commands: marking the layout modified and the title's asterisk.
+#pragma once
+
+#include <string>
+
+#include <wx/cmdproc.h>
+#include <wx/weakref.h>
+
+#include "patchbay/Patchbay.h"
+
+namespace sarnox {
+
+class GizmolGroup;
+class Scene;
+
+/// An undoable structural edit, submitted with storing on to the main window's
+/// command processor, which owns it from then on. Every Do first marks the
+/// group shown in the patchbay modified, every Undo gives that group back the
+/// modified flag it had when the command was made; both refresh the main
+/// window's title.
+///
+/// Commands hold groups and modules by unique id and look them up again at
+/// every Do and Undo, so a command whose group is gone answers false and
+/// changes nothing. They keep no drawn object across Do and Undo: cables and
+/// bodies are made anew from the layout. Groups, links and children change
+/// through GizmolGroup's mutators, which hold the engine lock for the
+/// structural step only. GUI thread only.
+class CommandBase : public wxCommand {
+public:
+    /// `name` is the untranslated text shown in the Undo and Redo entries.
+    CommandBase(const std::string& name, Patchbay* patchbay);
+
+    bool Do() override;
+    bool Undo() override;
+
+    /// The group with that unique id, or null when there is none (or the
+    /// module of that id is not a group).
+    static GizmolGroup* findGroup(const std::string& id);
+
+protected:
+    /// Marks the group shown modified and refreshes the title.
+    void doPrologue();
+    /// Gives the group shown its saved modified flag and refreshes the title.
+    void undoPrologue();
+    /// The patchbay's scene when it shows that group, else null: drawn objects
+    /// of another group are made when that group is shown.
+    Scene* sceneShowing(const GizmolGroup* group) const;
+    /// Redraws the patchbay.
+    void refresh() const;
+
+    /// The patchbay (not owned; null once the window is gone).
+    wxWeakRef<Patchbay> patchbay_;
+
+private:
+    static void refreshTitle();
+
+    bool savedModified_ = false;
+};
+
+}  // namespace sarnox
