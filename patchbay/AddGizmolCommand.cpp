@@ -70,7 +70,7 @@ bool AddGizmolCommand::Do() {
 }
 
 bool AddGizmolCommand::Undo() {
-    undoPrologue();
+    const RestoreModifiedAtEnd restore(*this);
     GizmolGroup* group = findGroup(groupId_);
     if (!group || held_) return false;
     Gizmol* inside = group->getChild(moduleId_);

@@ -16,8 +16,9 @@ class Scene;
 /// An undoable structural edit, submitted with storing on to the main window's
 /// command processor, which owns it from then on. Every Do first marks the
 /// group shown in the patchbay modified, every Undo gives that group back the
-/// modified flag it had when the command was made; both refresh the main
-/// window's title.
+/// modified flag it had when the command was made (after its own steps, so
+/// that a layout not modified before the command is not modified after its
+/// Undo); both refresh the main window's title.
 ///
 /// Commands hold groups and modules by unique id and look them up again at
 /// every Do and Undo, so a command whose group is gone answers false and
@@ -42,6 +43,20 @@ protected:
     void doPrologue();
     /// Gives the group shown its saved modified flag and refreshes the title.
     void undoPrologue();
+
+    /// Runs the undo prologue when it goes out of scope: an Undo that changes
+    /// the layout restores the flag after its own steps, which mark the group
+    /// modified again.
+    class RestoreModifiedAtEnd {
+    public:
+        explicit RestoreModifiedAtEnd(CommandBase& command) : command_(command) {}
+        ~RestoreModifiedAtEnd() { command_.undoPrologue(); }
+        RestoreModifiedAtEnd(const RestoreModifiedAtEnd&) = delete;
+        RestoreModifiedAtEnd& operator=(const RestoreModifiedAtEnd&) = delete;
+
+    private:
+        CommandBase& command_;
+    };
     /// The patchbay's scene when it shows that group, else null: drawn objects
     /// of another group are made when that group is shown.
     Scene* sceneShowing(const GizmolGroup* group) const;

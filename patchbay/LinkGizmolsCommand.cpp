@@ -19,7 +19,7 @@ bool LinkGizmolsCommand::Do() {
 }
 
 bool LinkGizmolsCommand::Undo() {
-    undoPrologue();
+    const RestoreModifiedAtEnd restore(*this);
     GizmolGroup* group = findGroup(groupId_);
     if (!group) return false;
     group->removeLink(link_);

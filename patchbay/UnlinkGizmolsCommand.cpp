@@ -19,7 +19,7 @@ bool UnlinkGizmolsCommand::Do() {
 }
 
 bool UnlinkGizmolsCommand::Undo() {
-    undoPrologue();
+    const RestoreModifiedAtEnd restore(*this);
     GizmolGroup* group = findGroup(groupId_);
     if (!group || !group->addLink(link_)) return false;
     if (Scene* scene = sceneShowing(group)) scene->addCable(link_);
