@@ -25,6 +25,7 @@
 #include "app/GizmolDocument.h"
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
+#include "patchbay/ChangeGroupCommand.h"
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayCommandProcessor.h"
 #include "app/WindowGeometry.h"
@@ -382,9 +383,12 @@ void GizmolMainWindow::updateParentGroupTool() {
 void GizmolMainWindow::onParentGroup(wxCommandEvent&) {
     GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
     if (!shown || !shown->getParentGroup()) return;
-    // Until the undoable group commands arrive, the patchbay goes up directly.
-    patchbay_->setGroup(shown->getParentGroup());
-    updateParentGroupTool();
+    if (auto* patchbay = dynamic_cast<Patchbay*>(patchbay_)) {
+        commands_->Submit(new ChangeGroupCommand(*shown, *shown->getParentGroup(), patchbay), true);
+    } else {
+        patchbay_->setGroup(shown->getParentGroup());
+        updateParentGroupTool();
+    }
 }
 
 // ---- Processing ----

@@ -33,6 +33,7 @@ protected:
 TEST_F(PatchbayFramesTest, TheFrameAfterABurstOfChangesReachesTheScreen) {
     AppConfig::instance().writeLong("/GL/maxFPS", 5);  // a frame at most every 200 ms
     ProbeGizmol& a = module(sampleCounts(1, 1), "a module with a long name", -250, 0);
+    makePatchbay(wxPoint(930, 40));
     showPatchbay();
     pumpEvents(300);
     Body& body = *bodyOf(a);
@@ -45,6 +46,7 @@ TEST_F(PatchbayFramesTest, TheFrameAfterABurstOfChangesReachesTheScreen) {
         pumpEvents(5);
     }
     pumpEvents(600);
+    frame_->Raise();
     EXPECT_TRUE(screenShowsBodyAt(body));  // at the last pan, not one before it
 }
 

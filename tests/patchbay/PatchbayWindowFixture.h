@@ -51,9 +51,11 @@ protected:
         PatchbayFixture::TearDown();
     }
 
-    /// Makes the frame and the patchbay showing the root group, hidden.
-    void makePatchbay() {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "patchbay", wxPoint(40, 40), wxDefaultSize);
+    /// Makes the frame and the patchbay showing the root group, hidden. Tests
+    /// that read the screen back put it where no other test program's window
+    /// lies (the GUI suites may share one display).
+    void makePatchbay(wxPoint place = wxPoint(40, 40)) {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "patchbay", place, wxDefaultSize);
         patchbay_ = new Patchbay(frame_, commands_.get(), wxDefaultPosition, wxSize(kWidth, kHeight));
         frame_->SetClientSize(kWidth, kHeight);
         patchbay_->setGroup(root_.get());
