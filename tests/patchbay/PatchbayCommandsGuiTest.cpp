@@ -146,6 +146,25 @@ TEST_F(PatchbayCommandsTest, AddRunsInitOnceKeepsIdAndGeometryAndRedoRestoresPar
     EXPECT_EQ(findGizmolById(id), nullptr);
 }
 
+TEST_F(PatchbayCommandsTest, AddingAGroupRegistersItAndEverythingInsideAndUndoTakesThemAllOut) {
+    auto made = std::make_unique<GizmolGroup>();
+    made->setName("added");
+    ASSERT_TRUE(made->setChannelCounts(sampleCounts(1, 1)));
+    auto inside = std::make_unique<ProbeGizmol>(sampleCounts(1, 1));
+    ASSERT_TRUE(inside->init());
+    Gizmol* child = made->addChild(std::move(inside));
+    GizmolGroup* group = made.get();
+    ASSERT_TRUE(commands_->Submit(new AddGizmolCommand(*root_, std::move(made), patchbay_), true));
+    EXPECT_EQ(group->getParentGroup(), root_.get());
+    EXPECT_TRUE(ParameterPool::instance().contains(group->getParameter(-2)));
+    EXPECT_TRUE(ParameterPool::instance().contains(child->getParameter(-2)));
+    ASSERT_TRUE(commands_->Undo());
+    EXPECT_FALSE(ParameterPool::instance().contains(group->getParameter(-2)));
+    EXPECT_FALSE(ParameterPool::instance().contains(child->getParameter(-2)));
+    ASSERT_TRUE(commands_->Redo());
+    EXPECT_TRUE(ParameterPool::instance().contains(child->getParameter(-2)));
+}
+
 TEST_F(PatchbayCommandsTest, FailedInitAddsNothingAndTheModuleGoesWithTheCommand) {
     auto made = std::make_unique<CountingProbe>(true);
     const std::string id = made->getId();
