@@ -158,6 +158,21 @@ TEST_F(PatchbayEditingTest, CtrlDropLinksARunOfConsecutiveChannels) {
     EXPECT_EQ(cables().size(), 3u);
 }
 
+TEST_F(PatchbayEditingTest, CtrlDropBetweenAGroupsOwnPinsRunsFromItsInputsToItsOutputs) {
+    GizmolGroup& inner = subgroup("inner", 0, 0, 3, 3);
+    showPatchbay();
+    patchbay_->setGroup(&inner);
+    // Inside the group its inputs are output pins at the top, its outputs input pins at the bottom.
+    Connector* firstInput = pin(inner, Connector::Output, 0);
+    Connector* secondOutput = pin(inner, Connector::Input, 1);
+    ASSERT_NE(firstInput, nullptr);
+    ASSERT_NE(secondOutput, nullptr);
+    drag(middle(firstInput), middle(secondOutput), true);
+    EXPECT_EQ(inner.getLinks(), (std::vector<LinkDescription>{LinkDescription(inner.getId(), 0, inner.getId(), 1),
+                                                               LinkDescription(inner.getId(), 1, inner.getId(), 2)}));
+    EXPECT_EQ(cables().size(), 2u);
+}
+
 TEST_F(PatchbayEditingTest, ClicksCtrlClicksBandsAndKeysSelect) {
     ProbeGizmol& a = module(sampleCounts(1, 1), "a", -200, 100);
     ProbeGizmol& b = module(sampleCounts(1, 1), "b", 100, 100);
