@@ -33,6 +33,7 @@
 #include "app/GizmolMainWindow.h"
 #include "app/PatchbayView.h"
 #include "app/WindowGeometry.h"
+#include "app/WxFileDialogs.h"
 #include "app/WxUserNotifier.h"
 #include "editors/EditorFactory.h"
 #include "engine/DeviceManager.h"
@@ -165,6 +166,8 @@ void GizmolApp::startEngine() {
 
     notifier_ = std::make_unique<WxUserNotifier>();
     UserNotifier::install(notifier_.get());
+    fileDialogs_ = std::make_unique<WxFileDialogs>();
+    FileDialogs::install(fileDialogs_.get());
     GuiThread::markCurrent();
 
     // 5. Idle broadcasters, and the editors modules open
@@ -333,6 +336,8 @@ void GizmolApp::shutDown() {
     GizmolEditorFactory::install(nullptr);
     UserNotifier::install(nullptr);
     notifier_.reset();
+    FileDialogs::install(nullptr);
+    fileDialogs_.reset();
     log_.close();
     if (engineUp_) {
         Factory::release();

@@ -15,6 +15,7 @@
 namespace sarnox {
 
 class GizmolMainWindow;
+class WxFileDialogs;
 class WxUserNotifier;
 
 /// File kinds of GizmolApp::selectFile.
@@ -97,6 +98,7 @@ private:
     wxWeakRef<wxSplashScreen> splash_;
     LogFile log_;
     std::unique_ptr<WxUserNotifier> notifier_;
+    std::unique_ptr<WxFileDialogs> fileDialogs_;
     bool engineUp_ = false;
     bool baseDirectoryIsFallback_ = false;
     bool shutDown_ = false;

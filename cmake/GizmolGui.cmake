@@ -5,6 +5,8 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
 find_package(OpenGL REQUIRED)
 # Texture fonts for the patchbay's labels.
 pkg_check_modules(GIZMOL_FTGL REQUIRED IMPORTED_TARGET ftgl)
+# GTK's X11 side: the X window a plug-in's editor is placed in.
+pkg_check_modules(GIZMOL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gdk-x11-3.0)
 
 if(NOT TARGET gizmol::wxgui)
   add_library(gizmol::wxgui INTERFACE IMPORTED)
@@ -22,11 +24,15 @@ add_library(gizmol_gui STATIC ${gizmolGuiLibrarySources})
 target_include_directories(gizmol_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(gizmol_gui PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui PkgConfig::GIZMOL_FTGL)
+target_link_libraries(gizmol_gui PRIVATE PkgConfig::GIZMOL_GTK)
 
 add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(gizmol PRIVATE gizmol_gui)
-# The plug-in scan runs the query program found next to the executable.
-add_dependencies(gizmol gizmol_plugin_query)
+# The plug-in scan runs the query program found next to the executable (the
+# threading-only build has none).
+if(TARGET gizmol_plugin_query)
+  add_dependencies(gizmol gizmol_plugin_query)
+endif()
 
 # What the GUI test programs (tests/*/*GuiTest.cpp) add to their suite: the
 # shell's own test main, the executable under test and the X test extension

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "editors/GUIGeneric.h"
+#include "editors/VSTGui.h"
 #include "engine/Gizmol.h"
+#include "vst/GizmolVST.h"
 
 namespace sarnox {
 
@@ -13,6 +15,8 @@ std::unique_ptr<GizmolGUI> EditorFactory::createEditor(Gizmol& module) {
     case GuiKind::Generic:
         return std::make_unique<GUIGeneric>(module, module.getGuiRect());
     case GuiKind::Own: {
+        // A plug-in module's type id is its plug-in's: plug-in modules are known by their class.
+        if (auto* plugin = dynamic_cast<GizmolVST*>(&module)) return makeVstEditor(*plugin);
         auto found = ownEditors_.find(module.getType());
         return found == ownEditors_.end() ? nullptr : found->second(module);
     }

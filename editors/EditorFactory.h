@@ -11,8 +11,9 @@
 namespace sarnox {
 
 /// Makes the generic editor for modules of GUI kind Generic and, for kind
-/// Own, the editor registered for the module's type id (none registered: no
-/// editor). GUI thread.
+/// Own, the plug-in editor window for plug-in modules (makeVstEditor) or the
+/// editor registered for the module's type id (none registered: no editor).
+/// GUI thread.
 class EditorFactory : public GizmolEditorFactory {
 public:
     /// Makes a module's own editor from the module and its editor rectangle.

@@ -280,4 +280,96 @@ struct VstEvents {
 };
 static_assert(offsetof(VstEvents, events) == 16, "VstEvents layout");
 
+/// One file type of a file-selector request: 408 bytes.
+struct VstFileType {
+    char name[128];
+    char macType[8];
+    char dosType[8];  ///< the extension without the dot
+    char unixType[8];
+    char mimeType1[128];
+    char mimeType2[128];
+};
+static_assert(sizeof(VstFileType) == 408, "VstFileType layout");
+
+/// VstFileSelect::command values.
+enum : std::int32_t {
+    kVstFileLoad = 0,
+    kVstFileSave = 1,
+    kVstMultipleFilesLoad = 2,
+    kVstDirectorySelect = 3,
+};
+
+/// A plug-in's request for a file or folder dialog (audioMasterOpenFileSelector).
+/// The host fills the return fields; a null returnPath asks the host to
+/// allocate it, and what the host allocates it frees again on
+/// audioMasterCloseFileSelector.
+struct VstFileSelect {
+    std::int32_t command;       ///< kVstFileLoad ... kVstDirectorySelect
+    std::int32_t type;
+    std::int32_t macCreator;
+    std::int32_t nbFileTypes;
+    VstFileType* fileTypes;
+    char title[1024];
+    char* initialPath;          ///< zero-terminated folder, or null
+    char* returnPath;           ///< the plug-in's buffer of sizeReturnPath bytes, or null
+    std::int32_t sizeReturnPath;
+    char** returnMultiplePaths; ///< host-allocated, nbReturnPath entries
+    std::int32_t nbReturnPath;
+    std::intptr_t reserved;
+    char future[116];
+};
+static_assert(offsetof(VstFileSelect, fileTypes) == 16, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, title) == 24, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, initialPath) == 1048, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, returnPath) == 1056, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, sizeReturnPath) == 1064, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, returnMultiplePaths) == 1072, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, nbReturnPath) == 1080, "VstFileSelect layout");
+static_assert(offsetof(VstFileSelect, reserved) == 1088, "VstFileSelect layout");
+
+/// Virtual key codes of effEditKeyDown / effEditKeyUp (the value argument).
+enum : std::int32_t {
+    VKEY_BACK = 1,
+    VKEY_TAB = 2,
+    VKEY_CLEAR = 3,
+    VKEY_RETURN = 4,
+    VKEY_PAUSE = 5,
+    VKEY_ESCAPE = 6,
+    VKEY_SPACE = 7,
+    VKEY_NEXT = 8,
+    VKEY_END = 9,
+    VKEY_HOME = 10,
+    VKEY_LEFT = 11,
+    VKEY_UP = 12,
+    VKEY_RIGHT = 13,
+    VKEY_DOWN = 14,
+    VKEY_PAGEUP = 15,
+    VKEY_PAGEDOWN = 16,
+    VKEY_SELECT = 17,
+    VKEY_PRINT = 18,
+    VKEY_ENTER = 19,
+    VKEY_SNAPSHOT = 20,
+    VKEY_INSERT = 21,
+    VKEY_DELETE = 22,
+    VKEY_HELP = 23,
+    VKEY_NUMPAD0 = 24,
+    VKEY_NUMPAD9 = 33,
+    VKEY_MULTIPLY = 34,
+    VKEY_ADD = 35,
+    VKEY_SEPARATOR = 36,
+    VKEY_SUBTRACT = 37,
+    VKEY_DECIMAL = 38,
+    VKEY_DIVIDE = 39,
+    VKEY_F1 = 40,
+    VKEY_F4 = 43,
+    VKEY_F5 = 44,
+    VKEY_F12 = 51,
+    VKEY_NUMLOCK = 52,
+    VKEY_SCROLL = 53,
+    VKEY_SHIFT = 54,
+    VKEY_CONTROL = 55,
+    VKEY_ALT = 56,
+    VKEY_EQUALS = 57,
+};
+
 }  // namespace sarnox

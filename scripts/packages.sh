@@ -1,7 +1,7 @@
 # Debian packages Gizmol builds, runs and tests with, and its compiler cache. Sourced by test.sh and bench/run.sh.
 gizmolPackages=(
   cmake ninja-build g++ pkg-config ccache python3 locales
-  libwxgtk3.2-dev libwxbase3.2-1
+  libwxgtk3.2-dev libwxbase3.2-1 libgtk-3-dev
   portaudio19-dev librtmidi-dev libsndfile1-dev libcurl4-openssl-dev libxerces-c-dev libmuparser-dev
   libftgl-dev libglu1-mesa-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -59,6 +59,7 @@ GizmolVST::GizmolVST(const std::string& typeId, const std::string& namePrefix, c
     channelCounts_ = ChannelCounts();
     currentId_.store(fourCharacterId(typeId), std::memory_order_relaxed);
     setActive(false);
+    prepareEditorSide();
 }
 
 GizmolVST::~GizmolVST() { closePlugin(); }
@@ -228,6 +229,7 @@ bool GizmolVST::openAndShape(std::string& failure) {
     if (canDo(PluginCanDo::ReceiveVstTimeInfo)) capabilities_ |= GizmolCapability::FollowsTempo;
 
     refreshRate_ = readRefreshRate();
+    buildIdleLimiters();
     if (numParams_ == 0x7FFF) {
         logMessage(true, "doesnt initialize variables and expect it to works?!");
         numParams_ = 0;
@@ -330,7 +332,15 @@ void GizmolVST::closePlugin() {
         if (onClock_) DeviceManager::instance().removeListenerLocked(this);
         onClock_ = false;
     }
+    // The editor goes before the plug-in: no idle time, no waiting file request.
+    dropFileRequest();
+    unregisterIdle();
+    if (editorWindow_) {
+        editorCall(effMainsChanged, 0, 0, nullptr, 0.0f, nullptr, "crashed on effMainsChanged while closing");
+        destroyGui();
+    }
     if (effect_ || library_.isOpen()) releaseLibrary(effectOpened_);
+    fileReturns_.releaseAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -381,6 +391,7 @@ VstTimeInfo* GizmolVST::timeInfoForPlugin() {
 }
 
 void GizmolVST::applyGuiWork() {
+    applyEditorRequests();
     if (followsTempoPending_.exchange(false, std::memory_order_acq_rel))
         capabilities_ |= GizmolCapability::FollowsTempo;
     if (passthroughPending_.exchange(false, std::memory_order_acq_rel)) {
@@ -397,6 +408,7 @@ void GizmolVST::applyGuiWork() {
 void GizmolVST::setName(const std::string& name) {
     Gizmol::setName(name);
     SyncSource::setName(name);
+    if (editorWindow_) editorWindow_->setTitle(name);
 }
 
 }  // namespace sarnox

@@ -10,10 +10,15 @@
 
 #include "engine/ClockListener.h"
 #include "engine/Gizmol.h"
+#include "engine/GuiIdleListener.h"
+#include "engine/NonGuiIdleListener.h"
 #include "engine/SyncSource.h"
+#include "engine/TimerRectifier.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/VstAbi.h"
 #include "vst/PluginReports.h"
+#include "vst/VstEditorWindow.h"
+#include "vst/VstFileSelection.h"
 
 namespace sarnox {
 
@@ -53,7 +58,11 @@ enum class PluginCanDo : int {
 // source's is a virtual base); setName keeps them equal.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winaccessible-base"
-class GizmolVST : public Gizmol, public SyncSource, public ClockListener {
+class GizmolVST : public Gizmol,
+                  public SyncSource,
+                  public ClockListener,
+                  public GuiIdleListener,
+                  public NonGuiIdleListener {
 public:
     /// The engine's channel limit: a plug-in's counts are capped here.
     static constexpr std::int32_t kMaxChannels = 256;
@@ -175,16 +184,35 @@ public:
     virtual std::intptr_t setTime(VstTimeInfo* timeInfo);
     /// The tempo at a sample offset in BPM x 10000 (audioMasterTempoAt).
     virtual std::intptr_t tempoAt(std::intptr_t sampleOffset);
-    /// The plug-in wants idle calls (audioMasterNeedIdle).
-    virtual void needIdle() { needsIdle_.store(true, std::memory_order_relaxed); }
-    /// The plug-in resized its editor (audioMasterSizeWindow).
-    virtual void sizeWindow(int width, int height) {}
-    /// The plug-in asks for its display to be redrawn (audioMasterUpdateDisplay).
+    /// The plug-in wants idle calls (audioMasterNeedIdle): sets the flag for
+    /// good; the first request writes "<prefix> by <vendor>  needs idle from
+    /// now on" to the log (from another thread at the next GUI idle).
+    /// Any thread; lock-free.
+    virtual void needIdle();
+    /// The plug-in resized its editor (audioMasterSizeWindow): with an editor
+    /// window, the frame's client size becomes (width, height + 30) and the
+    /// editor panel's (width, height + 10). A request from another thread is
+    /// carried out at the next GUI idle (the latest one wins).
+    /// Any thread; lock-free.
+    virtual void sizeWindow(int width, int height);
+    /// The plug-in asks for its display to be redrawn (audioMasterUpdateDisplay):
+    /// the next idle while the editor is shown brings the program choice in
+    /// step. Any thread; lock-free.
     virtual void updateDisplay() { displayUpdatePending_.store(true, std::memory_order_relaxed); }
-    /// A file dialog for the plug-in (audioMasterOpenFileSelector); 0: none opened.
-    virtual std::intptr_t openFileSelector(void* fileSelect) { return 0; }
-    /// Frees what openFileSelector gave the plug-in (audioMasterCloseFileSelector).
-    virtual std::intptr_t closeFileSelector(void* fileSelect) { return 0; }
+    /// A file or folder dialog for the plug-in (audioMasterOpenFileSelector):
+    /// the record's address when the user chose, 0 when the user cancelled
+    /// (the return fields are then cleared), for an unknown command, without
+    /// installed FileDialogs, and inside a block. A request from another
+    /// thread waits until the GUI thread carried it out (0 when the GUI
+    /// thread does not take it up within kFileRequestStartLimitMs, while
+    /// another such request waits, and once the module is closing).
+    /// Any thread; blocks a thread other than the GUI thread.
+    virtual std::intptr_t openFileSelector(void* fileSelect);
+    /// Frees what openFileSelector allocated for the record and clears those
+    /// fields (audioMasterCloseFileSelector); answers the record's address,
+    /// or 0 inside a block (freed when the module is destroyed then).
+    /// Any thread; takes a mutex of its own.
+    virtual std::intptr_t closeFileSelector(void* fileSelect);
 
     /// The time record for audioMasterGetTime, or null while inactive. The
     /// first request from a plug-in that did not declare "receiveVstTimeInfo"
@@ -329,6 +357,90 @@ public:
     /// GUI thread; takes no lock.
     bool readEffectRecord(AEffect& record);
 
+    // ---------------------------------------------------------------------
+    // Editor (a plug-in with its own editor shows it in a VstEditorWindow;
+    // any other module editor comes from the base class).
+
+    /// How long a file-selector request from another thread waits for the GUI
+    /// thread to take it up.
+    static constexpr int kFileRequestStartLimitMs = 10000;
+
+    /// openEditor(). GUI thread; takes the engine lock.
+    void createGui() override { openEditor(); }
+
+    /// Opens the plug-in's editor: without an effect or an editor of its own,
+    /// the base editor. Else the editor rectangle is asked; on the first
+    /// opening the window is made through the installed GizmolEditorFactory
+    /// (outer size: editor size + (10, 60)), its program choice filled, the
+    /// plug-in's editor opened on the window's panel and a rectangle that
+    /// changed since is logged and followed. Then the window is shown and the
+    /// module takes idle time from both idle generators (once).
+    /// GUI thread; takes the engine lock.
+    void openEditor();
+
+    /// For a plug-in with its own editor: shows or hides the editor window,
+    /// opening it on the first show; otherwise the base operation.
+    /// GUI thread; takes the engine lock.
+    void showGui(bool show) override;
+
+    /// For a plug-in with its own editor closes that editor (effEditClose,
+    /// guarded, when it was opened) and deletes the window; else the base
+    /// operation. The plug-in keeps running (closing the module suspends it
+    /// first). GUI thread; takes the engine lock.
+    void destroyGui() override;
+
+    /// The editor window when one exists, else the base editor (or null).
+    /// GUI thread; takes no lock.
+    GizmolGUI* getGuiWindow() const override;
+
+    /// The plug-in's editor window, or null. GUI thread; takes no lock.
+    VstEditorWindow* getEditorWindow() const { return editorWindow_.get(); }
+
+    /// Lets go of the editor window without deleting it: the toolkit deletes
+    /// it (its parent window went first). The plug-in gets no further editor
+    /// calls for it. GUI thread; takes no lock.
+    void forgetEditorWindow();
+
+    /// The editor rectangle the plug-in last answered (all 0 before).
+    /// GUI thread; takes no lock.
+    const ERect& getEditorRect() const { return editorRect_; }
+
+    /// Idle time for the plug-in and its editor: effIdle once the plug-in
+    /// asked for idle, effEditIdle while the editor window is shown, each at
+    /// most at the "/VST/Refresh" rate however often it is called; a pending
+    /// display update first brings the program choice in step. Nothing while
+    /// inactive. GUI thread; takes no lock.
+    void idle() override;
+
+    /// idle(). GUI thread; takes no lock.
+    void onGuiIdle() override { idle(); }
+
+    /// Fills the editor window's program choice from the plug-in (by category
+    /// when it has categories) and leaves the plug-in on the program it was on,
+    /// which the choice then selects. A plug-in without programs gets a
+    /// disabled choice. GUI thread; takes no lock.
+    void fillProgramNames();
+
+    /// The user chose position index of the program choice: a plug-in with
+    /// programs takes that program (effSetProgram) and its editor gets an idle
+    /// call at once; an index outside its programs is ignored.
+    /// GUI thread; takes no lock.
+    void chooseProgram(int index);
+
+    /// A key for the plug-in's editor: effEditKeyDown when down, else
+    /// effEditKeyUp, with the character as index, the virtual key's low byte
+    /// as value and modifiers as the float; the plug-in's answer (non-zero:
+    /// its editor used the key). GUI thread; takes no lock.
+    virtual std::intptr_t sendEditorKey(int character, int virtualKey, float modifiers, bool down);
+
+    /// True while a file-selector request from another thread waits for the
+    /// GUI thread. Any thread; takes the request's mutex.
+    bool hasWaitingFileRequest() const;
+
+    /// The clock the idle limiters of modules loaded from now on read
+    /// (null: the steady clock). Tests. GUI thread; takes no lock.
+    static void setIdleTimeSourceForTests(TimerRectifier::TimeSource source);
+
 private:
     /// Builds the events block, the input copies and the parameters at load.
     bool prepareProcessing(std::string& failure);
@@ -353,6 +465,30 @@ private:
     /// One dispatcher call, guarded; false when it failed.
     bool dispatch(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt,
                   std::intptr_t* answer, std::string& failure);
+    /// A call from the editor side: none once a call into the plug-in failed;
+    /// a failure reports report (with the status line) and marks the plug-in
+    /// failed. False when the call did not return.
+    bool editorCall(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt,
+                    std::intptr_t* answer, const char* report);
+    /// Reads the editor rectangle (effEditGetRect) into editorRect_; false
+    /// when the call failed. gotRect tells whether the plug-in gave one.
+    bool askEditorRect(const char* report, bool& gotRect);
+    void applyEditorSize(int width, int height);
+    void registerIdle();
+    void unregisterIdle();
+    void logNeedIdle();
+    /// The file-selector request carried out on the GUI thread.
+    std::intptr_t openFileSelectorNow(VstFileSelect* select);
+    /// Runs a request another thread left waiting. GUI thread.
+    void serveFileRequest();
+    /// Wakes a waiting requester with 0 (closing).
+    void dropFileRequest();
+    /// Makes the file-request record (construction).
+    void prepareEditorSide();
+    /// Builds both idle limiters at the refresh rate (loading).
+    void buildIdleLimiters();
+    /// Size, idle-log and file requests other threads left. GUI thread.
+    void applyEditorRequests();
 
     std::string vendorText_;
     std::string pluginPath_;
@@ -407,6 +543,19 @@ private:
     std::unique_ptr<std::atomic<float>[]> automationValues_;
     std::unique_ptr<std::atomic<bool>[]> automationWaiting_;
     std::atomic<bool> automationPending_{false};
+
+    // Editor
+    std::unique_ptr<VstEditorWindow> editorWindow_;
+    ERect editorRect_{0, 0, 0, 0};
+    bool editorOpened_ = false;  // effEditOpen was sent
+    bool idleRegistered_ = false;
+    std::unique_ptr<TimerRectifier> pluginIdleLimiter_;
+    std::unique_ptr<TimerRectifier> editorIdleLimiter_;
+    std::atomic<bool> needIdleLogPending_{false};
+    std::atomic<std::uint64_t> pendingEditorSize_{0};  // bit 63: pending; width, height in the low 62 bits
+    FileSelectReturns fileReturns_;
+    struct FileRequest;
+    std::shared_ptr<FileRequest> fileRequest_;
 
     PluginReports reports_;
 

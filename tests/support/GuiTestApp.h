@@ -119,6 +119,8 @@ inline int runGuiTests(int argc, char** argv) {
 #else
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 #endif
+    // As the program does: GTK on X11, where plug-in editors live.
+    ::setenv("GDK_BACKEND", "x11", 1);
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/StaticDSP.h"
@@ -102,7 +103,51 @@ public:
         return f ? f(opcode, index, value, ptr, opt) : -2;
     }
 
+    // The editor plug-in ("editor")
+
+    /// The editor rectangle before and after effEditOpen (left, top, right, bottom).
+    void setEditorRects(int left, int top, int right, int bottom, int afterLeft, int afterTop, int afterRight,
+                        int afterBottom) {
+        if (auto f = reinterpret_cast<void (*)(int, int, int, int, int, int, int, int)>(
+                symbol("testPluginSetEditorRects")))
+            f(left, top, right, bottom, afterLeft, afterTop, afterRight, afterBottom);
+    }
+    /// The programs ("" an empty name), the category count and the current program.
+    void setPrograms(const std::vector<std::string>& names, int categories, int current) {
+        std::vector<const char*> texts;
+        for (const std::string& name : names) texts.push_back(name.c_str());
+        if (auto f = reinterpret_cast<void (*)(const char* const*, int, int, int)>(symbol("testPluginSetPrograms")))
+            f(texts.data(), static_cast<int>(texts.size()), categories, current);
+    }
+    int currentProgram() const {
+        auto f = reinterpret_cast<int (*)()>(symbol("testPluginCurrentProgram"));
+        return f ? f() : -1;
+    }
+    /// What the editor answers to keys.
+    void setKeyAnswer(std::intptr_t answer) {
+        if (auto f = reinterpret_cast<void (*)(std::intptr_t)>(symbol("testPluginSetKeyAnswer"))) f(answer);
+    }
+    /// effIdle calls so far.
+    int idleCount() const { return idleCounts().first; }
+    /// effEditIdle calls so far.
+    int editIdleCount() const { return idleCounts().second; }
+    /// The parent effEditOpen got, the X window the editor made in it, and
+    /// whether the parent was a live X window (-1: not asked).
+    void editorWindows(unsigned long& parent, unsigned long& child, int& parentValid) const {
+        parent = child = 0;
+        parentValid = -1;
+        if (auto f = reinterpret_cast<void (*)(unsigned long*, unsigned long*, int*)>(
+                symbol("testPluginEditorWindows")))
+            f(&parent, &child, &parentValid);
+    }
+
 private:
+    std::pair<int, int> idleCounts() const {
+        int idle = 0;
+        int editIdle = 0;
+        if (auto f = reinterpret_cast<void (*)(int*, int*)>(symbol("testPluginIdleCounts"))) f(&idle, &editIdle);
+        return {idle, editIdle};
+    }
     void* symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
     void* handle_;
 };

@@ -1,0 +1,186 @@
+// VSTGui: the window of a plug-in's own editor, with the program choice and the bank buttons above it.
+#include "editors/VSTGui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+
+#include "app/GizmolApp.h"
+#include "editors/VstNativeParent.h"
+#include "platform/AppConfig.h"
+#include "platform/FileDialogs.h"
+#include "platform/Translation.h"
+#include "vst/GizmolVST.h"
+#include "vst/VstBankFile.h"
+#include "vst/VstKeyTable.h"
+
+namespace sarnox {
+
+namespace {
+
+// Plug-ins name their programs in UTF-8 or in Latin-1.
+wxString programText(const std::string& name) {
+    wxString text = wxString::FromUTF8(name);
+    if (text.empty() && !name.empty()) text = wxString(name.c_str(), wxConvISO8859_1);
+    return text;
+}
+
+}  // namespace
+
+VSTGui::VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+               const wxSize& size, long /*style*/, const wxString& name)
+    : wxFrame(parent, id, title, position, size, GizmolApp::getFrameStyle(), name), module_(module) {
+    editorPanel_ = new wxPanel(this, wxID_ANY, wxPoint(0, 30), size, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    programChoice_ = new wxChoice(this, kProgramChoiceId, wxPoint(0, 0), wxSize(120, 20));
+    loadButton_ = new wxButton(this, kLoadButtonId, wxString::FromUTF8(tr("Load")), wxPoint(140, 0), wxSize(40, 20));
+    saveButton_ = new wxButton(this, kSaveButtonId, wxString::FromUTF8(tr("Save")), wxPoint(180, 0), wxSize(40, 20));
+    // Four children: the frame leaves their places alone (it fills the client
+    // area only with a single child).
+    SetSize(size);
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { runBankAction(true); }, kLoadButtonId);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { runBankAction(false); }, kSaveButtonId);
+    Bind(
+        wxEVT_CHOICE,
+        [this](wxCommandEvent& event) {
+            if (module_) module_->chooseProgram(programChoice_->GetSelection());
+            event.Skip();
+        },
+        kProgramChoiceId);
+    for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(editorPanel_)}) {
+        window->Bind(wxEVT_KEY_DOWN, &VSTGui::onKey, this);
+        window->Bind(wxEVT_KEY_UP, &VSTGui::onKey, this);
+    }
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        if (module_) module_->idle();
+        event.Skip();
+    });
+    // The close box only hides: the module deletes the window.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { show(false); });
+}
+
+VSTGui::~VSTGui() {
+    // Deleted by the toolkit (its parent went first): the module lets go of it.
+    if (module_ && module_->getEditorWindow() == this) module_->forgetEditorWindow();
+}
+
+// ---- GizmolGUI ----
+
+int VSTGui::getWidth() { return GetSize().x; }
+int VSTGui::getHeight() { return GetSize().y; }
+int VSTGui::getX() { return GetPosition().x; }
+int VSTGui::getY() { return GetPosition().y; }
+
+Geometry& VSTGui::getRect() {
+    const wxPoint position = GetPosition();
+    const wxSize size = GetSize();
+    rect_ = Geometry(static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(size.x),
+                     static_cast<float>(size.y));
+    return rect_;
+}
+
+void VSTGui::setRect(const Geometry& rect) {
+    rect_ = rect;
+    SetSize(static_cast<int>(std::lround(rect.x)), static_cast<int>(std::lround(rect.y)),
+            static_cast<int>(std::lround(rect.w)), static_cast<int>(std::lround(rect.h)), wxSIZE_ALLOW_MINUS_ONE);
+}
+
+void VSTGui::show(bool show) {
+    Show(show);
+    if (show) {
+        Raise();
+        SetFocus();
+    }
+    shown_ = show;
+}
+
+void VSTGui::setTitle(const std::string& title) { SetTitle(wxString::FromUTF8(title)); }
+
+// ---- VstEditorWindow ----
+
+std::uintptr_t VSTGui::editorParentHandle() { return vstNativeParentOf(*editorPanel_); }
+
+void VSTGui::setEditorSize(int width, int height) {
+    editorPanel_->SetSize(editorPanel_->GetPosition().x, editorPanel_->GetPosition().y, width, height);
+}
+
+void VSTGui::setFrameClientSize(int width, int height) { SetClientSize(width, height); }
+
+void VSTGui::clearPrograms() {
+    programChoice_->Clear();
+    selectFirstProgram_ = true;
+}
+
+void VSTGui::appendProgram(const std::string& name) {
+    programChoice_->Append(programText(name));
+    if (selectFirstProgram_) {
+        programChoice_->SetSelection(static_cast<int>(programChoice_->GetCount()) - 1);
+        selectFirstProgram_ = false;
+    }
+}
+
+int VSTGui::programCount() { return static_cast<int>(programChoice_->GetCount()); }
+
+int VSTGui::selectedProgram() { return programChoice_->GetSelection(); }
+
+void VSTGui::selectProgram(int index) {
+    programChoice_->SetSelection(index >= 0 && index < programCount() ? index : wxNOT_FOUND);
+}
+
+void VSTGui::enablePrograms(bool enabled) { programChoice_->Enable(enabled); }
+
+// ---- Keys and banks ----
+
+bool VSTGui::handleKey(wxKeyEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return false;
+    if (event.ControlDown() || event.ShiftDown() || event.AltDown()) return false;
+    if (!module_) return false;
+    const VstKey key = vstKeyForToolkitKey(event.GetKeyCode());
+    return module_->sendEditorKey(key.character, key.virtualKey, 0.0f, type == wxEVT_KEY_DOWN) != 0;
+}
+
+void VSTGui::onKey(wxKeyEvent& event) {
+    // A key the plug-in's editor does not take goes on to the toolkit.
+    event.Skip(!handleKey(event));
+}
+
+void VSTGui::runBankAction(bool load) {
+    FileDialogs* dialogs = FileDialogs::installed();
+    if (!dialogs) return;
+    AppConfig& config = AppConfig::instance();
+    const std::string folder = config.readString("/vstbanks_dir", "");
+    std::vector<std::string> paths;
+    if (!dialogs->chooseFiles(load ? FileDialogKind::Open : FileDialogKind::Save, tr("Select a file"), folder,
+                              "fxb files (*.fxb)|*.fxb", paths) ||
+        paths.empty())
+        return;
+    config.writeString("/vstbanks_dir", std::filesystem::path(paths.front()).parent_path().string());
+    if (!module_) return;
+    if (!load) {
+        VstBankFile::save(*module_, paths.front());
+        return;
+    }
+    if (VstBankFile::load(*module_, paths.front()) == VstBankFile::Transfer::Done) module_->fillProgramNames();
+}
+
+// ---- The factory's part ----
+
+std::unique_ptr<GizmolGUI> makeVstEditor(GizmolVST& module) {
+    const ERect& rect = module.getEditorRect();
+    const int width = std::max(0, rect.right - rect.left);
+    const int height = std::max(0, rect.bottom - rect.top);
+    const Geometry& place = module.getGuiRect();
+    const wxPoint position(static_cast<int>(std::lround(place.x)), static_cast<int>(std::lround(place.y)));
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return std::make_unique<VSTGui>(&module, parent, wxID_ANY, wxString::FromUTF8(module.getName()), position,
+                                    wxSize(width + 10, height + 60), GizmolApp::getFrameStyle(), "frame");
+}
+
+}  // namespace sarnox

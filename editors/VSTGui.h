@@ -1,0 +1,100 @@
+// VSTGui: the window of a plug-in's own editor, with the program choice and the bank buttons above it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/frame.h>
+
+#include "vst/VstEditorWindow.h"
+
+class wxChoice;
+class wxButton;
+class wxPanel;
+class wxKeyEvent;
+
+namespace sarnox {
+
+class GizmolVST;
+
+/// The editor window of a plug-in module whose plug-in has its own editor.
+/// Across the top: the program choice (id 9999, at (0, 0), 120 x 20), the
+/// Load (id 10000, at (140, 0)) and Save (id 10001, at (180, 0)) bank
+/// buttons, each 40 x 20; below them, at (0, 30), the panel that holds the
+/// plug-in's editor (an X window the plug-in's editor window is a child of).
+/// Choosing a program, the buttons, key presses on the panel and the window's
+/// idle time go to the module; the close box hides the window, which lives
+/// until the module deletes it. GUI thread.
+class VSTGui : public VstEditorWindow, public wxFrame {
+public:
+    static constexpr int kProgramChoiceId = 9999;
+    static constexpr int kLoadButtonId = 10000;
+    static constexpr int kSaveButtonId = 10001;
+
+    /// module: the window's module (not owned; may be null). The frame takes
+    /// the application's frame style (style is not used); the editor panel
+    /// takes size. GUI thread.
+    VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+           const wxSize& size, long style, const wxString& name);
+    ~VSTGui() override;
+
+    // GizmolGUI
+    int getWidth() override;
+    int getHeight() override;
+    int getX() override;
+    int getY() override;
+    /// The frame's position and size, stored and returned.
+    Geometry& getRect() override;
+    /// Stores the rectangle and moves and sizes the frame to it (whole pixels).
+    void setRect(const Geometry& rect) override;
+    /// Shows (raised, with the focus) or hides the frame.
+    void show(bool show) override;
+    void setTitle(const std::string& title) override;
+
+    // VstEditorWindow
+    std::uintptr_t editorParentHandle() override;
+    void setEditorSize(int width, int height) override;
+    void setFrameClientSize(int width, int height) override;
+    void clearPrograms() override;
+    void appendProgram(const std::string& name) override;
+    int programCount() override;
+    int selectedProgram() override;
+    void selectProgram(int index) override;
+    void enablePrograms(bool enabled) override;
+
+    /// A key-down or key-up event for the plug-in's editor: false for
+    /// character events, with Control, Shift or Alt held, and without a
+    /// module; else the module's sendEditorKey with the key's character and
+    /// virtual key, true when the editor used it.
+    bool handleKey(wxKeyEvent& event);
+
+    /// Asks for a bank file ("Select a file", starting in "/vstbanks_dir");
+    /// when the user confirms, remembers its folder there and loads the bank
+    /// into the plug-in (load true; the program choice is then filled again)
+    /// or saves the plug-in's bank (VstBankFile).
+    void runBankAction(bool load);
+
+    wxPanel* editorPanel() const { return editorPanel_; }
+    wxChoice* programChoice() const { return programChoice_; }
+    wxButton* loadButton() const { return loadButton_; }
+    wxButton* saveButton() const { return saveButton_; }
+
+private:
+    void onKey(wxKeyEvent& event);
+
+    wxPanel* editorPanel_ = nullptr;
+    wxChoice* programChoice_ = nullptr;
+    wxButton* loadButton_ = nullptr;
+    wxButton* saveButton_ = nullptr;
+    GizmolVST* module_ = nullptr;
+    bool selectFirstProgram_ = true;
+};
+
+/// The editor window for a plug-in module with its own editor: parented to
+/// the application's top window, titled with the module's name, named
+/// "frame", at the position of the module's editor rectangle, with the outer
+/// size of the plug-in's editor + (10, 60). The GUI's EditorFactory answers
+/// a GizmolVST of GUI kind Own with it. GUI thread.
+std::unique_ptr<GizmolGUI> makeVstEditor(GizmolVST& module);
+
+}  // namespace sarnox
