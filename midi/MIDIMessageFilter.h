@@ -1,11 +1,8 @@
 // The message filter: passes or blocks eight classes of MIDI message.
 #pragma once
 
-#include <array>
-#include <atomic>
-
-#include "midi/MidiStreamGizmol.h"
 #include "midi/MidiStreamRules.h"
+#include "midi/MidiToggleFilter.h"
 
 namespace sarnox {
 
@@ -13,19 +10,13 @@ namespace sarnox {
 /// Pressure", "CCs", "Program Changes", "Channel Pressure", "Pitch Bend" and
 /// "Misc Sysex" (ids 0 to 7, in MidiMessageClass order), all on at first. An
 /// event passes when its class is on; a status below 0x80 never passes.
-class MIDIMessageFilter : public MidiStreamGizmol {
+class MIDIMessageFilter : public MidiToggleFilter<midiMessageClassCount> {
 public:
     /// Type id, name prefix, channels, the eight toggles. GUI thread; takes no lock.
     MIDIMessageFilter();
 
-    /// Mirrors toggle id (all for -1). Processing thread only; does not allocate (the GUI thread calls it too).
-    void parameterChanged(int id) override;
-
 protected:
     void filterEvents(const MidiEventList& in, MidiEventList& out) override;
-
-private:
-    std::array<std::atomic<bool>, midiMessageClassCount> enabled_{};
 };
 
 }  // namespace sarnox

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "engine/DeviceManager.h"
 #include "engine/Parameter.h"
 #include "midi/MidiNoteMessage.h"
-#include "midi/MidiSinkTick.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
+
+static_assert(MIDINoteNumberToParam::ResetParameter == MIDINoteNumberToParam::kResetParameterId, "the reset switch is the note sink's");
 
 MIDINoteNumberToParam::MIDINoteNumberToParam() {
     setType("com.sarnox.MIDINoteNumberToParam");
@@ -24,31 +24,7 @@ MIDINoteNumberToParam::MIDINoteNumberToParam() {
     addParameter(std::move(value));
 }
 
-MIDINoteNumberToParam::~MIDINoteNumberToParam() {
-    if (listening_) DeviceManager::instance().removeListener(this);
-}
-
-bool MIDINoteNumberToParam::init() {
-    if (!allocateChannels()) return false;
-    reset_.store(false, std::memory_order_relaxed);
-    parameterChanged(-1);
-    if (!listening_) {
-        DeviceManager::instance().addListener(this);
-        listening_ = true;
-    }
-    return true;
-}
-
-void MIDINoteNumberToParam::parameterChanged(int id) {
-    Gizmol::parameterChanged(id);
-    if (id == -1 || id == ResetParameter) {
-        bool on = false;
-        if (Parameter* parameter = getParameter(ResetParameter)) parameter->getBool(on);
-        reset_.store(on, std::memory_order_relaxed);
-    }
-}
-
-void MIDINoteNumberToParam::tick(std::int64_t timeSamples) { runMidiSinkTick(*this, timeSamples); }
+MIDINoteNumberToParam::~MIDINoteNumberToParam() { leaveClock(); }
 
 void MIDINoteNumberToParam::setValue(float value) {
     setParameterFloat(ValueParameter, value);
@@ -57,7 +33,7 @@ void MIDINoteNumberToParam::setValue(float value) {
 
 void MIDINoteNumberToParam::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
     if (inputs.empty()) return;
-    const bool reset = reset_.load(std::memory_order_relaxed);
+    const bool reset = resetsOnNoteOff();
     for (const MidiEvent& event : inputs[0]) {
         if (isNoteOn(event)) setValue(static_cast<float>(noteNumber(event)) * kNoteValueScale);
         else if (reset && isNoteOff(event)) setValue(0.0f);

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/DeviceManager.h"
 #include "engine/DspTables.h"
 #include "engine/Parameter.h"
 #include "midi/MidiNoteMessage.h"
-#include "midi/MidiSinkTick.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
+
+static_assert(MIDINoteVelocityToParams::ResetParameter == MIDINoteVelocityToParams::kResetParameterId, "the reset switch is the note sink's");
 
 std::string MIDINoteVelocityToParams::noteParameterName(int note) {
     char number[8];
@@ -29,9 +29,7 @@ MIDINoteVelocityToParams::MIDINoteVelocityToParams() {
     createNoteParameters(FirstNoteParameter);
 }
 
-MIDINoteVelocityToParams::~MIDINoteVelocityToParams() {
-    if (listening_) DeviceManager::instance().removeListener(this);
-}
+MIDINoteVelocityToParams::~MIDINoteVelocityToParams() { leaveClock(); }
 
 void MIDINoteVelocityToParams::createNoteParameters(int idOffset) {
     setIdOffset(idOffset);
@@ -44,32 +42,10 @@ void MIDINoteVelocityToParams::createNoteParameters(int idOffset) {
     }
 }
 
-bool MIDINoteVelocityToParams::init() {
-    if (!allocateChannels()) return false;
-    reset_.store(false, std::memory_order_relaxed);
-    parameterChanged(-1);
-    if (!listening_) {
-        DeviceManager::instance().addListener(this);
-        listening_ = true;
-    }
-    return true;
-}
-
-void MIDINoteVelocityToParams::parameterChanged(int id) {
-    Gizmol::parameterChanged(id);
-    if (id == -1 || id == ResetParameter) {
-        bool on = false;
-        if (Parameter* parameter = getParameter(ResetParameter)) parameter->getBool(on);
-        reset_.store(on, std::memory_order_relaxed);
-    }
-}
-
-void MIDINoteVelocityToParams::tick(std::int64_t timeSamples) { runMidiSinkTick(*this, timeSamples); }
-
 void MIDINoteVelocityToParams::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
     if (inputs.empty()) return;
     const MidiEventList& events = inputs[0];
-    const bool reset = reset_.load(std::memory_order_relaxed);
+    const bool reset = resetsOnNoteOff();
     for (std::size_t i = 0; i < events.size(); ++i) {
         const MidiEvent& event = events[i];
         const int kind = event.status & 0xF0;

@@ -1,12 +1,10 @@
 // The note-velocity-to-parameters module: one parameter per note holding that note's velocity.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
-#include "engine/ClockListener.h"
 #include "midi/MIDICCSource.h"
+#include "midi/MidiNoteSink.h"
 
 namespace sarnox {
 
@@ -16,7 +14,7 @@ namespace sarnox {
 /// channel) and, with the reset switch on, to 0 by its note-off. MIDI learn
 /// records the note of a block whose first event is a note-on. No controller
 /// parameters. It works in the engine clock's tick.
-class MIDINoteVelocityToParams : public MIDICCSource, public ClockListener {
+class MIDINoteVelocityToParams : public MidiNoteSink<MIDICCSource> {
 public:
     enum ParameterId { ResetParameter = 0, FirstNoteParameter = 1 };
     /// Notes 0 to 127.
@@ -39,29 +37,8 @@ public:
     /// GUI thread; takes the engine lock.
     virtual void createNoteParameters(int idOffset);
 
-    /// Allocates the channel, applies the parameters, joins the clock's
-    /// listeners (once). GUI thread; takes the engine lock.
-    bool init() override;
-
-    /// Takes the reset switch. Processing thread only; does not allocate (the GUI thread calls it too).
-    void parameterChanged(int id) override;
-
-    /// Pulls, processes and empties the MIDI input for the block at timeSamples.
-    /// Processing thread only; does not allocate.
-    void tick(std::int64_t timeSamples) override;
-
     /// Applies the note messages of MIDI input 0. Processing thread only; does not allocate.
     void processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) override;
-    void processSamples(float**, float**, int) override {}
-    void processMagnitudes(float***, float***, int) override {}
-    void processFrequencies(float***, float***, int) override {}
-
-    /// Whether note-offs reset their note's parameter. Any thread; lock-free.
-    bool resetsOnNoteOff() const { return reset_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<bool> reset_{false};
-    bool listening_ = false;  // joined the clock's listeners (GUI thread)
 };
 
 }  // namespace sarnox

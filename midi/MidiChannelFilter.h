@@ -1,10 +1,7 @@
 // The channel filter: passes the events of the channels switched on.
 #pragma once
 
-#include <array>
-#include <atomic>
-
-#include "midi/MidiStreamGizmol.h"
+#include "midi/MidiToggleFilter.h"
 
 namespace sarnox {
 
@@ -12,19 +9,13 @@ namespace sarnox {
 /// 15), all on at first. An event passes when the toggle of the low nibble of
 /// its status is on; system messages are judged the same way (the clock 0xF8
 /// by "Channel 9").
-class MidiChannelFilter : public MidiStreamGizmol {
+class MidiChannelFilter : public MidiToggleFilter<16> {
 public:
     /// Type id, name prefix, channels, the sixteen toggles. GUI thread; takes no lock.
     MidiChannelFilter();
 
-    /// Mirrors toggle id (all for -1). Processing thread only; does not allocate (the GUI thread calls it too).
-    void parameterChanged(int id) override;
-
 protected:
     void filterEvents(const MidiEventList& in, MidiEventList& out) override;
-
-private:
-    std::array<std::atomic<bool>, 16> enabled_{};
 };
 
 }  // namespace sarnox

@@ -11,6 +11,7 @@
 #include "engine/StaticDSP.h"
 #include "engine/SyncInfo.h"
 #include "io/audiofile/FileInterpolation.h"
+#include "io/audiofile/FilePlayerParameters.h"
 #include "io/audiofile/QvAudioFile.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/Translation.h"
@@ -71,26 +72,14 @@ AudioFileLooper::AudioFileLooper() {
     capabilities_ |= GizmolCapability::FollowsTempo;
     guiKind_ = GuiKind::Generic;
     MediaPool::instance().addUser(this);
-    Parameter* file = addParameter(std::make_unique<Parameter>(this, AudioFileParameter, tr("Audio File"),
-                                                               std::string(PooledFileSlot::kNone),
-                                                               ParameterWidget::Choice, false, "",
-                                                               ParameterCurve::Linear));
-    file->setExportable(true);
-    file->setChoices(PooledFileSlot::poolChoices());
-    addParameter(std::make_unique<Parameter>(this, ShortcutParameter, tr("MediaPool Shortcut"), 0.0f,
-                                             ParameterWidget::MediaPoolShortcut, false, "", 3, 0.0f, 1.0f, 0.1f,
-                                             ParameterCurve::Linear))
-        ->setExportable(true);
+    addParameter(makePooledFileParameter(this, AudioFileParameter, tr("Audio File"), PooledFileSlot::poolChoices()));
+    addParameter(makeMediaPoolShortcutParameter(this, ShortcutParameter));
     addParameter(std::make_unique<Parameter>(this, SpeedParameter, tr("Speed"), 1.0f, ParameterWidget::Slider, true,
                                              "x", 3, -2.0f, 2.0f, 0.1f, ParameterCurve::Linear));
     addParameter(std::make_unique<Parameter>(this, AmplitudeParameter, tr("Amplitude"), 0.68129206f,
                                              ParameterWidget::Slider, true, "dB", 3, 0.0f, 3.1622777f, 0.1f,
                                              ParameterCurve::Gain10dB));
-    addParameter(std::make_unique<Parameter>(this, InterpolationParameter, tr("Interpolation"), 5.0f,
-                                             ParameterWidget::Choice, true, "", 0, 0.0f, 5.0f, 1.0f,
-                                             ParameterCurve::Linear))
-        ->setChoices({tr("Truncation"), tr("Rounding"), tr("2-point linear"), tr("4-point spline4"),
-                      tr("4-point hermite"), tr("6-point spline")});
+    addParameter(makeFileInterpolationParameter(this, InterpolationParameter));
 }
 
 AudioFileLooper::~AudioFileLooper() { MediaPool::instance().removeUser(this); }
@@ -109,11 +98,8 @@ void AudioFileLooper::parameterChanged(int id) {
         if (Parameter* parameter = getParameter(SpeedParameter)) parameter->getFloat(speed);
         speed_.store(saneSpeed(speed), std::memory_order_relaxed);
     }
-    if (id == -1 || id == InterpolationParameter) {
-        int kind = 5;
-        if (Parameter* parameter = getParameter(InterpolationParameter)) parameter->getInt(kind);
-        interpolation_.store(kind < 0 || kind > 5 ? 5 : kind, std::memory_order_relaxed);
-    }
+    if (id == -1 || id == InterpolationParameter)
+        interpolation_.store(chosenFileInterpolation(getParameter(InterpolationParameter)), std::memory_order_relaxed);
     if (id != -1 && id != AudioFileParameter) return;
     if (handOver_.deferredToGui(id)) return;  // the pool belongs to the GUI thread
     std::string text;

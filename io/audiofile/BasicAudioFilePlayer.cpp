@@ -8,6 +8,7 @@
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "io/audiofile/FileInterpolation.h"
+#include "io/audiofile/FilePlayerParameters.h"
 #include "io/audiofile/QvAudioFile.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/Translation.h"
@@ -15,11 +16,6 @@
 namespace sarnox {
 
 namespace {
-
-std::vector<std::string> interpolationChoices() {
-    return {tr("Truncation"),      tr("Rounding"),        tr("2-point linear"),
-            tr("4-point spline4"), tr("4-point hermite"), tr("6-point spline")};
-}
 
 int framesOf(const QvAudioFile& file) {
     const auto frames = file.frameCount();
@@ -35,20 +31,9 @@ BasicAudioFilePlayer::BasicAudioFilePlayer() {
     channelCounts_.sampleOut = 4;
     guiKind_ = GuiKind::Generic;
     MediaPool::instance().addUser(this);
-    Parameter* file = addParameter(std::make_unique<Parameter>(this, WaveFileParameter, tr("Wave File"),
-                                                               std::string(PooledFileSlot::kNone),
-                                                               ParameterWidget::Choice, false, "",
-                                                               ParameterCurve::Linear));
-    file->setExportable(true);
-    file->setChoices(PooledFileSlot::poolChoices());
-    addParameter(std::make_unique<Parameter>(this, ShortcutParameter, tr("MediaPool Shortcut"), 0.0f,
-                                             ParameterWidget::MediaPoolShortcut, false, "", 3, 0.0f, 1.0f, 0.1f,
-                                             ParameterCurve::Linear))
-        ->setExportable(true);
-    addParameter(std::make_unique<Parameter>(this, InterpolationParameter, tr("Interpolation"), 5.0f,
-                                             ParameterWidget::Choice, true, "", 0, 0.0f, 5.0f, 1.0f,
-                                             ParameterCurve::Linear))
-        ->setChoices(interpolationChoices());
+    addParameter(makePooledFileParameter(this, WaveFileParameter, tr("Wave File"), PooledFileSlot::poolChoices()));
+    addParameter(makeMediaPoolShortcutParameter(this, ShortcutParameter));
+    addParameter(makeFileInterpolationParameter(this, InterpolationParameter));
     shownRate_.store(StaticDSP::sampleRate, std::memory_order_relaxed);
 }
 
@@ -70,11 +55,8 @@ bool BasicAudioFilePlayer::init() {
 
 void BasicAudioFilePlayer::parameterChanged(int id) {
     Gizmol::parameterChanged(id);
-    if (id == -1 || id == InterpolationParameter) {
-        int kind = 5;
-        if (Parameter* parameter = getParameter(InterpolationParameter)) parameter->getInt(kind);
-        interpolation_.store(kind < 0 || kind > 5 ? 5 : kind, std::memory_order_relaxed);
-    }
+    if (id == -1 || id == InterpolationParameter)
+        interpolation_.store(chosenFileInterpolation(getParameter(InterpolationParameter)), std::memory_order_relaxed);
     if (id != -1 && id != WaveFileParameter) return;
     if (handOver_.deferredToGui(id)) return;  // the pool belongs to the GUI thread
     std::string text;

@@ -9,6 +9,7 @@
 #include "engine/DspConversions.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
+#include "io/audiofile/FilePlayerParameters.h"
 #include "io/audiofile/QvAudioFile.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/Translation.h"
@@ -31,18 +32,9 @@ CheapoSampler::CheapoSampler() {
     guiKind_ = GuiKind::Generic;
     MediaPool::instance().addUser(this);
     const std::vector<std::string> choices = PooledFileSlot::poolChoices();
-    for (int k = 0; k < kPitchClasses; ++k) {
-        Parameter* file = addParameter(std::make_unique<Parameter>(this, FirstWaveParameter + k, tr(kWaveNames[k]),
-                                                                   std::string(PooledFileSlot::kNone),
-                                                                   ParameterWidget::Choice, false, "",
-                                                                   ParameterCurve::Linear));
-        file->setExportable(true);
-        file->setChoices(choices);
-    }
-    addParameter(std::make_unique<Parameter>(this, ShortcutParameter, tr("MediaPool Shortcut"), 0.0f,
-                                             ParameterWidget::MediaPoolShortcut, false, "", 3, 0.0f, 1.0f, 0.1f,
-                                             ParameterCurve::Linear))
-        ->setExportable(true);
+    for (int k = 0; k < kPitchClasses; ++k)
+        addParameter(makePooledFileParameter(this, FirstWaveParameter + k, tr(kWaveNames[k]), choices));
+    addParameter(makeMediaPoolShortcutParameter(this, ShortcutParameter));
     addParameter(std::make_unique<Parameter>(this, MasterVolumeParameter, tr("Master Volume"), 0.68129206f,
                                              ParameterWidget::Slider, true, "dB", 3, 0.0f, 3.1622777f, 0.1f,
                                              ParameterCurve::Gain10dB));

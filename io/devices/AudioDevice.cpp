@@ -35,11 +35,9 @@
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
-#include "engine/ProcessingLog.h"
 #include "engine/StaticDSP.h"
 #include "io/devices/AudioStreamBackend.h"
 #include "io/devices/DeviceCallbackState.h"
-#include "platform/FaultGuard.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
@@ -256,28 +254,13 @@ int AudioDevice::streamCallback(const float* const* inputs, float* const* output
 }
 
 int AudioDevice::processCallback(const float* const* inputs, float* const* outputs, unsigned long frameCount) {
-    if (firstCallback_.exchange(false, std::memory_order_relaxed)) {
-        // Once per stream start: a restarted stream may call from a new thread.
-        FaultGuard::prepareThread();
-        ProcessingLog::logText("AudioDevice in its first callback");
-    }
-    if (DeviceCallbackState::errorLatched()) {
-        zeroChannels(outputs, outputCount_, frameCount);
-        return 0;
-    }
-    DeviceCallbackState::setBlockInProgress(true);
-    DeviceManager* manager = DeviceManager::existingInstance();
-    if (!manager || !manager->running()) {
-        ProcessingLog::logText("paDuplexCallback after stop!!!");
-        zeroChannels(outputs, outputCount_, frameCount);
-        DeviceCallbackState::setBlockInProgress(false);
-        return 0;
-    }
+    // Never more than one block: a call of any other size plays silence.
     const int blockSize = getBlockSize();
-    if (frameCount != static_cast<unsigned long>(blockSize) || blockSize != StaticDSP::bufferSize) {
-        // Never more than one block: a call of any other size plays silence.
+    const bool oneBlock = frameCount == static_cast<unsigned long>(blockSize) && blockSize == StaticDSP::bufferSize;
+    DeviceManager* manager =
+        DeviceCallbackState::enterCallback(firstCallback_, "AudioDevice in its first callback", oneBlock);
+    if (!manager) {
         zeroChannels(outputs, outputCount_, frameCount);
-        DeviceCallbackState::setBlockInProgress(false);
         return 0;
     }
 

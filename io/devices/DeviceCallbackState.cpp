@@ -96,6 +96,28 @@ void DeviceCallbackState::watchGuiIdle() {
     idle.addListener(&delivery);
 }
 
+DeviceManager* DeviceCallbackState::enterCallback(std::atomic<bool>& firstCallback, const char* firstCallbackText,
+                                                  bool blockFits) {
+    if (firstCallback.exchange(false, std::memory_order_relaxed)) {
+        // Once per stream start: a restarted stream may call from a new thread.
+        FaultGuard::prepareThread();
+        ProcessingLog::logText(firstCallbackText);
+    }
+    if (errorLatched()) return nullptr;
+    setBlockInProgress(true);
+    DeviceManager* manager = DeviceManager::existingInstance();
+    if (!manager || !manager->running()) {
+        ProcessingLog::logText("paDuplexCallback after stop!!!");
+        setBlockInProgress(false);
+        return nullptr;
+    }
+    if (!blockFits) {
+        setBlockInProgress(false);
+        return nullptr;
+    }
+    return manager;
+}
+
 bool DeviceCallbackState::runGuardedBlock(DeviceManager& manager, BlockDriver& driver, BlockResult& result) {
 #ifdef GIZMOL_DEVICE_CALLBACK_MXCSR
     const unsigned int floatMode = _mm_getcsr();

@@ -1,6 +1,8 @@
 // What every device callback shares: the block-in-progress flag and the error latch with its report.
 #pragma once
 
+#include <atomic>
+
 #include "engine/BlockDriver.h"
 
 namespace sarnox {
@@ -49,6 +51,16 @@ public:
     /// outputs of the shown group); null restores the default, the device
     /// manager's stop. GUI thread; takes no lock.
     static void setStopProcessingHandler(void (*handler)());
+
+    /// Opens a device callback. On the first callback of a stream start
+    /// (firstCallback swapped to false) prepares the thread for the fault
+    /// guard and logs firstCallbackText. Answers the device manager, with the
+    /// block marked in progress, when a block may run: no error latched,
+    /// processing running and blockFits (the device's own size check). Null
+    /// otherwise, with the block not in progress; the caller then plays
+    /// silence and returns. Processing thread only; does not allocate.
+    static DeviceManager* enterCallback(std::atomic<bool>& firstCallback, const char* firstCallbackText,
+                                        bool blockFits);
 
     /// Runs one block for a device callback inside the fault guard. A failure
     /// (exception or fault) is reported and logged, the engine lock the block

@@ -23,10 +23,8 @@
 
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"
-#include "engine/ProcessingLog.h"
 #include "engine/StaticDSP.h"
 #include "io/devices/DeviceCallbackState.h"
-#include "platform/FaultGuard.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
@@ -157,26 +155,12 @@ void SlaveDevice::reportCpuLoad() {
 
 void SlaveDevice::slaveCallback(float* const* inputs, float* const* outputs, int frames) {
     if (frames < 0) frames = 0;
-    if (firstCallback_.exchange(false, std::memory_order_relaxed)) {
-        FaultGuard::prepareThread();
-        ProcessingLog::logText("SlaveDevice in its first callback");
-    }
-    if (DeviceCallbackState::errorLatched()) {
-        zeroSlice(outputs, outputCount_, 0, frames);
-        return;
-    }
-    DeviceCallbackState::setBlockInProgress(true);
-    DeviceManager* manager = DeviceManager::existingInstance();
-    if (!manager || !manager->running()) {
-        ProcessingLog::logText("paDuplexCallback after stop!!!");
-        zeroSlice(outputs, outputCount_, 0, frames);
-        DeviceCallbackState::setBlockInProgress(false);
-        return;
-    }
     const int blockSize = getBlockSize();
-    if (blockSize <= 0 || blockSize != StaticDSP::bufferSize) {
+    const bool blockFits = blockSize > 0 && blockSize == StaticDSP::bufferSize;
+    DeviceManager* manager =
+        DeviceCallbackState::enterCallback(firstCallback_, "SlaveDevice in its first callback", blockFits);
+    if (!manager) {
         zeroSlice(outputs, outputCount_, 0, frames);
-        DeviceCallbackState::setBlockInProgress(false);
         return;
     }
 

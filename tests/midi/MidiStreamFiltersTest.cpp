@@ -81,6 +81,24 @@ TEST(MIDICCRemapperTest, EveryControlChangeLandsOnTheTargetAndOtherEventsPassUnc
     EXPECT_EQ(out[3].sampleOffset, 3u);
 }
 
+TEST(MIDICCRemapperTest, ALinkedTargetOutsideTheChoicesIsHeldToThem) {
+    MidiStreamRig<MIDICCRemapper> controllers;
+    MidiStreamRig<MidiChannelRemapper> channels;
+    // A link stores any number; the remappers hold it to their first and last choice.
+    const struct {
+        float stored;
+        int controller, channel;
+    } cases[] = {{-3.0f, 0, 0}, {15.0f, 15, 15}, {16.0f, 16, 15}, {200.0f, 127, 15}};
+    for (const auto& c : cases) {
+        controllers.set(MIDICCRemapper::RemapToParameter, c.stored);
+        channels.set(MidiChannelRemapper::RemapToParameter, c.stored);
+        EXPECT_EQ(controllers.module.target(), c.controller) << c.stored;
+        EXPECT_EQ(channels.module.target(), c.channel) << c.stored;
+    }
+    controllers.set(MIDICCRemapper::RemapToParameter, 200.0f);
+    EXPECT_EQ(bytesOf(controllers.run({test::controller(1, 10)})), (std::vector<Bytes>{{0xB0, 127, 10}}));
+}
+
 // ---- Controller value scaler ----
 
 TEST(MIDICCValueScalerTest, ValuesMapUpwardFromTheSmallerLimitToTheLarger) {
