@@ -81,7 +81,47 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
             schedule->steps_.push_back({begins[nextBegin++].second, true});
         if (i < runs.size()) schedule->steps_.push_back(runs[i]);
     }
+    if (begins.empty()) schedule->orderByLevel();
     return schedule;
+}
+
+void BlockSchedule::orderByLevel() {
+    for (const Step& step : steps_)
+        if (step.begin || !step.module->runsInAnyOrder()) return;
+    // Producers come before their listeners in steps_: one pass gives the levels.
+    std::unordered_map<const Gizmol*, int> levels;
+    levels.reserve(steps_.size());
+    std::vector<std::pair<int, std::size_t>> order;  // (level, position in steps_)
+    order.reserve(steps_.size());
+    int sharedLevel = 0;
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Gizmol* module = steps_[i].module;
+        int level = 0;
+        for (const InputLink& link : module->getInputLinks()) {
+            auto found = levels.find(link.producer);
+            if (found != levels.end()) level = std::max(level, found->second + 1);
+        }
+        if (module->drawsFromSharedState()) {
+            level = std::max(level, sharedLevel);
+            sharedLevel = level;
+        }
+        levels[module] = level;
+        order.emplace_back(level, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    walk_.reserve(steps_.size());
+    for (const auto& entry : order) walk_.push_back(steps_[entry.second]);
+    // Groups: neighbours of one level and one side-by-side kind.
+    for (std::size_t i = 0; i < walk_.size();) {
+        const void* kind = walk_[i].module->sideBySideKind();
+        std::size_t end = i + 1;
+        while (kind && end < walk_.size() && end - i < static_cast<std::size_t>(maxSideBySide) &&
+               levels[walk_[end].module] == levels[walk_[i].module] && walk_[end].module->sideBySideKind() == kind)
+            ++end;
+        if (end - i > 1) walk_[i].sideBySide = static_cast<std::uint16_t>(end - i);
+        i = end;
+    }
 }
 
 }  // namespace sarnox

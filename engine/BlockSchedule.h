@@ -27,11 +27,17 @@ class Gizmol;
 /// the recursive pull, which gives the same result.
 class BlockSchedule {
 public:
-    /// One step: begin (mark as pulling) or run (process) a module.
+    /// One step: begin (mark as pulling) or run (process) a module. In the
+    /// walking order, sideBySide > 1 on a run step says that it and the next
+    /// sideBySide - 1 steps are modules of one side-by-side kind at one level.
     struct Step {
         Gizmol* module = nullptr;
         bool begin = false;
+        std::uint16_t sideBySide = 0;
     };
+
+    /// The most modules run side by side as one group.
+    static constexpr int maxSideBySide = 64;
 
     /// The schedule of what root pulls, for the graph at graphVersion; null when
     /// root cannot have one (an upstream link leads back into root itself).
@@ -40,8 +46,16 @@ public:
     /// stack. GUI thread; takes no lock (the caller owns the graph's edits).
     static std::unique_ptr<BlockSchedule> compile(const Gizmol& root, std::uint64_t graphVersion);
 
-    /// The steps in walking order. Any thread; lock-free.
+    /// The steps in the recursive pull's finishing order. Any thread; lock-free.
     const std::vector<Step>& steps() const { return steps_; }
+
+    /// The steps as a block walks them. When there is no feedback and every
+    /// module runs in any order (Gizmol::runsInAnyOrder), they go level by
+    /// level (a module's level is one more than its highest producer's; those
+    /// drawing from shared state keep their order among themselves), the pull
+    /// order kept within a level, and runs of one side-by-side kind at one
+    /// level are marked as groups; otherwise this is steps(). Any thread; lock-free.
+    const std::vector<Step>& walk() const { return walk_.empty() ? steps_ : walk_; }
     /// The graph version the schedule was compiled for. Any thread; lock-free.
     std::uint64_t graphVersion() const { return graphVersion_; }
 
@@ -49,7 +63,11 @@ public:
     std::int64_t walkedTime = -1;
 
 private:
+    // Fills walk_ from steps_ when modules may move (see walk()).
+    void orderByLevel();
+
     std::vector<Step> steps_;
+    std::vector<Step> walk_;  // empty: walk steps_
     std::uint64_t graphVersion_ = 0;
 };
 

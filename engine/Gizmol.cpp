@@ -692,9 +692,46 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     }
     if (schedule->walkedTime == timeSamples) return;
     schedule->walkedTime = timeSamples;
-    for (const BlockSchedule::Step& step : schedule->steps()) {
+    const std::vector<BlockSchedule::Step>& walk = schedule->walk();
+    for (std::size_t i = 0; i < walk.size();) {
+        const BlockSchedule::Step& step = walk[i];
+        if (step.sideBySide > 1) {
+            runSideBySide(&step, step.sideBySide, timeSamples);
+            i += step.sideBySide;
+            continue;
+        }
         if (step.begin) step.module->beginScheduledPull(timeSamples);
         else step.module->runScheduledPull(timeSamples);
+        ++i;
+    }
+}
+
+void Gizmol::runSideBySide(const BlockSchedule::Step* steps, int count, std::int64_t timeSamples) {
+    // No begin steps where modules run side by side: a module already pulling is under
+    // some other pull, and is left to it as runScheduledPull leaves it.
+    Gizmol* ready[BlockSchedule::maxSideBySide];
+    bool handled[BlockSchedule::maxSideBySide] = {};
+    int readyCount = 0;
+    for (int i = 0; i < count && i < BlockSchedule::maxSideBySide; ++i) {
+        Gizmol* module = steps[i].module;
+        if (!module->isActive() || timeSamples == module->lastTime_ || module->pulling_.load(std::memory_order_relaxed))
+            continue;
+        module->pulling_.store(true, std::memory_order_relaxed);
+        module->currentTime_ = timeSamples;
+        module->pullLinks(timeSamples);
+        module->clearMidiOutputs();
+        module->sortMidiInputs();
+        ready[readyCount++] = module;
+    }
+    if (readyCount > 1) ready[0]->processSideBySide(ready, readyCount, handled);
+    for (int i = 0; i < readyCount; ++i)
+        if (!handled[i]) ready[i]->applyProcessingMode();
+    for (int i = 0; i < readyCount; ++i) {
+        Gizmol* module = ready[i];
+        module->zeroSummedInputs();
+        module->clearMidiInputs();
+        module->pulling_.store(false, std::memory_order_relaxed);
+        module->lastTime_ = timeSamples;
     }
 }
 

@@ -311,6 +311,8 @@ public:
     /// True when the module holds a schedule compiled for the graph as it is.
     /// GUI thread; takes no lock.
     bool hasCurrentBlockSchedule() const;
+    /// The compiled block schedule, current or stale, or null. GUI thread; takes no lock.
+    const BlockSchedule* getBlockSchedule() const { return schedule_.get(); }
 
     /// Time value of the last completed pull (-1 before the first). Processing thread only; does not allocate.
     std::int64_t getLastTime() const { return lastTime_; }
@@ -410,6 +412,28 @@ public:
     /// override it so that their consumers can skip per-sample work.
     /// Processing thread only; does not allocate.
     virtual bool isSampleOutputConstant(std::uint16_t /*channelId*/) const { return false; }
+
+    /// Whether the module's block depends on nothing but its inputs, its own
+    /// state and its parameters, and touches nothing else, so that a block
+    /// schedule may run it anywhere after its producers (the base: false, the
+    /// module keeps its place in the pull order). Any thread; lock-free.
+    virtual bool runsInAnyOrder() const { return false; }
+
+    /// Whether the module may draw from state shared with others (the
+    /// program-wide generator): a schedule that moves modules keeps such
+    /// modules in their pull order among themselves (the base: false).
+    /// Any thread; lock-free.
+    virtual bool drawsFromSharedState() const { return false; }
+
+    /// A tag shared by the modules of one class whose blocks can be processed
+    /// side by side (processSideBySide), or null (the base). Any thread; lock-free.
+    virtual const void* sideBySideKind() const { return nullptr; }
+
+    /// Processes the blocks of `count` modules of this module's side-by-side
+    /// kind (this one first), their inputs already pulled, and sets handled[i]
+    /// for each one it processed; the caller processes the others one by one
+    /// as usual. The base handles none. Processing thread only; does not allocate.
+    virtual void processSideBySide(Gizmol* const* /*modules*/, int /*count*/, bool* /*handled*/) {}
 
     /// Zero the own sample input rows. Processing thread only; does not allocate.
     void clearSampleInputs();
@@ -578,6 +602,8 @@ private:
     // The steps of a schedule: mark as pulling; process as the pull would.
     void beginScheduledPull(std::int64_t timeSamples);
     void runScheduledPull(std::int64_t timeSamples);
+    // Runs count run steps of one side-by-side kind: every input pulled first, then the blocks.
+    static void runSideBySide(const BlockSchedule::Step* steps, int count, std::int64_t timeSamples);
     // The processing half of a pull (pulling_ already set, currentTime_ stored).
     void processPulledBlock(std::int64_t timeSamples);
     bool rebuildChannels(const ChannelCounts& counts);

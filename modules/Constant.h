@@ -48,6 +48,8 @@ public:
     void processSamples(float** inputs, float** outputs, int frames) override;
     /// The output holds one value on every sample of a block. Processing thread only; does not allocate.
     bool isSampleOutputConstant(std::uint16_t) const override { return true; }
+    /// Its block depends on its inputs, state and parameters alone. Any thread; lock-free.
+    bool runsInAnyOrder() const override { return true; }
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}

@@ -33,6 +33,8 @@ public:
 
     /// One block. Processing thread only; does not allocate.
     void processSamples(float** inputs, float** outputs, int frames) override;
+    /// Its block depends on its inputs, state and parameters alone. Any thread; lock-free.
+    bool runsInAnyOrder() const override { return true; }
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}

@@ -3,6 +3,11 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "modules/SampleMath.h"
 
 namespace sarnox {
@@ -57,12 +62,103 @@ struct TableOscillatorKernel {
     /// then runs process().
     bool processSteady(Table table, float frequencyHz, const float* amplitude, bool amplitudeIsSteady,
                        float phaseOffsetCycles, float* output, int n, float stepPerHz) {
-        const float step = static_cast<float>(frequencyHz * static_cast<double>(stepPerHz));
-        const float offset = static_cast<float>(phaseOffsetCycles * 512.0);
-        if (!(std::fabs(step) < 512.0f) || !std::isfinite(offset)) return false;
-        if (amplitudeIsSteady) run<true>(table, step, wrap(offset), amplitude, output, n);
-        else run<false>(table, step, wrap(offset), amplitude, output, n);
+        float step = 0.0f, offset = 0.0f;
+        if (!steadyStep(frequencyHz, phaseOffsetCycles, stepPerHz, step, offset)) return false;
+        if (amplitudeIsSteady) run<true>(table, step, offset, amplitude, output, n);
+        else run<false>(table, step, offset, amplitude, output, n);
         return true;
+    }
+
+    /// One oscillator of a steady block (see processSteady with a steady
+    /// amplitude) as runFourSideBySide takes it: its kernel (whose phase moves),
+    /// its table, the float step and the wrapped offset in entries, the gain and
+    /// the output row.
+    struct SteadyLane {
+        TableOscillatorKernel* kernel = nullptr;
+        Table table = nullptr;
+        float step = 0.0f;
+        float offset = 0.0f;
+        float gain = 0.0f;
+        float* output = nullptr;
+    };
+
+    /// The step and wrapped offset of a steady block as processSteady computes
+    /// them; false where processSteady would refuse the block.
+    static bool steadyStep(float frequencyHz, float phaseOffsetCycles, float stepPerHz, float& step, float& offset) {
+        step = static_cast<float>(frequencyHz * static_cast<double>(stepPerHz));
+        offset = static_cast<float>(phaseOffsetCycles * 512.0);
+        if (!(std::fabs(step) < 512.0f) || !std::isfinite(offset)) return false;
+        offset = wrap(offset);
+        return true;
+    }
+
+    /// Four steady blocks of n samples at once, one oscillator per SIMD lane:
+    /// every sample and every phase the same float processSteady gives each
+    /// of them alone (the same float operations, lane by lane).
+    static void runFourSideBySide(const SteadyLane* lanes, int n) {
+#if defined(__SSE2__)
+        alignas(16) float phases[4] = {lanes[0].kernel->phase, lanes[1].kernel->phase, lanes[2].kernel->phase,
+                                       lanes[3].kernel->phase};
+        __m128 p = _mm_load_ps(phases);
+        const __m128 step = _mm_setr_ps(lanes[0].step, lanes[1].step, lanes[2].step, lanes[3].step);
+        const __m128 offset = _mm_setr_ps(lanes[0].offset, lanes[1].offset, lanes[2].offset, lanes[3].offset);
+        const __m128 gain = _mm_setr_ps(lanes[0].gain, lanes[1].gain, lanes[2].gain, lanes[3].gain);
+        const __m128 length = _mm_set1_ps(512.0f), zero = _mm_setzero_ps();
+        const __m128i mask = _mm_set1_epi32(tableLength - 1);
+        Table t0 = lanes[0].table, t1 = lanes[1].table, t2 = lanes[2].table, t3 = lanes[3].table;
+        float *o0 = lanes[0].output, *o1 = lanes[1].output, *o2 = lanes[2].output, *o3 = lanes[3].output;
+        const auto pair = [](Table table, int j) { return reinterpret_cast<const __m64*>(table[j]); };
+        const auto sample = [&]() {
+            p = _mm_add_ps(p, step);
+            // A wrap is rare: the lanes that need one take the single-step rules.
+            if (_mm_movemask_ps(_mm_or_ps(_mm_cmpge_ps(p, length), _mm_cmplt_ps(p, zero)))) {
+                _mm_store_ps(phases, p);
+                for (float& x : phases) {
+                    if (x >= 512.0f) x -= 512.0f;
+                    if (x < 0.0f) x += 512.0f;
+                    if (x >= 512.0f) x = 0.0f;
+                }
+                p = _mm_load_ps(phases);
+            }
+            __m128 d = _mm_add_ps(p, offset);
+            d = _mm_sub_ps(d, _mm_and_ps(_mm_cmpge_ps(d, length), length));
+            const __m128i whole = _mm_cvttps_epi32(d);
+            const __m128 t = _mm_sub_ps(d, _mm_cvtepi32_ps(whole));
+            const __m128i j = _mm_and_si128(whole, mask);
+            const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t0, _mm_cvtsi128_si32(j))),
+                                                pair(t1, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 1))));
+            const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t2, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 2)))),
+                                                pair(t3, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 3))));
+            const __m128 values = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 increments = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+            return _mm_mul_ps(gain, _mm_add_ps(values, _mm_mul_ps(t, increments)));
+        };
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            __m128 r0 = sample(), r1 = sample(), r2 = sample(), r3 = sample();
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // rows: samples i..i+3 of one lane
+            _mm_storeu_ps(o0 + i, r0);
+            _mm_storeu_ps(o1 + i, r1);
+            _mm_storeu_ps(o2 + i, r2);
+            _mm_storeu_ps(o3 + i, r3);
+        }
+        for (; i < n; ++i) {
+            alignas(16) float y[4];
+            _mm_store_ps(y, sample());
+            o0[i] = y[0];
+            o1[i] = y[1];
+            o2[i] = y[2];
+            o3[i] = y[3];
+        }
+        _mm_store_ps(phases, p);
+        for (int k = 0; k < 4; ++k) lanes[k].kernel->phase = phases[k];
+#else
+        for (int k = 0; k < 4; ++k) {
+            const SteadyLane& lane = lanes[k];
+            const float gain = lane.gain;
+            lane.kernel->run<true>(lane.table, lane.step, lane.offset, &gain, lane.output, n);
+        }
+#endif
     }
 
 private:

@@ -107,4 +107,46 @@ void ToneGenerator::processSamples(float** inputs, float** outputs, int frames) 
                          smallWavetableStepsPerHz);
 }
 
+const void* ToneGenerator::sideBySideKind() const {
+    static const char kind = 0;
+    return &kind;
+}
+
+bool ToneGenerator::steadyLane(TableOscillatorKernel::SteadyLane& lane) {
+    if (getProcessingMode() != ProcessingMode::Process) return false;
+    const int type = waveType_.load(std::memory_order_relaxed);
+    if (type == Noise) return false;
+    if (bandLimited_.load(std::memory_order_relaxed)) {
+        WavetableReader* reader = readerFor(type);
+        if (reader && reader->set) return false;
+    }
+    float** inputs = getSampleInputs();
+    const bool noReset = isSampleInputConstant(2) && inputs[2][0] != 1.0f;
+    if (!noReset || !isSampleInputConstant(0) || !isSampleInputConstant(3) || !isSampleInputConstant(1)) return false;
+    if (!TableOscillatorKernel::steadyStep(inputs[0][0], inputs[3][0], smallWavetableStepsPerHz, lane.step,
+                                           lane.offset))
+        return false;
+    lane.kernel = &tableKernel_;
+    lane.table = smallWavetables[type];
+    lane.gain = inputs[1][0];
+    lane.output = getSampleOutputs()[0];
+    return true;
+}
+
+void ToneGenerator::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
+    TableOscillatorKernel::SteadyLane lanes[4];
+    int owners[4];
+    int filled = 0;
+    const int frames = getBlockSize();
+    for (int i = 0; i < count; ++i) {
+        if (!static_cast<ToneGenerator*>(modules[i])->steadyLane(lanes[filled])) continue;
+        owners[filled++] = i;
+        if (filled < 4) continue;
+        TableOscillatorKernel::runFourSideBySide(lanes, frames);
+        for (int owner : owners) handled[owner] = true;
+        filled = 0;
+    }
+    // Fewer than four left: they run alone.
+}
+
 }  // namespace sarnox

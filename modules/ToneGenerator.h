@@ -48,6 +48,18 @@ public:
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
 
+    /// Its block depends on its inputs and parameters alone, but Noise draws
+    /// from the program-wide generator. Any thread; lock-free.
+    bool runsInAnyOrder() const override { return true; }
+    bool drawsFromSharedState() const override { return true; }
+
+    /// Oscillators run side by side: those whose block takes the steady table
+    /// path with a steady amplitude go four at a time through one SIMD kernel,
+    /// each with the very samples its own block would give.
+    const void* sideBySideKind() const override;
+    /// Processing thread only; does not allocate.
+    void processSideBySide(Gizmol* const* modules, int count, bool* handled) override;
+
     /// The wave type in force from the next block. Any thread; lock-free.
     int getWaveType() const { return waveType_.load(std::memory_order_relaxed); }
     /// Whether the band-limited path is chosen. Any thread; lock-free.
@@ -58,6 +70,8 @@ public:
 private:
     // The reader for a band-limited wave type, or null.
     WavetableReader* readerFor(int waveType) const;
+    // Fills lane when this block takes the steady table path with a steady amplitude.
+    bool steadyLane(TableOscillatorKernel::SteadyLane& lane);
 
     std::atomic<int> waveType_{Sine};
     std::atomic<bool> bandLimited_{true};

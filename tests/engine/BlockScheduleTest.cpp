@@ -109,6 +109,121 @@ TEST(BlockScheduleTest, TheStepsAreTheRecursivePullsFinishingOrderWithABeginWher
     EXPECT_EQ(BlockSchedule::compile(ring.c, Gizmol::graphVersion()), nullptr);
 }
 
+/// A probe that may run in any order, may draw from shared state, and may run side by side with
+/// probes of the same kind: side by side it processes every other one itself and leaves the rest.
+class MovableProbe : public ProbeGizmol {
+public:
+    MovableProbe(const ChannelCounts& counts, float value, const void* kind = nullptr, bool shared = false)
+        : ProbeGizmol(counts, value), kind_(kind), shared_(shared) {}
+    bool runsInAnyOrder() const override { return true; }
+    bool drawsFromSharedState() const override { return shared_; }
+    const void* sideBySideKind() const override { return kind_; }
+    void processSideBySide(Gizmol* const* modules, int count, bool* handled) override {
+        ++sideBySideCalls;
+        for (int i = 0; i < count; i += 2) {
+            modules[i]->processAll();
+            handled[i] = true;
+        }
+    }
+    int sideBySideCalls = 0;
+
+private:
+    const void* kind_;
+    bool shared_;
+};
+
+/// The modules of a walk, in order, and the group sizes marked on them.
+std::vector<std::pair<Gizmol*, int>> walkOf(const BlockSchedule& schedule) {
+    std::vector<std::pair<Gizmol*, int>> walk;
+    for (const BlockSchedule::Step& step : schedule.walk()) walk.emplace_back(step.module, step.sideBySide);
+    return walk;
+}
+
+// Three voices source -> middle -> sink: modules that may move go level by level, those of one kind
+// at one level side by side; the sink hears what the recursive pull hears, each module once a block.
+TEST(BlockScheduleTest, ModulesThatRunInAnyOrderGoLevelByLevelAndLikeOnesSideBySide) {
+    static const char kind = 0;
+    const auto build = [](TestGraph& graph, std::vector<MovableProbe*>& sources, std::vector<MovableProbe*>& middles) {
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        for (int voice = 0; voice < 3; ++voice) {
+            sources.push_back(&graph.add<MovableProbe>(sampleCounts(0, 1), 1.0f + voice, &kind));
+            sources.back()->setRamp(0.5f);
+            middles.push_back(&graph.add<MovableProbe>(sampleCounts(1, 1), 10.0f * (voice + 1), &kind));
+            graph.link(*sources.back(), 0, *middles.back(), 0);
+            graph.link(*middles.back(), 0, sink, 0);
+        }
+        return &sink;
+    };
+    std::vector<float> recursive;
+    {
+        TestGraph graph;
+        std::vector<MovableProbe*> sources, middles;
+        ProbeGizmol* sink = build(graph, sources, middles);
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<float> block = sinkBlock(*sink, k * graph.blockSize(), graph.blockSize());
+            recursive.insert(recursive.end(), block.begin(), block.end());
+        }
+    }
+    TestGraph graph;
+    std::vector<MovableProbe*> sources, middles;
+    ProbeGizmol* sink = build(graph, sources, middles);
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(sink->hasCurrentBlockSchedule());
+    const BlockSchedule& schedule = *sink->getBlockSchedule();
+    ASSERT_EQ(schedule.steps().size(), 6u);
+    EXPECT_EQ(schedule.steps()[1].module, middles[0]);  // the pull order is kept in steps()
+    const std::vector<std::pair<Gizmol*, int>> expected = {{sources[0], 3}, {sources[1], 0}, {sources[2], 0},
+                                                           {middles[0], 3}, {middles[1], 0}, {middles[2], 0}};
+    EXPECT_EQ(walkOf(schedule), expected);
+
+    RealtimeWatch watch;
+    std::vector<float> scheduled;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<float> block = sinkBlock(*sink, k * graph.blockSize(), graph.blockSize());
+        scheduled.insert(scheduled.end(), block.begin(), block.end());
+    }
+    EXPECT_TRUE(watch.clean());
+    EXPECT_EQ(scheduled, recursive);
+    EXPECT_EQ(sources[0]->sideBySideCalls, 4);
+    EXPECT_EQ(middles[0]->sideBySideCalls, 4);
+    for (MovableProbe* probe : sources) EXPECT_EQ(probe->processCount(), 4);
+    for (MovableProbe* probe : middles) EXPECT_EQ(probe->processCount(), 4);
+}
+
+// A module that must keep its place pins the walk to the pull order; modules drawing from shared
+// state keep their order among themselves.
+TEST(BlockScheduleTest, WalkKeepsThePullOrderWhereModulesMayNotMove) {
+    {
+        TestGraph graph;
+        MovableProbe& first = graph.add<MovableProbe>(sampleCounts(0, 1), 1.0f);
+        ProbeGizmol& fixed = graph.add<ProbeGizmol>(sampleCounts(1, 1), 2.0f);
+        MovableProbe& second = graph.add<MovableProbe>(sampleCounts(0, 1), 3.0f);
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        graph.link(first, 0, fixed, 0);
+        graph.link(fixed, 0, sink, 0);
+        graph.link(second, 0, sink, 0);
+        const std::unique_ptr<BlockSchedule> schedule = BlockSchedule::compile(sink, Gizmol::graphVersion());
+        ASSERT_NE(schedule, nullptr);
+        const std::vector<std::pair<Gizmol*, int>> expected = {{&first, 0}, {&fixed, 0}, {&second, 0}};
+        EXPECT_EQ(walkOf(*schedule), expected);
+    }
+    for (bool shared : {false, true}) {
+        TestGraph graph;
+        MovableProbe& source = graph.add<MovableProbe>(sampleCounts(0, 1), 1.0f);
+        MovableProbe& drawsAfter = graph.add<MovableProbe>(sampleCounts(1, 1), 2.0f, nullptr, shared);
+        MovableProbe& drawsAlone = graph.add<MovableProbe>(sampleCounts(0, 1), 3.0f, nullptr, shared);
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        graph.link(source, 0, drawsAfter, 0);
+        graph.link(drawsAfter, 0, sink, 0);
+        graph.link(drawsAlone, 0, sink, 0);
+        const std::unique_ptr<BlockSchedule> schedule = BlockSchedule::compile(sink, Gizmol::graphVersion());
+        ASSERT_NE(schedule, nullptr);
+        std::vector<std::pair<Gizmol*, int>> expected = {{&source, 0}, {&drawsAlone, 0}, {&drawsAfter, 0}};
+        if (shared) expected = {{&source, 0}, {&drawsAfter, 0}, {&drawsAlone, 0}};
+        EXPECT_EQ(walkOf(*schedule), expected) << shared;
+    }
+}
+
 TEST(BlockScheduleTest, ALongChainRunsOnAFlatStack) {
     TestGraph graph;
     std::vector<StackProbe*> chain;

@@ -136,6 +136,53 @@ TEST(TableOscillatorKernel, SteadyPathFollowsThePerSampleKernelWithinFloatRoundi
     }
 }
 
+// Four oscillators side by side in SIMD lanes give every sample and phase bit for bit as each
+// one's own steady block does: mixed tables, steps both ways, offsets, gains, wraps at both ends,
+// and block lengths that are not multiples of four.
+TEST(TableOscillatorKernel, FourSideBySideAreEachOneAloneExactly) {
+    const auto sine = makeSmallTable(sineShape);
+    const auto ramp = makeSmallTable(rampShape);
+    const float stepPerHz = 512.0f / 44100.0f;
+    struct Lane {
+        float hz, offsetCycles, gain, startPhase;
+        TableOscillatorKernel::Table table;
+    };
+    const Lane sets[][4] = {
+        {{220.0f, 0.0f, 1.0f, 0.0f, sine.get()}, {221.0f, 0.0f, 0.5f, 0.0f, sine.get()},
+         {222.0f, 0.25f, 1.0f, 100.0f, sine.get()}, {223.0f, 0.0f, 0.01f, 511.9f, sine.get()}},
+        {{-317.0f, 0.9f, 1.0f, 0.5f, ramp.get()}, {44099.0f, 0.0f, 0.7f, 3.0f, sine.get()},
+         {0.0f, 0.5f, 1.0f, 200.0f, ramp.get()}, {-44099.0f, 1.75f, 2.0f, 1e-6f, sine.get()}},
+    };
+    for (const auto& set : sets) {
+        for (int n : {256, 64, 13}) {
+            TableOscillatorKernel alone[4], together[4];
+            std::vector<float> expected[4], actual[4];
+            TableOscillatorKernel::SteadyLane lanes[4];
+            for (int k = 0; k < 4; ++k) {
+                alone[k].phase = together[k].phase = set[k].startPhase;
+                expected[k].assign(n, 0.0f);
+                actual[k].assign(n, 0.0f);
+                lanes[k].kernel = &together[k];
+                lanes[k].table = set[k].table;
+                lanes[k].gain = set[k].gain;
+                lanes[k].output = actual[k].data();
+                ASSERT_TRUE(TableOscillatorKernel::steadyStep(set[k].hz, set[k].offsetCycles, stepPerHz, lanes[k].step,
+                                                              lanes[k].offset));
+            }
+            for (int block = 0; block < 30; ++block) {
+                TableOscillatorKernel::runFourSideBySide(lanes, n);
+                for (int k = 0; k < 4; ++k) {
+                    const std::vector<float> gain(n, set[k].gain);
+                    ASSERT_TRUE(alone[k].processSteady(set[k].table, set[k].hz, gain.data(), true, set[k].offsetCycles,
+                                                       expected[k].data(), n, stepPerHz));
+                    ASSERT_EQ(actual[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
+                    ASSERT_EQ(together[k].phase, alone[k].phase) << set[k].hz;
+                }
+            }
+        }
+    }
+}
+
 TEST(TableOscillatorKernel, SteadyPathLeavesStepsItCannotWrapToThePerSampleKernel) {
     const auto sine = makeSmallTable(sineShape);
     TableOscillatorKernel kernel;

@@ -1,16 +1,20 @@
 // Tests of the oscillator and random generator modules through a small graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
+#include "modules/Constant.h"
 #include "modules/GizmolRandom.h"
 #include "modules/ToneGenerator.h"
 #include "modules/ModuleTestHelpers.h"
 #include "engine/DspTables.h"
 #include "platform/Random.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
 
 namespace sarnox {
 namespace {
@@ -293,6 +297,94 @@ TEST(GizmolRandom, ClearingOutputsRestartsTheSegments) {
     const auto out = rig.run(2);
     EXPECT_EQ(out[99], 0.0f);
     EXPECT_EQ(out[100], values[0]);
+}
+
+/// Oscillators of every kind, each into its own input of a sink: sine, ramp and saw tables with
+/// steady inputs (side by side), a noise, a band-limited saw, one with a moving amplitude and one
+/// modulated by another, a reset held at 1 and a step too large for the steady path.
+struct OscillatorBank {
+    TestGraph graph{64};
+    std::vector<ToneGenerator*> oscillators;
+    test::ProbeGizmol* sink = nullptr;
+
+    Constant& constant(float value) {
+        Constant& made = graph.add<Constant>();
+        test::setAndNotify(made, Constant::ValueParameter, value);
+        return made;
+    }
+    ToneGenerator& oscillator(int type, bool bandLimited, float hz, float offsetCycles = 0.0f) {
+        ToneGenerator& made = graph.add<ToneGenerator>();
+        test::setAndNotify(made, ToneGenerator::WaveTypeParameter, static_cast<float>(type));
+        made.setParameterBool(ToneGenerator::BandLimitedParameter, bandLimited);
+        made.notifyParameterChanged(ToneGenerator::BandLimitedParameter);
+        graph.link(constant(hz), 0, made, 0);
+        if (offsetCycles != 0.0f) graph.link(constant(offsetCycles), 0, made, 3);
+        oscillators.push_back(&made);
+        return made;
+    }
+
+    OscillatorBank() {
+        Constant& one = constant(1.0f);
+        const float steadyHz[] = {220.0f, 221.5f, -317.0f, 1000.0f, 0.0f, 7000.25f, 44000.0f};
+        for (int i = 0; i < 7; ++i) {
+            const int type = i % 2 ? ToneGenerator::Ramp : ToneGenerator::Sine;
+            graph.link(one, 0, oscillator(type, false, steadyHz[i], i == 3 ? 0.3f : 0.0f), 1);
+        }
+        graph.link(one, 0, oscillator(ToneGenerator::Saw, false, 330.0f), 1);
+        graph.link(one, 0, oscillator(ToneGenerator::Noise, false, 0.0f), 1);
+        graph.link(one, 0, oscillator(ToneGenerator::Saw, true, 440.0f), 1);
+        ToneGenerator& slow = oscillator(ToneGenerator::Sine, false, 3.0f);
+        graph.link(one, 0, slow, 1);
+        graph.link(slow, 0, oscillator(ToneGenerator::Sine, false, 550.0f), 1);  // a moving amplitude
+        ToneGenerator& modulated = oscillator(ToneGenerator::Sine, false, 0.0f);
+        graph.link(one, 0, modulated, 1);
+        graph.link(*oscillators[0], 0, modulated, 3);  // a moving offset
+        ToneGenerator& reset = oscillator(ToneGenerator::Sine, false, 100.0f);
+        graph.link(one, 0, reset, 1);
+        graph.link(one, 0, reset, 2);  // a reset on every sample
+        graph.link(one, 0, oscillator(ToneGenerator::Sine, false, 1e9f), 1);
+        sink = &graph.add<test::ProbeGizmol>(test::sampleCounts(static_cast<std::uint32_t>(oscillators.size()), 0));
+        for (std::size_t i = 0; i < oscillators.size(); ++i)
+            graph.link(*oscillators[i], 0, *sink, static_cast<std::uint16_t>(i));
+    }
+
+    /// Blocks as a sink pulls them, every input of it in turn.
+    std::vector<std::vector<float>> run(int blocks) {
+        Random::seed(1234);
+        const std::size_t block = static_cast<std::size_t>(graph.blockSize());
+        std::vector<std::vector<float>> heard(oscillators.size(), std::vector<float>(block * blocks, 0.0f));
+        for (int b = 0; b < blocks; ++b) {
+            BlockLockGuard guard;
+            EXPECT_TRUE(guard.ownsLock());
+            for (std::size_t i = 0; i < oscillators.size(); ++i)
+                sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
+                                heard[i].data() + b * block);
+        }
+        return heard;
+    }
+};
+
+// The compiled schedule runs the steady oscillators side by side: every output is the one the
+// recursive pull gives, sample for sample (the noise included: the draws keep their order).
+TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
+    std::vector<std::vector<float>> recursive;
+    {
+        OscillatorBank bank;
+        recursive = bank.run(12);
+    }
+    OscillatorBank bank;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+    int grouped = 0;
+    for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
+        grouped = std::max(grouped, static_cast<int>(step.sideBySide));
+    EXPECT_GE(grouped, 8);
+    test::RealtimeWatch watch;
+    const std::vector<std::vector<float>> scheduled = bank.run(12);
+    EXPECT_TRUE(watch.clean());
+    ASSERT_EQ(scheduled.size(), recursive.size());
+    for (std::size_t i = 0; i < scheduled.size(); ++i) EXPECT_EQ(scheduled[i], recursive[i]) << "oscillator " << i;
+    EXPECT_GT(std::fabs(scheduled[0][100]), 0.0f);
 }
 
 }  // namespace
