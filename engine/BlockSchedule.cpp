@@ -108,8 +108,14 @@ void BlockSchedule::orderByLevel() {
         levels[module] = level;
         order.emplace_back(level, i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Level by level within windows of the pull order, so that what one module writes is
+    // still near in the cache when its listeners read it, however large the layout.
+    for (std::size_t start = 0; start < order.size(); start += levelWindow) {
+        const std::size_t end = std::min(order.size(), start + levelWindow);
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(start),
+                         order.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     walk_.reserve(steps_.size());
     for (const auto& entry : order) walk_.push_back(steps_[entry.second]);
     // Groups: neighbours of one level and one side-by-side kind.

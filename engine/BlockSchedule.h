@@ -38,6 +38,8 @@ public:
 
     /// The most modules run side by side as one group.
     static constexpr int maxSideBySide = 64;
+    /// How many steps of the pull order are regrouped by level at a time (see walk()).
+    static constexpr std::size_t levelWindow = 64;
 
     /// The schedule of what root pulls, for the graph at graphVersion; null when
     /// root cannot have one (an upstream link leads back into root itself).
@@ -50,10 +52,10 @@ public:
     const std::vector<Step>& steps() const { return steps_; }
 
     /// The steps as a block walks them. When there is no feedback and every
-    /// module runs in any order (Gizmol::runsInAnyOrder), they go level by
-    /// level (a module's level is one more than its highest producer's; those
-    /// drawing from shared state keep their order among themselves), the pull
-    /// order kept within a level, and runs of one side-by-side kind at one
+    /// module runs in any order (Gizmol::runsInAnyOrder), each window of
+    /// levelWindow steps goes level by level (a module's level is one more
+    /// than its highest producer's; those drawing from shared state keep their
+    /// order among themselves), the pull order kept within a level, and runs of one side-by-side kind at one
     /// level are marked as groups; otherwise this is steps(). Any thread; lock-free.
     const std::vector<Step>& walk() const { return walk_.empty() ? steps_ : walk_; }
     /// The graph version the schedule was compiled for. Any thread; lock-free.

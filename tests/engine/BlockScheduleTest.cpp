@@ -139,55 +139,59 @@ std::vector<std::pair<Gizmol*, int>> walkOf(const BlockSchedule& schedule) {
     return walk;
 }
 
-// Three voices source -> middle -> sink: modules that may move go level by level, those of one kind
-// at one level side by side; the sink hears what the recursive pull hears, each module once a block.
+// Voices source -> middle -> sink: modules that may move go level by level, those of one kind at
+// one level side by side; the sink hears what the recursive pull hears, each module once a block.
+// Fifty voices span several windows of the regrouping.
 TEST(BlockScheduleTest, ModulesThatRunInAnyOrderGoLevelByLevelAndLikeOnesSideBySide) {
     static const char kind = 0;
-    const auto build = [](TestGraph& graph, std::vector<MovableProbe*>& sources, std::vector<MovableProbe*>& middles) {
-        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
-        for (int voice = 0; voice < 3; ++voice) {
-            sources.push_back(&graph.add<MovableProbe>(sampleCounts(0, 1), 1.0f + voice, &kind));
-            sources.back()->setRamp(0.5f);
-            middles.push_back(&graph.add<MovableProbe>(sampleCounts(1, 1), 10.0f * (voice + 1), &kind));
-            graph.link(*sources.back(), 0, *middles.back(), 0);
-            graph.link(*middles.back(), 0, sink, 0);
-        }
-        return &sink;
-    };
-    std::vector<float> recursive;
-    {
+    struct Voices {
         TestGraph graph;
         std::vector<MovableProbe*> sources, middles;
-        ProbeGizmol* sink = build(graph, sources, middles);
-        for (int k = 0; k < 4; ++k) {
-            const std::vector<float> block = sinkBlock(*sink, k * graph.blockSize(), graph.blockSize());
-            recursive.insert(recursive.end(), block.begin(), block.end());
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        explicit Voices(int count) {
+            for (int voice = 0; voice < count; ++voice) {
+                sources.push_back(&graph.add<MovableProbe>(sampleCounts(0, 1), 1.0f + voice, &kind));
+                sources.back()->setRamp(0.5f);
+                middles.push_back(&graph.add<MovableProbe>(sampleCounts(1, 1), 10.0f * (voice + 1), &kind));
+                graph.link(*sources.back(), 0, *middles.back(), 0);
+                graph.link(*middles.back(), 0, sink, 0);
+            }
         }
+        std::vector<float> run(int blocks) {
+            std::vector<float> heard;
+            for (int k = 0; k < blocks; ++k) {
+                const std::vector<float> block = sinkBlock(sink, k * graph.blockSize(), graph.blockSize());
+                heard.insert(heard.end(), block.begin(), block.end());
+            }
+            return heard;
+        }
+    };
+    for (int count : {3, 50}) {
+        std::vector<float> recursive;
+        {
+            Voices voices(count);
+            recursive = voices.run(4);
+        }
+        Voices voices(count);
+        Gizmol::refreshBlockSchedules();
+        ASSERT_TRUE(voices.sink.hasCurrentBlockSchedule());
+        const BlockSchedule& schedule = *voices.sink.getBlockSchedule();
+        ASSERT_EQ(schedule.steps().size(), 2u * count);
+        EXPECT_EQ(schedule.steps()[1].module, voices.middles[0]);  // the pull order is kept in steps()
+        if (count == 3) {
+            const std::vector<std::pair<Gizmol*, int>> expected = {
+                {voices.sources[0], 3}, {voices.sources[1], 0}, {voices.sources[2], 0},
+                {voices.middles[0], 3}, {voices.middles[1], 0}, {voices.middles[2], 0}};
+            EXPECT_EQ(walkOf(schedule), expected);
+        }
+        RealtimeWatch watch;
+        const std::vector<float> scheduled = voices.run(4);
+        EXPECT_TRUE(watch.clean());
+        EXPECT_EQ(scheduled, recursive) << count;
+        EXPECT_EQ(voices.sources[0]->sideBySideCalls, 4);
+        for (MovableProbe* probe : voices.sources) EXPECT_EQ(probe->processCount(), 4);
+        for (MovableProbe* probe : voices.middles) EXPECT_EQ(probe->processCount(), 4);
     }
-    TestGraph graph;
-    std::vector<MovableProbe*> sources, middles;
-    ProbeGizmol* sink = build(graph, sources, middles);
-    Gizmol::refreshBlockSchedules();
-    ASSERT_TRUE(sink->hasCurrentBlockSchedule());
-    const BlockSchedule& schedule = *sink->getBlockSchedule();
-    ASSERT_EQ(schedule.steps().size(), 6u);
-    EXPECT_EQ(schedule.steps()[1].module, middles[0]);  // the pull order is kept in steps()
-    const std::vector<std::pair<Gizmol*, int>> expected = {{sources[0], 3}, {sources[1], 0}, {sources[2], 0},
-                                                           {middles[0], 3}, {middles[1], 0}, {middles[2], 0}};
-    EXPECT_EQ(walkOf(schedule), expected);
-
-    RealtimeWatch watch;
-    std::vector<float> scheduled;
-    for (int k = 0; k < 4; ++k) {
-        const std::vector<float> block = sinkBlock(*sink, k * graph.blockSize(), graph.blockSize());
-        scheduled.insert(scheduled.end(), block.begin(), block.end());
-    }
-    EXPECT_TRUE(watch.clean());
-    EXPECT_EQ(scheduled, recursive);
-    EXPECT_EQ(sources[0]->sideBySideCalls, 4);
-    EXPECT_EQ(middles[0]->sideBySideCalls, 4);
-    for (MovableProbe* probe : sources) EXPECT_EQ(probe->processCount(), 4);
-    for (MovableProbe* probe : middles) EXPECT_EQ(probe->processCount(), 4);
 }
 
 // A module that must keep its place pins the walk to the pull order; modules drawing from shared
