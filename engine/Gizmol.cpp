@@ -112,6 +112,29 @@ void addBlock(float* __restrict target, const float* __restrict source, int coun
     for (int i = 0; i < count; ++i) target[i] += source[i];
 }
 
+// Adds two to four sources into target, for each sample one after the other: the very sums of
+// adding them a block at a time, with one pass over target.
+void addBlocks(float* __restrict target, const float* const* sources, int sourceCount, int count) {
+    const float* __restrict a = sources[0];
+    const float* __restrict b = sources[1];
+    switch (sourceCount) {
+        case 2:
+            for (int i = 0; i < count; ++i) target[i] = (target[i] + a[i]) + b[i];
+            break;
+        case 3: {
+            const float* __restrict c = sources[2];
+            for (int i = 0; i < count; ++i) target[i] = ((target[i] + a[i]) + b[i]) + c[i];
+            break;
+        }
+        default: {
+            const float* __restrict c = sources[2];
+            const float* __restrict d = sources[3];
+            for (int i = 0; i < count; ++i) target[i] = (((target[i] + a[i]) + b[i]) + c[i]) + d[i];
+            break;
+        }
+    }
+}
+
 void appendEvents(MidiEventList& target, const MidiEventList& source) { appendMidiEvents(target, source); }
 
 struct KindNames {
@@ -930,14 +953,25 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
 int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer) {
     ChannelStore& s = store_;
     walkBlockSchedule(timeSamples);
+    // Rows handed out stay as they are for the rest of the block: up to four are added in one pass.
+    const float* pending[4];
+    int waiting = 0;
+    const auto addPending = [&] {
+        if (waiting == 1) addBlock(buffer, pending[0], s.blockSize);
+        else if (waiting > 1) addBlocks(buffer, pending, waiting, s.blockSize);
+        waiting = 0;
+    };
     for (const InputLink& link : inputLinks_) {
         if (!link.producer || link.listenerChannelId != channelId) continue;
         float* samples = nullptr;
         if (link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                            s.magnitudeScratch.data(), s.frequencyScratch.data()) != 0 &&
-            samples && buffer)
-            addBlock(buffer, samples, s.blockSize);
+            samples && buffer) {
+            pending[waiting++] = samples;
+            if (waiting == 4) addPending();
+        }
     }
+    addPending();
     return s.blockSize;
 }
 

@@ -352,6 +352,30 @@ TEST(GizmolPullTest, SinkPullsInItsClockTickWithoutReprocessingSharedProducers) 
     EXPECT_EQ(sink.processCount(), 0);
 }
 
+// A sink's pull adds its producers in link order, whatever the count (they go up to four at a
+// time): the float sums are those of adding one at a time, an inactive one skipped.
+TEST(GizmolPullTest, SinkPullAddsEveryProducerInLinkOrder) {
+    const float values[] = {1e8f, 1.0f, -1e8f, 0.5f, 3.0f, 1e-3f, 7e7f, -2.0f, 0.25f};
+    for (int count = 1; count <= 9; ++count) {
+        TestGraph graph;
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        std::vector<ProbeGizmol*> sources;
+        for (int i = 0; i < count; ++i) {
+            sources.push_back(&graph.add<ProbeGizmol>(sampleCounts(0, 1), values[i]));
+            graph.link(*sources.back(), 0, sink, 0);
+        }
+        if (count > 5) sources[4]->setActive(false);
+        float expected = 0.5f;
+        for (int i = 0; i < count; ++i)
+            if (i != 4 || count <= 5) expected += values[i];
+        std::vector<float> heard(static_cast<std::size_t>(graph.blockSize()), 0.5f);
+        BlockLockGuard lock;
+        ASSERT_TRUE(lock.ownsLock());
+        sink.pullInput(0, 0, heard.data());
+        for (float sample : heard) ASSERT_EQ(sample, expected) << count;
+    }
+}
+
 TEST(GizmolPullTest, RebuildingAProducersChannelsLeavesNoDanglingLink) {
     TestGraph graph;
     ProbeGizmol& producer = graph.add<ProbeGizmol>(sampleCounts(0, 3), 1.0f);
