@@ -1,8 +1,10 @@
 // Band-limited wavetable sets for the oscillator: harmonic recipes, table sets and readers.
 #include "engine/BandLimitedTables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/EngineLock.h"
 #include "engine/StaticDSP.h"
@@ -56,18 +58,19 @@ BandLimitedTableSet* buildSet(const HarmonicRecipe& recipe) {
 
     auto* set = new BandLimitedTableSet;
     set->recipe = &recipe;
+    // One block for the whole set: a few large pages to fault in rather than a small page per
+    // 4 KB, and every row written once (the first zeroed, each next one a copy of the one before).
+    set->storage.reset(new double[static_cast<std::size_t>(count) * static_cast<std::size_t>(length)]);
     set->tables.reserve(count);
     for (int t = 0; t < count; ++t) {
-        auto table = std::make_unique<double[]>(length);  // zeroed
-        if (t > 0) {
-            const double* previous = set->tables[t - 1].get();
-            for (int j = 0; j < length; ++j) table[j] = previous[j];
-        }
+        double* table = set->storage.get() + static_cast<std::size_t>(t) * static_cast<std::size_t>(length);
+        if (t > 0) std::memcpy(table, set->tables[t - 1], sizeof(double) * static_cast<std::size_t>(length));
+        else std::fill(table, table + length, 0.0);
         const bool present = t < recipe.harmonicCount;
         const double amplitude = present ? amplitudes[t] : 0.0;
         const double phase = present ? twoPi * phases[t] : 0.0;
-        if (amplitude != 0.0) addSine(table.get(), length, amplitude, phase, (t + 1) * twoPi / length);
-        set->tables.push_back(std::move(table));
+        if (amplitude != 0.0) addSine(table, length, amplitude, phase, (t + 1) * twoPi / length);
+        set->tables.push_back(table);
     }
     return set;
 }

@@ -35,7 +35,8 @@ struct BandLimitedTableSet {
     static constexpr int tableLength = 4096;
 
     const HarmonicRecipe* recipe = nullptr;
-    std::vector<std::unique_ptr<double[]>> tables;  ///< tableCount blocks of tableLength
+    std::vector<double*> tables;  ///< tableCount rows of tableLength, in storage
+    std::unique_ptr<double[]> storage;  ///< the rows, one after the other, in one block
 
     /// Entry j of table t. Any thread; lock-free.
     double at(int t, int j) const { return tables[t][j]; }

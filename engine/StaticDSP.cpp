@@ -101,7 +101,10 @@ void StaticDSP::init(int sampleRateHz, int bufferSizeSamples, int whatIsIt, int 
     logLine(std::string("Detecting SSE: ") + (hasSse() ? "1" : "0"));
     logLine(std::string("Detecting SSE2:") + (hasSse2() ? "1" : "0"));
     logLine("win32 custom OS Detection : " + osVersionText());
-    logLine("generic wx   OS Detection : " + wxGetOsDescription().utf8_string());
+    // The toolkit's text, without the shell and uname it would run for it (a good part of start-up).
+    std::string description = osDescription();
+    if (description.empty()) description = wxGetOsDescription().utf8_string();
+    logLine("generic wx   OS Detection : " + description);
 
     buildWavetables();
     buildFftWindows();

@@ -45,6 +45,12 @@ std::string osVersionText() {
     return text;
 }
 
+std::string osDescription() {
+    struct utsname names;
+    if (::uname(&names) != 0) return {};
+    return std::string(names.sysname) + ' ' + names.release + ' ' + names.machine;
+}
+
 double processorMHz() {
     std::FILE* info = std::fopen("/proc/cpuinfo", "r");
     if (!info) return 0.0;

@@ -16,6 +16,12 @@ bool hasMmx();
 /// "Unknown OS" when uname fails. Any thread.
 std::string osVersionText();
 
+/// The operating system as the window toolkit describes it here: the
+/// kernel's name, release and machine ("Linux 6.1.0-18-amd64 x86_64", what
+/// `uname -s -r -m` prints), read from uname without the child process the
+/// toolkit starts for it; empty when uname fails. Any thread.
+std::string osDescription();
+
 /// The clock rate of the first processor in MHz as the system reports it, or 0
 /// when it does not. Reads no time-stamp counter and waits for nothing. Any thread.
 double processorMHz();

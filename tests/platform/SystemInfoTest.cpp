@@ -2,6 +2,7 @@
 #include <sys/utsname.h>
 
 #include <gtest/gtest.h>
+#include <wx/utils.h>
 
 #include "platform/SystemInfo.h"
 
@@ -13,6 +14,10 @@ TEST(SystemInfoTest, OsTextNamesTheKernelReleaseAndBuild) {
     ASSERT_EQ(uname(&names), 0);
     EXPECT_EQ(osVersionText(),
               std::string(names.sysname) + " " + names.release + " (build " + names.version + ")");
+}
+
+TEST(SystemInfoTest, OsDescriptionIsTheToolkitsText) {
+    EXPECT_EQ(osDescription(), wxGetOsDescription().utf8_string());
 }
 
 TEST(SystemInfoTest, ProcessorFeaturesAreConsistent) {
