@@ -54,4 +54,41 @@ void BasicFilter::processSamples(float** inputs, float** outputs, int frames) {
         kernel_.process(type, inputs[0], inputs[1], outputs[0], frames, DspConstants::fromStaticDSP(), quarterLimit_);
 }
 
+const void* BasicFilter::sideBySideKind() const {
+    static const char kind = 0;
+    return &kind;
+}
+
+bool BasicFilter::poleLane(FirstOrderFilterKernel::PoleLane& lane, const DspConstants& constants) {
+    if (getProcessingMode() != ProcessingMode::Process || !isSampleInputConstant(1)) return false;
+    const auto type = static_cast<FirstOrderFilterKernel::Type>(type_.load(std::memory_order_relaxed));
+    float** inputs = getSampleInputs();
+    if (!FirstOrderFilterKernel::steadyPole(type, inputs[1][0], constants, lane.a, lane.b)) return false;
+    if (historyResetPending_.exchange(false, std::memory_order_acquire)) kernel_.reset();
+    lane.kernel = &kernel_;
+    lane.input = inputs[0];
+    lane.output = getSampleOutputs()[0];
+    return true;
+}
+
+void BasicFilter::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
+    const DspConstants constants = DspConstants::fromStaticDSP();
+    const int frames = getBlockSize();
+    FirstOrderFilterKernel::PoleLane lanes[4];
+    int owners[4];
+    int filled = 0;
+    const auto runFilled = [&] {
+        FirstOrderFilterKernel::runPolesSideBySide(lanes, filled, frames);
+        for (int k = 0; k < filled; ++k) handled[owners[k]] = true;
+        filled = 0;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!static_cast<BasicFilter*>(modules[i])->poleLane(lanes[filled], constants)) continue;
+        owners[filled++] = i;
+        if (filled == 4) runFilled();
+    }
+    // A single one left runs alone (its reset, if any, is done).
+    if (filled >= 2) runFilled();
+}
+
 }  // namespace sarnox

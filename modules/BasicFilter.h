@@ -34,6 +34,12 @@ public:
     void processSamples(float** inputs, float** outputs, int frames) override;
     /// Its block depends on its inputs, state and parameters alone. Any thread; lock-free.
     bool runsInAnyOrder() const override { return true; }
+    /// Basic filters run side by side: one-pole filters with a cutoff steady for
+    /// the block go up to four at a time, their chains interleaved, each with
+    /// the very samples its own block would give.
+    const void* sideBySideKind() const override;
+    /// Processing thread only; does not allocate.
+    void processSideBySide(Gizmol* const* modules, int count, bool* handled) override;
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
@@ -42,6 +48,9 @@ public:
     int getFilterType() const { return type_.load(std::memory_order_relaxed); }
 
 private:
+    // Fills lane when this block is a one-pole filter with a steady cutoff (applying a pending history reset).
+    bool poleLane(FirstOrderFilterKernel::PoleLane& lane, const DspConstants& constants);
+
     std::atomic<int> type_{0};
     std::atomic<bool> historyResetPending_{false};
     float quarterLimit_ = 0.0f;

@@ -71,16 +71,11 @@ struct FirstOrderFilterKernel {
         const double inverseRate = constants.inverseSampleRate;
         const double radiansPerHz = static_cast<double>(constants.twoPi) * inverseRate;
         switch (type) {
-            case Type::onePoleHighPass: {
-                const double scaled = static_cast<double>(f) * inverseRate * 2.0;
-                const double k = static_cast<float>(scaled * scaled);
-                runPole(input, output, n, static_cast<float>(k - 1.0), static_cast<float>(-k));
-                break;
-            }
+            case Type::onePoleHighPass:
             case Type::onePoleLowPass: {
-                const double root = 1.0 - static_cast<double>(f) * inverseRate * 2.0;
-                const double p = static_cast<float>(root * root);
-                runPole(input, output, n, static_cast<float>(1.0 - p), static_cast<float>(p));
+                float a = 0.0f, b = 0.0f;
+                steadyPole(type, cutoffHz, constants, a, b);
+                runPole(input, output, n, a, b);
                 break;
             }
             case Type::oneZeroHighPass: {
@@ -114,6 +109,49 @@ struct FirstOrderFilterKernel {
         }
     }
 
+    /// The coefficients (a, b) of y = a x + b y[-1] for a one-pole type and a
+    /// cutoff (Hz) that holds for the block, as processSteady computes them;
+    /// false for the other types.
+    static bool steadyPole(Type type, float cutoffHz, const DspConstants& constants, float& a, float& b) {
+        float f = cutoffHz;
+        f = f > 0.0f ? (f < constants.nyquist ? f : constants.nyquist) : 0.0f;  // NaN reads as 0
+        const double inverseRate = constants.inverseSampleRate;
+        if (type == Type::onePoleHighPass) {
+            const double scaled = static_cast<double>(f) * inverseRate * 2.0;
+            const double k = static_cast<float>(scaled * scaled);
+            a = static_cast<float>(k - 1.0);
+            b = static_cast<float>(-k);
+            return true;
+        }
+        if (type == Type::onePoleLowPass) {
+            const double root = 1.0 - static_cast<double>(f) * inverseRate * 2.0;
+            const double p = static_cast<float>(root * root);
+            a = static_cast<float>(1.0 - p);
+            b = static_cast<float>(p);
+            return true;
+        }
+        return false;
+    }
+
+    /// One one-pole filter of a steady block as runPolesSideBySide takes it.
+    struct PoleLane {
+        FirstOrderFilterKernel* kernel = nullptr;
+        const float* input = nullptr;
+        float* output = nullptr;
+        float a = 0.0f, b = 0.0f;
+    };
+
+    /// Two to four one-pole filters of a steady block run interleaved, so that
+    /// their chains from one group of samples to the next overlap: each gives
+    /// the very floats (outputs and history) of its own processSteady.
+    static void runPolesSideBySide(const PoleLane* lanes, int count, int n) {
+        switch (count) {
+            case 2: runPoles<2>(lanes, n); break;
+            case 3: runPoles<3>(lanes, n); break;
+            default: runPoles<4>(lanes, n); break;
+        }
+    }
+
     /// The one-zero coefficients (a, g) for b: a = b - sqrt(b^2 - 1), g = 1 / (1 + a). A b a hair below 1
     /// (a cutoff rounding onto sr/4) counts as 1 rather than giving NaN.
     static void oneZeroCoefficients(double b, float& a, float& g) {
@@ -128,43 +166,67 @@ private:
     // four samples instead of one per sample; every output is flushed (a denormal carried inside the
     // block changes the next outputs by less than the smallest normal float).
     void runPole(const float* input, float* output, int n, float a, float b) {
-        float y = y1;
+        PoleLane lane;
+        lane.kernel = this;
+        lane.input = input;
+        lane.output = output;
+        lane.a = a;
+        lane.b = b;
+        runPoles<1>(&lane, n);
+    }
+
+    // runPole for lanes filters at once, their steps interleaved (each one's arithmetic unchanged).
+    template <int lanes>
+    static void runPoles(const PoleLane* lane, int n) {
+        float y[lanes];
+        for (int k = 0; k < lanes; ++k) y[k] = lane[k].kernel->y1;
         int i = 0;
 #if defined(__SSE2__)
         if (n >= 4) {
-            const double bd = b, ad = a;
+            struct Columns {
+                __m128 column0, column1, column2, column3, powers, previous;
+            } c[lanes];
             const auto f = [](double v) { return static_cast<float>(v); };
-            // Column j: the weights of x[j] in y[0..3]; powers: the weights of y[-1].
-            const __m128 column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
-            const __m128 column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
-            const __m128 column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
-            const __m128 column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
-            const __m128 powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
+            for (int k = 0; k < lanes; ++k) {
+                const double bd = lane[k].b, ad = lane[k].a;
+                // Column j: the weights of x[j] in y[0..3]; powers: the weights of y[-1].
+                c[k].column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
+                c[k].column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
+                c[k].column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
+                c[k].column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
+                c[k].powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
+                c[k].previous = _mm_set1_ps(y[k]);
+            }
             const __m128 smallest = _mm_set1_ps(FLT_MIN);
             const __m128 signBits = _mm_set1_ps(-0.0f);
             const auto flush = [&](__m128 v) {
                 return _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(signBits, v), smallest), v);  // NaN stays NaN
             };
-            __m128 previous = _mm_set1_ps(y);
             for (; i + 4 <= n; i += 4) {
-                const __m128 x = flush(_mm_loadu_ps(input + i));
-                const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
-                const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
-                const __m128 fromInput = _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, x0), _mm_mul_ps(column1, x1v)),
-                                                    _mm_add_ps(_mm_mul_ps(column2, x2), _mm_mul_ps(column3, x3)));
-                const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(powers, previous));
-                _mm_storeu_ps(output + i, flush(out));
-                // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
-                previous = _mm_shuffle_ps(out, out, 0xFF);
+                for (int k = 0; k < lanes; ++k) {
+                    const __m128 x = flush(_mm_loadu_ps(lane[k].input + i));
+                    const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
+                    const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
+                    const __m128 fromInput =
+                        _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[k].column0, x0), _mm_mul_ps(c[k].column1, x1v)),
+                                   _mm_add_ps(_mm_mul_ps(c[k].column2, x2), _mm_mul_ps(c[k].column3, x3)));
+                    const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(c[k].powers, c[k].previous));
+                    _mm_storeu_ps(lane[k].output + i, flush(out));
+                    // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
+                    c[k].previous = _mm_shuffle_ps(out, out, 0xFF);
+                }
             }
-            y = SampleMath::flush(_mm_cvtss_f32(previous));
+            for (int k = 0; k < lanes; ++k) y[k] = SampleMath::flush(_mm_cvtss_f32(c[k].previous));
         }
 #endif
-        for (; i < n; ++i) {
-            y = SampleMath::flush(a * SampleMath::flush(input[i]) + b * y);
-            output[i] = y;
+        for (int k = 0; k < lanes; ++k) {
+            float yk = y[k];
+            for (int j = i; j < n; ++j) {
+                yk = SampleMath::flush(lane[k].a * SampleMath::flush(lane[k].input[j]) + lane[k].b * yk);
+                lane[k].output[j] = yk;
+            }
+            lane[k].kernel->finishBlock(yk, lane[k].kernel->x1);
         }
-        finishBlock(y, x1);
     }
 
     // y = a x + b x[-1]

@@ -65,6 +65,46 @@ TEST(FirstOrderFilterKernel, SteadyCutoffFollowsThePerSampleKernelWithinFloatRou
     }
 }
 
+// Two to four one-pole filters interleaved give each one's own steady block bit for bit: outputs
+// and history, over blocks of several lengths (below four, not a multiple of four), with denormal,
+// infinite and NaN inputs on the way.
+TEST(FirstOrderFilterKernel, OnePolesSideBySideAreEachOneAloneExactly) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Type types[4] = {Type::onePoleLowPass, Type::onePoleHighPass, Type::onePoleLowPass, Type::onePoleLowPass};
+    const float cutoffs[4] = {1000.0f, 300.0f, 22050.0f, 0.0f};
+    float a = 0.0f, b = 0.0f;
+    EXPECT_FALSE(FirstOrderFilterKernel::steadyPole(Type::oneZeroLowPass, 1000.0f, rate44k, a, b));
+    for (int count = 2; count <= 4; ++count) {
+        FirstOrderFilterKernel alone[4], together[4];
+        int phase = 0;
+        for (int n : {256, 3, 13, 64, 1, 100}) {
+            std::vector<float> input[4], expected[4], actual[4];
+            FirstOrderFilterKernel::PoleLane lanes[4];
+            for (int k = 0; k < count; ++k) {
+                input[k].resize(n);
+                for (int i = 0; i < n; ++i) input[k][i] = std::sin(0.05f * (++phase) * (k + 1));
+                if (n == 13) input[k][5] = k == 1 ? inf : tiny;
+                if (n == 64 && k == 2) input[k][7] = nan;
+                expected[k].assign(n, 0.0f);
+                actual[k].assign(n, 0.0f);
+                lanes[k].kernel = &together[k];
+                lanes[k].input = input[k].data();
+                lanes[k].output = actual[k].data();
+                ASSERT_TRUE(FirstOrderFilterKernel::steadyPole(types[k], cutoffs[k], rate44k, lanes[k].a, lanes[k].b));
+                alone[k].processSteady(types[k], input[k].data(), cutoffs[k], expected[k].data(), n, rate44k, 11025.0f);
+            }
+            FirstOrderFilterKernel::runPolesSideBySide(lanes, count, n);
+            for (int k = 0; k < count; ++k) {
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE(actual[k][i] == expected[k][i] || (std::isnan(actual[k][i]) && std::isnan(expected[k][i])))
+                        << count << " lanes, lane " << k << ", n " << n << ", sample " << i;
+                ASSERT_EQ(together[k].y1, alone[k].y1) << count << " " << k << " " << n;
+                ASSERT_EQ(together[k].x1, alone[k].x1);
+            }
+        }
+    }
+}
+
 TEST(FirstOrderFilterKernel, SteadyCutoffKeepsTheFlushAndRecoveryRules) {
     for (int t = 0; t < FirstOrderFilterKernel::typeCount; ++t) {
         const Type type = FirstOrderFilterKernel::typeFromIndex(t);

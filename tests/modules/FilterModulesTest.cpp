@@ -8,9 +8,13 @@
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "modules/BasicFilter.h"
+#include "modules/Constant.h"
 #include "modules/Filter.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
+#include "modules/ToneGenerator.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
 
 namespace sarnox {
 namespace {
@@ -283,6 +287,72 @@ TEST(MoogVCF, ClearingOutputsForgetsTheLadder) {
     }
     source.play(0, impulse(64));
     EXPECT_EQ(test::render(graph, vcf, 1)[0], fresh);
+}
+
+/// Basic filters of every kind on oscillators, each into its own input of a sink: one-pole
+/// filters with steady cutoffs (side by side), one-zero and pole-zero ones, one whose cutoff moves.
+struct BasicFilterBank {
+    TestGraph graph{64};
+    std::vector<BasicFilter*> filters;
+    test::ProbeGizmol* sink = nullptr;
+
+    Constant& constant(float value) {
+        Constant& made = graph.add<Constant>();
+        test::setAndNotify(made, Constant::ValueParameter, value);
+        return made;
+    }
+    BasicFilterBank() {
+        Constant& one = constant(1.0f);
+        const int types[] = {1, 0, 1, 1, 0, 3, 5, 1, 1};
+        const float cutoffs[] = {1000.0f, 200.0f, 30000.0f, 0.0f, 5000.0f, 12000.0f, 700.0f, 440.0f, -1.0f};
+        for (int i = 0; i < 9; ++i) {
+            ToneGenerator& source = graph.add<ToneGenerator>();
+            test::setAndNotify(source, ToneGenerator::WaveTypeParameter, static_cast<float>(i % 3 == 2 ? 2 : 0));
+            graph.link(constant(100.0f + 97.0f * i), 0, source, 0);
+            graph.link(one, 0, source, 1);
+            BasicFilter& filter = graph.add<BasicFilter>();
+            test::setAndNotify(filter, BasicFilter::TypeParameter, static_cast<float>(types[i]));
+            graph.link(source, 0, filter, 0);
+            if (cutoffs[i] >= 0.0f) graph.link(constant(cutoffs[i]), 0, filter, 1);
+            else graph.link(*filters[0], 0, filter, 1);  // a moving cutoff (a level further down)
+            filters.push_back(&filter);
+        }
+        sink = &graph.add<test::ProbeGizmol>(test::sampleCounts(static_cast<std::uint32_t>(filters.size()), 0));
+        for (std::size_t i = 0; i < filters.size(); ++i) graph.link(*filters[i], 0, *sink, static_cast<std::uint16_t>(i));
+    }
+
+    /// Blocks as a sink pulls them; filter 2 changes its type (clearing its history) after block 3.
+    std::vector<std::vector<float>> run(int blocks) {
+        const std::size_t block = static_cast<std::size_t>(graph.blockSize());
+        std::vector<std::vector<float>> heard(filters.size(), std::vector<float>(block * blocks, 0.0f));
+        for (int b = 0; b < blocks; ++b) {
+            if (b == 4) test::setAndNotify(*filters[2], BasicFilter::TypeParameter, 0.0f);
+            BlockLockGuard guard;
+            EXPECT_TRUE(guard.ownsLock());
+            for (std::size_t i = 0; i < filters.size(); ++i)
+                sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
+                                heard[i].data() + b * block);
+        }
+        return heard;
+    }
+};
+
+// The compiled schedule runs the one-pole filters side by side: every output is the one the
+// recursive pull gives, sample for sample.
+TEST(BasicFilter, FiltersSideBySideSoundAsEachAlone) {
+    std::vector<std::vector<float>> recursive;
+    {
+        BasicFilterBank bank;
+        recursive = bank.run(10);
+    }
+    BasicFilterBank bank;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+    test::RealtimeWatch watch;
+    const std::vector<std::vector<float>> scheduled = bank.run(10);
+    EXPECT_TRUE(watch.clean());
+    for (std::size_t i = 0; i < scheduled.size(); ++i) EXPECT_EQ(scheduled[i], recursive[i]) << "filter " << i;
+    EXPECT_GT(std::fabs(scheduled[0][200]), 0.0f);
 }
 
 }  // namespace
