@@ -118,6 +118,7 @@ void BlockSchedule::orderByLevel() {
     }
     walk_.reserve(steps_.size());
     for (const auto& entry : order) walk_.push_back(steps_[entry.second]);
+    for (Step& step : walk_) resolveInputs(step, levels);
     // Groups: neighbours of one level and one side-by-side kind.
     for (std::size_t i = 0; i < walk_.size();) {
         const void* kind = walk_[i].module->sideBySideKind();
@@ -128,6 +129,35 @@ void BlockSchedule::orderByLevel() {
         if (end - i > 1) walk_[i].sideBySide = static_cast<std::uint16_t>(end - i);
         i = end;
     }
+}
+
+template <typename Levels>
+void BlockSchedule::resolveInputs(Step& step, const Levels& levels) {
+    Gizmol* module = step.module;
+    const std::vector<ChannelInfo>& inputs = module->getInputChannels();
+    std::uint32_t sampleInputs = 0;
+    for (const ChannelInfo& input : inputs) sampleInputs += input.type == ChannelType::Samples ? 1u : 0u;
+    const std::size_t first = resolved_.size();
+    for (const InputLink& link : module->getInputLinks()) {
+        if (!link.producer || link.listenerChannelId >= inputs.size()) continue;  // the pull skips these too
+        const ChannelInfo& input = inputs[link.listenerChannelId];
+        const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
+        const bool single = input.type == ChannelType::Samples && input.linkCount == 1 && input.index < sampleInputs;
+        const bool fromWalk = levels.count(link.producer) != 0 && link.producerChannelId < outputs.size() &&
+                              outputs[link.producerChannelId].type == ChannelType::Samples;
+        if (!single || !fromWalk || resolved_.size() - first >= 0xFFFFu) {
+            resolved_.resize(first);
+            return;
+        }
+        ResolvedInput resolved;
+        resolved.input = input.index;
+        resolved.row = link.producer->getSampleOutputs()[outputs[link.producerChannelId].index];
+        resolved.steady = link.producer->isSampleOutputConstant(link.producerChannelId);
+        resolved_.push_back(resolved);
+    }
+    step.resolved = true;
+    step.firstResolved = static_cast<std::uint32_t>(first);
+    step.resolvedCount = static_cast<std::uint16_t>(resolved_.size() - first);
 }
 
 }  // namespace sarnox

@@ -34,7 +34,24 @@ public:
         Gizmol* module = nullptr;
         bool begin = false;
         std::uint16_t sideBySide = 0;
+        /// In the walking order: the module's inputs are resolvedCount rows from
+        /// firstResolved on in resolvedInputs(), taken instead of pulling its links.
+        bool resolved = false;
+        std::uint16_t resolvedCount = 0;
+        std::uint32_t firstResolved = 0;
     };
+
+    /// A sample input fed by one producer that the walk has already run: the
+    /// input's index among the module's sample inputs, the producer's output
+    /// row, and whether the producer says that row holds one value.
+    struct ResolvedInput {
+        std::uint32_t input = 0;
+        float* row = nullptr;
+        bool steady = false;
+    };
+
+    /// The resolved inputs of a step of walk(). Any thread; lock-free.
+    const ResolvedInput* resolvedInputs(const Step& step) const { return resolved_.data() + step.firstResolved; }
 
     /// The most modules run side by side as one group.
     static constexpr int maxSideBySide = 64;
@@ -69,7 +86,12 @@ private:
     void orderByLevel();
 
     std::vector<Step> steps_;
+    // Resolves the inputs of walk_[i] when it can; levels holds the modules of the walk.
+    template <typename Levels>
+    void resolveInputs(Step& step, const Levels& levels);
+
     std::vector<Step> walk_;  // empty: walk steps_
+    std::vector<ResolvedInput> resolved_;
     std::uint64_t graphVersion_ = 0;
 };
 

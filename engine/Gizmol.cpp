@@ -652,6 +652,10 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
 
 void Gizmol::processPulledBlock(std::int64_t timeSamples) {
     pullLinks(timeSamples);
+    finishPulledBlock(timeSamples);
+}
+
+void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
     clearMidiOutputs();
     sortMidiInputs();
     applyProcessingMode();
@@ -719,17 +723,33 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     for (std::size_t i = 0; i < walk.size();) {
         const BlockSchedule::Step& step = walk[i];
         if (step.sideBySide > 1) {
-            runSideBySide(&step, step.sideBySide, timeSamples);
+            runSideBySide(*schedule, &step, step.sideBySide, timeSamples);
             i += step.sideBySide;
             continue;
         }
         if (step.begin) step.module->beginScheduledPull(timeSamples);
-        else step.module->runScheduledPull(timeSamples);
+        else step.module->runScheduledPull(timeSamples, *schedule, step);
         ++i;
     }
 }
 
-void Gizmol::runSideBySide(const BlockSchedule::Step* steps, int count, std::int64_t timeSamples) {
+void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
+    if (!step.resolved) {
+        pullLinks(timeSamples);
+        return;
+    }
+    // The producers ran earlier in this walk: their rows, as the pull would hand them out.
+    ChannelStore& s = store_;
+    std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
+    const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
+    for (int i = 0; i < step.resolvedCount; ++i) {
+        s.sampleInPointers[inputs[i].input] = inputs[i].row;
+        if (!inputs[i].steady) s.sampleInConstant[inputs[i].input] = 0;
+    }
+}
+
+void Gizmol::runSideBySide(const BlockSchedule& schedule, const BlockSchedule::Step* steps, int count,
+                           std::int64_t timeSamples) {
     // No begin steps where modules run side by side: a module already pulling is under
     // some other pull, and is left to it as runScheduledPull leaves it.
     Gizmol* ready[BlockSchedule::maxSideBySide];
@@ -741,7 +761,7 @@ void Gizmol::runSideBySide(const BlockSchedule::Step* steps, int count, std::int
             continue;
         module->pulling_.store(true, std::memory_order_relaxed);
         module->currentTime_ = timeSamples;
-        module->pullLinks(timeSamples);
+        module->takeInputs(timeSamples, schedule, steps[i]);
         module->clearMidiOutputs();
         module->sortMidiInputs();
         ready[readyCount++] = module;
@@ -765,7 +785,8 @@ void Gizmol::beginScheduledPull(std::int64_t timeSamples) {
     scheduledBeginTime_ = timeSamples;
 }
 
-void Gizmol::runScheduledPull(std::int64_t timeSamples) {
+void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule,
+                              const BlockSchedule::Step& step) {
     if (!isActive() || timeSamples == lastTime_) return;
     if (pulling_.load(std::memory_order_relaxed)) {
         // Pulling: marked by a begin step of this block, else some other pull is under way.
@@ -775,7 +796,8 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples) {
         pulling_.store(true, std::memory_order_relaxed);
         currentTime_ = timeSamples;
     }
-    processPulledBlock(timeSamples);
+    takeInputs(timeSamples, schedule, step);
+    finishPulledBlock(timeSamples);
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {

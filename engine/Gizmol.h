@@ -601,9 +601,14 @@ private:
     void walkBlockSchedule(std::int64_t timeSamples);
     // The steps of a schedule: mark as pulling; process as the pull would.
     void beginScheduledPull(std::int64_t timeSamples);
-    void runScheduledPull(std::int64_t timeSamples);
-    // Runs count run steps of one side-by-side kind: every input pulled first, then the blocks.
-    static void runSideBySide(const BlockSchedule::Step* steps, int count, std::int64_t timeSamples);
+    void runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
+    static void runSideBySide(const BlockSchedule& schedule, const BlockSchedule::Step* steps, int count,
+                              std::int64_t timeSamples);
+    // The inputs of a scheduled step: its resolved rows, or its links pulled.
+    void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.
+    void finishPulledBlock(std::int64_t timeSamples);
     // The processing half of a pull (pulling_ already set, currentTime_ stored).
     void processPulledBlock(std::int64_t timeSamples);
     bool rebuildChannels(const ChannelCounts& counts);

@@ -156,6 +156,8 @@ TEST(BlockScheduleTest, ModulesThatRunInAnyOrderGoLevelByLevelAndLikeOnesSideByS
                 graph.link(*sources.back(), 0, *middles.back(), 0);
                 graph.link(*middles.back(), 0, sink, 0);
             }
+            // Beyond three voices, the last middle sums two sources: it pulls its links.
+            if (count > 3) graph.link(*sources[0], 0, *middles.back(), 0);
         }
         std::vector<float> run(int blocks) {
             std::vector<float> heard;
@@ -183,6 +185,17 @@ TEST(BlockScheduleTest, ModulesThatRunInAnyOrderGoLevelByLevelAndLikeOnesSideByS
                 {voices.sources[0], 3}, {voices.sources[1], 0}, {voices.sources[2], 0},
                 {voices.middles[0], 3}, {voices.middles[1], 0}, {voices.middles[2], 0}};
             EXPECT_EQ(walkOf(schedule), expected);
+        }
+        // Single links from modules of the walk are resolved to their rows; a summed input is not.
+        for (const BlockSchedule::Step& step : schedule.walk()) {
+            const bool summing = count > 3 && step.module == voices.middles.back();
+            EXPECT_EQ(step.resolved, !summing);
+            if (step.resolved) {
+                const bool isMiddle = std::find(voices.middles.begin(), voices.middles.end(), step.module) !=
+                                      voices.middles.end();
+                ASSERT_EQ(step.resolvedCount, isMiddle ? 1 : 0);
+                if (isMiddle) EXPECT_EQ(schedule.resolvedInputs(step)[0].input, 0u);
+            }
         }
         RealtimeWatch watch;
         const std::vector<float> scheduled = voices.run(4);
