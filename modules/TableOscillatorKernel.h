@@ -97,6 +97,32 @@ struct TableOscillatorKernel {
     /// of them alone (the same float operations, lane by lane).
     static void runFourSideBySide(const SteadyLane* lanes, int n) {
 #if defined(__SSE2__)
+        bool offsets = false, backwards = false;
+        for (int k = 0; k < 4; ++k) {
+            offsets = offsets || lanes[k].offset != 0.0f;
+            backwards = backwards || lanes[k].step < 0.0f;
+        }
+        // No offsets: d is the phase itself; no backward steps: the phase never goes below 0.
+        if (offsets) {
+            if (backwards) runFour<true, true>(lanes, n);
+            else runFour<true, false>(lanes, n);
+        } else {
+            if (backwards) runFour<false, true>(lanes, n);
+            else runFour<false, false>(lanes, n);
+        }
+#else
+        for (int k = 0; k < 4; ++k) {
+            const SteadyLane& lane = lanes[k];
+            const float gain = lane.gain;
+            lane.kernel->run<true>(lane.table, lane.step, lane.offset, &gain, lane.output, n);
+        }
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    template <bool offsets, bool backwards>
+    static void runFour(const SteadyLane* lanes, int n) {
         alignas(16) float phases[4] = {lanes[0].kernel->phase, lanes[1].kernel->phase, lanes[2].kernel->phase,
                                        lanes[3].kernel->phase};
         __m128 p = _mm_load_ps(phases);
@@ -111,7 +137,8 @@ struct TableOscillatorKernel {
         const auto sample = [&]() {
             p = _mm_add_ps(p, step);
             // A wrap is rare: the lanes that need one take the single-step rules.
-            if (_mm_movemask_ps(_mm_or_ps(_mm_cmpge_ps(p, length), _mm_cmplt_ps(p, zero)))) {
+            const __m128 out = _mm_cmpge_ps(p, length);
+            if (_mm_movemask_ps(backwards ? _mm_or_ps(out, _mm_cmplt_ps(p, zero)) : out)) {
                 _mm_store_ps(phases, p);
                 for (float& x : phases) {
                     if (x >= 512.0f) x -= 512.0f;
@@ -120,15 +147,18 @@ struct TableOscillatorKernel {
                 }
                 p = _mm_load_ps(phases);
             }
-            __m128 d = _mm_add_ps(p, offset);
-            d = _mm_sub_ps(d, _mm_and_ps(_mm_cmpge_ps(d, length), length));
+            __m128 d = p;
+            if (offsets) {
+                d = _mm_add_ps(p, offset);
+                d = _mm_sub_ps(d, _mm_and_ps(_mm_cmpge_ps(d, length), length));
+            }
             const __m128i whole = _mm_cvttps_epi32(d);
             const __m128 t = _mm_sub_ps(d, _mm_cvtepi32_ps(whole));
-            const __m128i j = _mm_and_si128(whole, mask);
-            const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t0, _mm_cvtsi128_si32(j))),
-                                                pair(t1, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 1))));
-            const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t2, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 2)))),
-                                                pair(t3, _mm_cvtsi128_si32(_mm_shuffle_epi32(j, 3))));
+            const __m128i j = _mm_and_si128(whole, mask);  // below 512: one 16-bit word per lane
+            const __m128 pairs01 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t0, _mm_extract_epi16(j, 0))),
+                                                pair(t1, _mm_extract_epi16(j, 2)));
+            const __m128 pairs23 = _mm_loadh_pi(_mm_loadl_pi(zero, pair(t2, _mm_extract_epi16(j, 4))),
+                                                pair(t3, _mm_extract_epi16(j, 6)));
             const __m128 values = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
             const __m128 increments = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
             return _mm_mul_ps(gain, _mm_add_ps(values, _mm_mul_ps(t, increments)));
@@ -152,16 +182,9 @@ struct TableOscillatorKernel {
         }
         _mm_store_ps(phases, p);
         for (int k = 0; k < 4; ++k) lanes[k].kernel->phase = phases[k];
-#else
-        for (int k = 0; k < 4; ++k) {
-            const SteadyLane& lane = lanes[k];
-            const float gain = lane.gain;
-            lane.kernel->run<true>(lane.table, lane.step, lane.offset, &gain, lane.output, n);
-        }
-#endif
     }
+#endif
 
-private:
     template <bool steadyAmplitude>
     void run(Table table, float step, float offset, const float* amplitude, float* output, int n) {
         float p = phase;

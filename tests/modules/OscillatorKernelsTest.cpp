@@ -152,6 +152,11 @@ TEST(TableOscillatorKernel, FourSideBySideAreEachOneAloneExactly) {
          {222.0f, 0.25f, 1.0f, 100.0f, sine.get()}, {223.0f, 0.0f, 0.01f, 511.9f, sine.get()}},
         {{-317.0f, 0.9f, 1.0f, 0.5f, ramp.get()}, {44099.0f, 0.0f, 0.7f, 3.0f, sine.get()},
          {0.0f, 0.5f, 1.0f, 200.0f, ramp.get()}, {-44099.0f, 1.75f, 2.0f, 1e-6f, sine.get()}},
+        // No offsets, forwards only; no offsets, one backwards.
+        {{220.0f, 0.0f, 1.0f, 0.0f, sine.get()}, {30000.0f, 0.0f, 0.5f, 511.0f, ramp.get()},
+         {0.0f, 0.0f, 1.0f, 3.0f, sine.get()}, {44099.0f, 0.0f, 0.25f, 500.0f, sine.get()}},
+        {{220.0f, 0.0f, 1.0f, 0.0f, sine.get()}, {-5.0f, 0.0f, 0.5f, 0.0f, ramp.get()},
+         {1000.0f, -0.0f, 1.0f, 3.0f, sine.get()}, {-44099.0f, 0.0f, 0.25f, 0.01f, sine.get()}},
     };
     for (const auto& set : sets) {
         for (int n : {256, 64, 13}) {
