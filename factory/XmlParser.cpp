@@ -102,6 +102,9 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
     parser.setLoadSchema(false);
     parser.setDoXInclude(false);
     parser.setCreateEntityReferenceNodes(false);
+    // The indentation between elements that hold only elements is not kept: in a large
+    // layout it is about a twentieth of the document held while the modules are built.
+    parser.setIncludeIgnorableWhitespace(false);
     parser.setErrorHandler(&reporter);
     parser.setSecurityManager(&security);
     // The parser resolves nothing on its own: only the finder's DTD is ever read.

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlPlatform.h"
@@ -104,6 +107,33 @@ TEST_F(XmlParserTest, AValidLayoutPassesTheLayoutDtd) {
     EXPECT_EQ(elementText(*moduleData[0]), "QUJD");
     EXPECT_EQ(attributeDouble(*childElements(*children[1], "Geometry")[0], "w"), 800.0);
     EXPECT_EQ(attributeInteger(*childElements(*children[1], "Parameter")[0], "id", -1000, 1000), -2);
+}
+
+TEST_F(XmlParserTest, AValidatedLayoutKeepsNoWhitespaceBetweenElementsButAllOfItsTexts) {
+    // The indentation between elements is not kept in memory; the text of a parameter,
+    // a custom data or an annotation is kept as written, spaces and line ends included.
+    std::string spaced = replaced(validLayout, ">0.5</Parameter>", "> 0.5\n</Parameter>");
+    spaced = replaced(spaced, "\"empty\"></CustomData>", "\"empty\">\t \n</CustomData>");
+    spaced = replaced(spaced, "a note &amp; more", "  a note\n\t&amp; more ");
+    const XmlDocument document = parseXmlText(spaced, "fake", XmlParseOptions::layoutFile(dtdFolder));
+    const auto group = childElements(*document.root(), "GizmolGroup");
+    ASSERT_EQ(group.size(), 1u);
+    for (const xercesc::DOMNode* node = group[0]->getFirstChild(); node; node = node->getNextSibling()) {
+        EXPECT_EQ(node->getNodeType(), xercesc::DOMNode::ELEMENT_NODE);
+    }
+    const auto module = childElements(*group[0], "Gizmol");
+    ASSERT_EQ(module.size(), 1u);
+    EXPECT_EQ(module[0]->getChildNodes()->getLength(), childElements(*module[0]).size());
+    EXPECT_EQ(elementText(*childElements(*module[0], "Parameter")[0]), " 0.5\n");
+    EXPECT_EQ(elementText(*childElements(*group[0], "CustomData")[0]), "\t \n");
+    EXPECT_EQ(elementText(*childElements(*group[0], "Annotation")[0]), "  a note\n\t& more ");
+
+    // A selection is not validated: its whitespace stays, and is skipped by the readers.
+    const XmlDocument selection = parseXmlText("<GizmolSelection>\n\t<Link producerId=\"a\" producerChannel=\"0\" "
+                                               "listenerId=\"b\" listenerChannel=\"0\"/>\n</GizmolSelection>",
+                                               "fake", XmlParseOptions::selection());
+    EXPECT_EQ(childElements(*selection.root()).size(), 1u);
+    EXPECT_EQ(selection.root()->getChildNodes()->getLength(), 3u);
 }
 
 TEST_F(XmlParserTest, ThePolyphonySettingsAreOptionalAttributesOfTheAdapter) {
