@@ -43,6 +43,9 @@ TEST(BlockScheduleThreadTest, RebuildingWhileBlocksRunNeverMisleadsAPull) {
             blocks.waitForBlocks(1);
             graph.unlink(extra);
             if (round % 3 == 0) {
+                // An inactive module hands out nothing: the off-and-on pair is one edit, so no
+                // block may fall between the two.
+                EngineLockGuard guard;
                 middle.setActive(false);
                 middle.setActive(true);
             }
