@@ -27,6 +27,7 @@
 #include "app/PlaceholderToolFrame.h"
 #include "patchbay/ChangeGroupCommand.h"
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayClipboardCommands.h"
 #include "patchbay/PatchbayCommandProcessor.h"
 #include "app/WindowGeometry.h"
 #include "engine/DeviceManager.h"
@@ -275,6 +276,8 @@ void GizmolMainWindow::initialize() {
     sizer->Add(patchbay, 1, wxEXPAND);
     document_->setPatchbay(patchbay_);
     patchbay_->setGroup(document_->getRootGroup());
+    patchbayClipboard_ = std::make_unique<PatchbayClipboardCommands>();
+    setClipboardCommands(patchbayClipboard_.get());
 
     // Tool frames (stand-ins until the real windows arrive)
     long toolStyle = GizmolApp::getFrameStyle();

@@ -171,6 +171,7 @@ private:
     std::unique_ptr<GizmolDocument> document_;
     PatchbayView* patchbay_ = nullptr;
     ClipboardCommandMaker* clipboard_ = nullptr;
+    std::unique_ptr<ClipboardCommandMaker> patchbayClipboard_;
     wxWindow* patchbayWindow_ = nullptr;
     wxToolBar* toolBar_ = nullptr;
     wxBitmap switchOff_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/cmdproc.h>
 #include <wx/weakref.h>
@@ -10,8 +11,10 @@
 
 namespace sarnox {
 
+class Gizmol;
 class GizmolGroup;
 class Scene;
+struct LinkDescription;
 
 /// An undoable structural edit, submitted with storing on to the main window's
 /// command processor, which owns it from then on. Every Do first marks the
@@ -62,6 +65,19 @@ protected:
     Scene* sceneShowing(const GizmolGroup* group) const;
     /// Redraws the patchbay.
     void refresh() const;
+
+    /// Takes the module of that id out of the group and destroys it: its
+    /// bodies leave the scene (when there is one), its parameters and their
+    /// parameter links leave the pool, the group drops it and every link that
+    /// touches it (under the engine lock). With `onlyWithBody` a module
+    /// without a body in the scene is left alone. False when nothing was taken.
+    static bool destroyChild(GizmolGroup& group, Scene* scene, const std::string& id, bool onlyWithBody);
+    /// Makes bodies for the group's children not among `idsBefore` and cables
+    /// for its links not among `linksBefore` (when the scene shows the group),
+    /// each new module first moved by `offset` in x and y; `select` selects
+    /// what was made.
+    static void showAdded(GizmolGroup& group, Scene* scene, const std::vector<std::string>& idsBefore,
+                          const std::vector<LinkDescription>& linksBefore, float offset, bool select);
 
     /// The patchbay (not owned; null once the window is gone).
     wxWeakRef<Patchbay> patchbay_;

@@ -23,6 +23,7 @@
 #include "factory/CatalogRecord.h"
 #include "factory/GizmolFactory.h"
 #include "factory/InstantiationException.h"
+#include "patchbay/PatchbayClipboardCommands.h"
 #include "ShellFixture.h"
 
 namespace sarnox::test {
@@ -478,6 +479,8 @@ TEST_F(MainWindowCommandsTest, PasteCountMovesCopiesByTenPerPasteAndCutPastesInP
 
 TEST_F(MainWindowCommandsTest, PasteCountFollowsTheRuleEvenWithoutClipboardCommands) {
     GizmolMainWindow& window = open();
+    EXPECT_NE(dynamic_cast<PatchbayClipboardCommands*>(window.getClipboardCommands()), nullptr);
+    window.setClipboardCommands(nullptr);
     wxCommandEvent none;
     window.onCut(none);
     window.onPaste(none);

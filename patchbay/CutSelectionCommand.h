@@ -1,0 +1,50 @@
+// The undoable cut, copy and delete of the patchbay's selection, through the selection text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/ClipboardCommandMaker.h"
+#include "engine/LinkDescription.h"
+#include "patchbay/CommandBase.h"
+
+namespace sarnox {
+
+class GLObject;
+
+/// "Cut Selection", "Copy Selection", "Delete Selection". The selection text
+/// (modules of the selected bodies, links of the selected cables and, unless
+/// copying, every link that touches a selected module) is written once when
+/// the command is made. Do puts that text on the system clipboard (not when
+/// deleting) and, unless copying, takes the links and modules out of the
+/// group; Undo empties the clipboard (not when deleting) and pastes the text
+/// back, making bodies and cables for what came back.
+///
+/// Holds the group and the modules by unique id; nothing of the layout is
+/// held across Do and Undo. GUI thread only.
+class CutSelectionCommand : public CommandBase {
+public:
+    using Mode = ClipboardCommandMaker::Mode;
+
+    /// `selected`: the scene's selected drawn objects, in selection order.
+    CutSelectionCommand(GizmolGroup& group, const std::vector<GLObject*>& selected, Patchbay* patchbay, Mode mode,
+                        const std::string& name);
+
+    /// False when the group is gone.
+    bool Do() override;
+    /// False when the group is gone or the text does not paste back.
+    bool Undo() override;
+
+    const std::string& getSnapshot() const { return snapshot_; }
+    const std::vector<std::string>& getModuleIds() const { return moduleIds_; }
+    const std::vector<LinkDescription>& getLinks() const { return links_; }
+
+private:
+    std::string groupId_;
+    std::vector<LinkDescription> links_;
+    std::vector<std::string> moduleIds_;
+    std::string snapshot_;
+    Mode mode_;
+};
+
+}  // namespace sarnox
