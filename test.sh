@@ -92,7 +92,17 @@ if hasTests "$asanDir" -L jack; then
   stopServices
 fi
 if hasTests "$asanDir" -L gui; then
-  startXvfb "$asanDir" && runSuite "$asanDir" "GUI tests under Xvfb" -L gui || status=1
+  # Tests that move the real pointer (their names say "RealMouse") run after the others,
+  # one at a time: another suite's window over theirs would take the gesture.
+  if startXvfb "$asanDir"; then
+    runSuite "$asanDir" "GUI tests under Xvfb" -L gui -E RealMouse || status=1
+    if hasTests "$asanDir" -L gui -R RealMouse; then
+      echo "=== GUI tests that move the real pointer"
+      (cd "$asanDir" && ctest --output-on-failure --timeout 300 -j 1 -L gui -R RealMouse) || status=1
+    fi
+  else
+    status=1
+  fi
   stopServices
 fi
 

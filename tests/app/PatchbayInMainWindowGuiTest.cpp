@@ -179,23 +179,27 @@ TEST_F(PatchbayInMainWindowTest, ARealMouseDragLinksAnOutputToAnInput) {
     ProbeGizmol& a = module(sampleCounts(0, 1), "a", -150, 80);
     ProbeGizmol& b = module(sampleCounts(1, 0), "b", 100, -80);
     patchbay_->rebuildScene();
-    window_->Raise();
-    pumpEvents(200);
-    const wxPoint from = onScreen(scene().findConnector(a.getId(), Connector::Output, 0));
-    const wxPoint to = onScreen(scene().findConnector(b.getId(), Connector::Input, 0));
-
-    wxUIActionSimulator sim;
-    sim.MouseMove(from);
-    pumpEvents(100);
-    sim.MouseDown();
-    pumpEvents(100);
-    sim.MouseMove((from + to) / 2);
-    pumpEvents(100);
-    sim.MouseMove(to);
-    pumpEvents(100);
-    sim.MouseUp();
-    pumpEvents(200);
+    // The display is shared with other suites' windows: a drag that a window coming between
+    // took away is made again.
+    for (int attempt = 0; attempt < 5 && !root().hasLink(LinkDescription(a.getId(), 0, b.getId(), 0)); ++attempt) {
+        window_->Raise();
+        pumpEvents(200 + 300 * attempt);
+        const wxPoint from = onScreen(scene().findConnector(a.getId(), Connector::Output, 0));
+        const wxPoint to = onScreen(scene().findConnector(b.getId(), Connector::Input, 0));
+        wxUIActionSimulator sim;
+        sim.MouseMove(from);
+        pumpEvents(100);
+        sim.MouseDown();
+        pumpEvents(100);
+        sim.MouseMove((from + to) / 2);
+        pumpEvents(100);
+        sim.MouseMove(to);
+        pumpEvents(100);
+        sim.MouseUp();
+        pumpEvents(200);
+    }
     EXPECT_TRUE(root().hasLink(LinkDescription(a.getId(), 0, b.getId(), 0)));
+    EXPECT_EQ(root().getLinks().size(), 1u);
     EXPECT_EQ(title().back(), '*');
 }
 
