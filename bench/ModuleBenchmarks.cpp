@@ -63,10 +63,10 @@
 #include "modules/TriggerClockKernel.h"
 #include "modules/UnaryOperatorKernel.h"
 #include "modules/UnitConverterKernel.h"
-#include "modules/spectral/OscillatorBankKernel.h"
-#include "modules/spectral/OverlapAddRing.h"
-#include "modules/spectral/PhaseVocoderAnalysisKernel.h"
-#include "modules/spectral/PhaseVocoderSynthesisKernel.h"
+#include "modules/fft/OscillatorBankKernel.h"
+#include "modules/fft/OverlapAddRing.h"
+#include "modules/fft/PhaseVocoderAnalysisKernel.h"
+#include "modules/fft/PhaseVocoderSynthesisKernel.h"
 #include "platform/Formula.h"
 
 namespace {

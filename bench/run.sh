@@ -18,7 +18,7 @@ releaseDir="$top/build/release"
 cmake -S "$top" -B "$releaseDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$releaseDir" -j "$jobs" --target gizmol_offline_bench gizmol_module_benchmarks spectral_transform_bench grain_bench
+cmake --build "$releaseDir" -j "$jobs" --target gizmol_offline_bench gizmol_module_benchmarks fft_bin_kernel_bench grain_bench
 
 bench="$releaseDir/bench/gizmol_offline_bench"
 layouts="$releaseDir/bench/layouts"
@@ -42,5 +42,5 @@ layout="$layouts/reference-2500.gizmol"
 echo
 
 "$releaseDir/bench/gizmol_module_benchmarks" --benchmark_min_time=0.2 2>>"$log" || failed "The micro-benchmarks"
-"$releaseDir/bench/spectral_transform_bench" --benchmark_min_time=0.2 2>>"$log" || failed "The spectral micro-benchmarks"
+"$releaseDir/bench/fft_bin_kernel_bench" --benchmark_min_time=0.2 2>>"$log" || failed "The spectral micro-benchmarks"
 "$releaseDir/bench/grain_bench" --benchmark_min_time=0.2 2>>"$log" || failed "The grain micro-benchmarks"

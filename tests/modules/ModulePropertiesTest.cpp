@@ -76,28 +76,28 @@
 #include "modules/UnaryOperator.h"
 #include "modules/UnitConverter.h"
 #include "modules/Variable.h"
-#include "modules/spectral/FFT.h"
-#include "modules/spectral/FrequencyBinaryOperator.h"
-#include "modules/spectral/FrequencyBreeder.h"
-#include "modules/spectral/FrequencyBuffer.h"
-#include "modules/spectral/FrequencyGate.h"
-#include "modules/spectral/FrequencyInversion.h"
-#include "modules/spectral/FrequencyScaler.h"
-#include "modules/spectral/FrequencyShifter.h"
-#include "modules/spectral/FrequencyStretcher.h"
-#include "modules/spectral/MagBinaryOperator.h"
-#include "modules/spectral/MagnitudeBreeder.h"
-#include "modules/spectral/MagnitudeBuffer.h"
-#include "modules/spectral/MagnitudeGate.h"
-#include "modules/spectral/MagnitudeScaler.h"
-#include "modules/spectral/MagnitudeShifter.h"
-#include "modules/spectral/MagnitudeStretcher.h"
-#include "modules/spectral/SpectralCrossFader.h"
-#include "modules/spectral/SpectralFreeze.h"
-#include "modules/spectral/SpectralResynthesizer.h"
-#include "modules/spectral/SpectralSemitonizer.h"
-#include "modules/spectral/SpectralToMidi.h"
-#include "modules/spectral/iFFT.h"
+#include "modules/fft/FFT.h"
+#include "modules/fft/FrequencyBinaryOperator.h"
+#include "modules/fft/FrequencyBreeder.h"
+#include "modules/fft/FrequencyBuffer.h"
+#include "modules/fft/FrequencyGate.h"
+#include "modules/fft/FrequencyInversion.h"
+#include "modules/fft/FrequencyScaler.h"
+#include "modules/fft/FrequencyShifter.h"
+#include "modules/fft/FrequencyStretcher.h"
+#include "modules/fft/MagBinaryOperator.h"
+#include "modules/fft/MagnitudeBreeder.h"
+#include "modules/fft/MagnitudeBuffer.h"
+#include "modules/fft/MagnitudeGate.h"
+#include "modules/fft/MagnitudeScaler.h"
+#include "modules/fft/MagnitudeShifter.h"
+#include "modules/fft/MagnitudeStretcher.h"
+#include "modules/fft/FftCrossFader.h"
+#include "modules/fft/FftFreeze.h"
+#include "modules/fft/FftResynthesizer.h"
+#include "modules/fft/FftSemitonizer.h"
+#include "modules/fft/FftToMidi.h"
+#include "modules/fft/iFFT.h"
 #include "platform/Random.h"
 #include "support/RealtimeCheck.h"
 #include "support/TestMixerControls.h"
@@ -230,7 +230,7 @@ std::vector<ModuleKind> kinds() {
         {"UnitConverterToNote", makerWith<UnitConverter>(7.0f), false},
         {"UnitConverterToDecibels", makerWith<UnitConverter>(5.0f), false},
         // FFT analysis and synthesis, resynthesizer, spectral to MIDI. No hop comes here, so they
-        // only idle (zero frames, the ring); tests/modules/spectral/SpectralPropertiesTest.cpp
+        // only idle (zero frames, the ring); tests/modules/fft/FftPropertiesTest.cpp
         // runs them with the hop clock.
         {"FFT", maker<FFT>(), true, true},
         {"iFFT", maker<iFFT>(), true, true},
@@ -282,7 +282,7 @@ std::vector<ModuleKind> kinds() {
          },
          false},
         // Per-bin spectral transforms (their spectral inputs read zero frames here; with an FFT in
-        // front in tests/modules/spectral/SpectralPropertiesTest.cpp)
+        // front in tests/modules/fft/FftPropertiesTest.cpp)
         {"SpectralFreeze", maker<SpectralFreeze>(), true, true},
         {"SpectralCrossFader", makerWith<SpectralCrossFader>(0.3f), false, true},
         {"SpectralSemitonizer", maker<SpectralSemitonizer>(), false, true},
