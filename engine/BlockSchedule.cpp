@@ -82,7 +82,33 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
         if (i < runs.size()) schedule->steps_.push_back(runs[i]);
     }
     if (begins.empty()) schedule->orderByLevel();
+    if (begins.empty()) schedule->resolveRootRows(root);
     return schedule;
+}
+
+void BlockSchedule::resolveRootRows(const Gizmol& root) {
+    std::unordered_map<const Gizmol*, bool> scheduled;
+    scheduled.reserve(steps_.size());
+    for (const Step& step : steps_) scheduled[step.module] = true;
+    const std::vector<ChannelInfo>& inputs = root.getInputChannels();
+    rootRows_.assign(inputs.size(), {});
+    rootRowsKnown_.assign(inputs.size(), false);
+    for (std::size_t c = 0; c < inputs.size(); ++c) rootRowsKnown_[c] = inputs[c].type == ChannelType::Samples;
+    for (const InputLink& link : root.getInputLinks()) {
+        const std::uint16_t c = link.listenerChannelId;
+        if (!link.producer || c >= inputs.size() || !rootRowsKnown_[c]) continue;
+        // An inactive producer answers nothing: the pull adds nothing for it.
+        if (!link.producer->isActive()) continue;
+        const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
+        if (!scheduled.count(link.producer) || link.producerChannelId >= outputs.size()) {
+            rootRowsKnown_[c] = false;
+            continue;
+        }
+        const ChannelInfo& output = outputs[link.producerChannelId];
+        // What is not a sample output hands out no row: the pull adds nothing for it either.
+        if (output.type != ChannelType::Samples) continue;
+        rootRows_[c].push_back(link.producer->getSampleOutputs()[output.index]);
+    }
 }
 
 void BlockSchedule::orderByLevel() {

@@ -78,8 +78,20 @@ public:
     /// The graph version the schedule was compiled for. Any thread; lock-free.
     std::uint64_t graphVersion() const { return graphVersion_; }
 
+    /// The rows the root's links of one sample input read, in link order: the
+    /// output rows of producers the walk runs. Null when that input cannot be
+    /// read this way (not a sample input, or a producer the walk does not run).
+    /// Any thread; lock-free.
+    const std::vector<const float*>* rootRows(std::uint16_t channelId) const {
+        if (channelId >= rootRows_.size() || !rootRowsKnown_[channelId]) return nullptr;
+        return &rootRows_[channelId];
+    }
+
     /// The block time last walked (-1 before the first). Processing thread only; does not allocate.
     std::int64_t walkedTime = -1;
+    /// Whether every run step of the walk at walkedTime left its module done for
+    /// that block, so that its rows hold that block. Processing thread only.
+    bool walkedWhole = false;
 
 private:
     // Fills walk_ from steps_ when modules may move (see walk()).
@@ -90,7 +102,12 @@ private:
     template <typename Levels>
     void resolveInputs(Step& step, const Levels& levels);
 
+    // Fills rootRows_ from the root's links, producers of the walk only.
+    void resolveRootRows(const Gizmol& root);
+
     std::vector<Step> walk_;  // empty: walk steps_
+    std::vector<std::vector<const float*>> rootRows_;  // by the root's input channel id
+    std::vector<bool> rootRowsKnown_;
     std::vector<ResolvedInput> resolved_;
     std::uint64_t graphVersion_ = 0;
 };

@@ -720,17 +720,24 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     if (schedule->walkedTime == timeSamples) return;
     schedule->walkedTime = timeSamples;
     const std::vector<BlockSchedule::Step>& walk = schedule->walk();
+    bool whole = true;
     for (std::size_t i = 0; i < walk.size();) {
         const BlockSchedule::Step& step = walk[i];
         if (step.sideBySide > 1) {
             runSideBySide(*schedule, &step, step.sideBySide, timeSamples);
+            for (std::size_t k = i; k < i + step.sideBySide; ++k) whole = whole && walk[k].module->lastTime_ == timeSamples;
             i += step.sideBySide;
             continue;
         }
-        if (step.begin) step.module->beginScheduledPull(timeSamples);
-        else step.module->runScheduledPull(timeSamples, *schedule, step);
+        if (step.begin) {
+            step.module->beginScheduledPull(timeSamples);
+        } else {
+            step.module->runScheduledPull(timeSamples, *schedule, step);
+            whole = whole && step.module->lastTime_ == timeSamples;
+        }
         ++i;
     }
+    schedule->walkedWhole = whole;
 }
 
 void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
@@ -983,6 +990,21 @@ int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* 
         else if (waiting > 1) addBlocks(buffer, pending, waiting, s.blockSize);
         waiting = 0;
     };
+    // Every producer done by this block's walk: their rows, without asking each of them.
+    const BlockSchedule* schedule = schedule_.get();
+    const std::vector<const float*>* rows =
+        schedule && schedule->graphVersion() == graphVersion() && schedule->walkedTime == timeSamples && schedule->walkedWhole
+            ? schedule->rootRows(channelId)
+            : nullptr;
+    if (rows) {
+        if (!buffer) return s.blockSize;
+        for (const float* row : *rows) {
+            pending[waiting++] = row;
+            if (waiting == 4) addPending();
+        }
+        addPending();
+        return s.blockSize;
+    }
     for (const InputLink& link : inputLinks_) {
         if (!link.producer || link.listenerChannelId != channelId) continue;
         float* samples = nullptr;

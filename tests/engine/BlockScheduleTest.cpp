@@ -351,5 +351,63 @@ TEST(BlockScheduleTest, GroupsNestedTenDeepRunFromTheirConnectorsSchedules) {
     for (const ProbeGizmol* probe : probes) EXPECT_EQ(probe->processCount(), 4);
 }
 
+/// A producer whose activity can change without the graph being told (as some devices' does).
+class QuietlySwitchedProbe : public ProbeGizmol {
+public:
+    using ProbeGizmol::ProbeGizmol;
+    bool isActive() const override { return on; }
+    bool on = true;
+};
+
+TEST(BlockScheduleTest, ASinkAddsItsProducersRowsFromTheWalkInLinkOrder) {
+    // Two sink inputs fed by nine and two producers, one producer inactive, and one
+    // that goes quiet behind the schedule's back: each block is compared with the
+    // recursive pull (the schedule made stale) bit for bit.
+    const auto build = [](TestGraph& graph, std::vector<ProbeGizmol*>& producers, QuietlySwitchedProbe*& quiet,
+                          ProbeGizmol*& sink) {
+        sink = &graph.add<ProbeGizmol>(sampleCounts(2, 0));
+        for (int i = 0; i < 11; ++i) {
+            ProbeGizmol& producer = graph.add<ProbeGizmol>(sampleCounts(0, 2), 0.1f * static_cast<float>(i + 1));
+            producer.setRamp(0.37f / static_cast<float>(i + 1));
+            graph.link(producer, static_cast<std::uint16_t>(i % 2), *sink, i < 9 ? 0 : 1);
+            producers.push_back(&producer);
+        }
+        producers[4]->setActive(false);
+        quiet = &graph.add<QuietlySwitchedProbe>(sampleCounts(0, 1), 1000.0f);
+        graph.link(*quiet, 0, *sink, 0);
+    };
+    const auto play = [](ProbeGizmol& sink, QuietlySwitchedProbe& quiet, int blockSize, bool scheduled) {
+        std::vector<float> heard;
+        for (int k = 0; k < 6; ++k) {
+            if (k == 3) quiet.on = false;
+            if (scheduled) Gizmol::refreshBlockSchedules();
+            else Gizmol::noteGraphChanged();
+            EXPECT_EQ(sink.hasCurrentBlockSchedule(), scheduled);
+            std::vector<float> left(static_cast<std::size_t>(blockSize), 0.0f), right = left;
+            BlockLockGuard block;
+            const std::int64_t time = static_cast<std::int64_t>(k) * blockSize;
+            sink.pullInput(0, time, left.data());
+            sink.pullInput(1, time, right.data());
+            heard.insert(heard.end(), left.begin(), left.end());
+            heard.insert(heard.end(), right.begin(), right.end());
+        }
+        return heard;
+    };
+    TestGraph walked, pulled;
+    std::vector<ProbeGizmol*> walkedProducers, pulledProducers;
+    QuietlySwitchedProbe *walkedQuiet = nullptr, *pulledQuiet = nullptr;
+    ProbeGizmol *walkedSink = nullptr, *pulledSink = nullptr;
+    build(walked, walkedProducers, walkedQuiet, walkedSink);
+    build(pulled, pulledProducers, pulledQuiet, pulledSink);
+    const std::vector<float> fromWalk = play(*walkedSink, *walkedQuiet, walked.blockSize(), true);
+    const std::vector<float> fromPull = play(*pulledSink, *pulledQuiet, pulled.blockSize(), false);
+    ASSERT_EQ(fromWalk.size(), fromPull.size());
+    for (std::size_t i = 0; i < fromWalk.size(); ++i) ASSERT_EQ(fromWalk[i], fromPull[i]) << "sample " << i;
+    // The quiet producer was heard while on, and not after.
+    EXPECT_GT(fromWalk[0], 999.0f);
+    EXPECT_LT(fromWalk[static_cast<std::size_t>(3 * 2 * walked.blockSize())], 999.0f);
+    EXPECT_EQ(walkedProducers[4]->processCount(), 0);
+}
+
 }  // namespace
 }  // namespace sarnox
