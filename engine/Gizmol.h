@@ -624,28 +624,31 @@ private:
     void notifyEditor(bool changed, int id);
     void dropProcessingModeParameter();
 
+    // What every block reads and writes comes first, together, so that a block touches
+    // few cache lines of the module; what only the GUI thread uses follows.
+    std::atomic<bool> pulling_{false};
+    std::atomic<bool> active_{true};
+    std::atomic<ProcessingMode> processingMode_{ProcessingMode::Process};
+    std::int64_t lastTime_ = -1;
+    std::int64_t currentTime_ = -1;
+    std::int64_t scheduledBeginTime_ = -1;  // the block a begin step marked the module pulling for
+    std::unique_ptr<BlockSchedule> schedule_;
+    PassCounts passCounts_;
+    std::vector<InputLink> inputLinks_;
+    ChannelStore store_;
+
     std::vector<Geometry> geometries_;
     Geometry guiRect_{-1.0f, -1.0f, -1.0f, -1.0f};
     std::string id_;
     std::string typeId_;
-    std::vector<InputLink> inputLinks_;
-    std::atomic<bool> pulling_{false};
-    ChannelStore store_;
-    PassCounts passCounts_;
-    std::int64_t lastTime_ = -1;
-    std::int64_t currentTime_ = -1;
-    std::atomic<bool> active_{true};
     std::unique_ptr<GizmolGUI> editor_;
     bool editorTakesIdle_ = false;  // the editor was registered with the GuiIdleGenerator here
-    std::atomic<ProcessingMode> processingMode_{ProcessingMode::Process};
     bool modified_ = false;
     std::map<std::string, std::string> customData_;
     std::map<std::uint16_t, std::int32_t> outputLinkCounts_;
     std::map<std::uint16_t, std::int32_t> inputLinkCounts_;
     GizmolGroup* parent_ = nullptr;
-    std::unique_ptr<BlockSchedule> schedule_;
     std::atomic<bool> scheduleWanted_{false};  // the pull found no current schedule
-    std::int64_t scheduledBeginTime_ = -1;     // the block a begin step marked the module pulling for
 };
 
 /// The registry of live modules by unique id.
