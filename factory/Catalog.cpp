@@ -29,7 +29,7 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
-Version readVersion(const xercesc::DOMElement& element, const char* attribute, const std::string& name,
+Version readVersion(const XmlElement& element, const char* attribute, const std::string& name,
                     const std::string& systemId) {
     const std::string text = attributeOr(element, attribute);
     const auto version = parseVersion(text, maxVersionPart);
@@ -102,7 +102,7 @@ std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::stri
                                        const std::string& dtdFolder) {
     const XmlDocument document = parseXmlText(bytes, systemId, XmlParseOptions::catalog(dtdFolder));
     std::vector<CatalogEntry> entries;
-    for (const xercesc::DOMElement* element : childElements(*document.root(), "CatalogEntry")) {
+    for (const XmlElement* element : childElements(*document.root(), "CatalogEntry")) {
         const std::string name = attributeOr(*element, "name");
         const Version version = readVersion(*element, "version", name, systemId);
         const Version application = readVersion(*element, "gizmolVersion", name, systemId);

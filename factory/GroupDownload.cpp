@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <xercesc/dom/DOMNodeList.hpp>
-
 #include "factory/GroupFactory.h"
 #include "factory/GroupFolder.h"
+#include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
-#include "factory/XmlText.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/Translation.h"
 
@@ -37,9 +35,7 @@ std::string downloadGroupFile(const std::string& url, const std::string& groupsF
     // The body must be a group file before it may replace one.
     try {
         const XmlDocument document = parseXmlText(bytes, url, XmlParseOptions::layoutFile(dtdFolder));
-        const XmlChars tag = toXmlChars("GizmolGroup");
-        const xercesc::DOMNodeList* groups = document.document()->getElementsByTagName(tag.c_str());
-        if (!groups || groups->getLength() == 0) throw GroupDownloadError(tr("The document holds no group"));
+        if (!findElement(*document.root(), "GizmolGroup")) throw GroupDownloadError(tr("The document holds no group"));
     } catch (const XmlParseError& error) {
         throw GroupDownloadError(tr("The document is not a group file") + "\n" + error.what());
     }

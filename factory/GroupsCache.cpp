@@ -3,12 +3,9 @@
 
 #include <limits>
 
-#include <xercesc/dom/DOMNodeList.hpp>
-
 #include "factory/GroupFolder.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
-#include "factory/XmlText.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -38,10 +35,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::optional<CatalogEntry> readGroupFileEntry(const std::string& path, const std::string& dtdFolder) {
     const XmlDocument document = parseXmlFile(path, XmlParseOptions::layoutFile(dtdFolder));
-    const XmlChars tag = toXmlChars("GizmolGroup");
-    const xercesc::DOMNodeList* groups = document.document()->getElementsByTagName(tag.c_str());
-    if (!groups || groups->getLength() == 0) return std::nullopt;
-    const auto* group = static_cast<const xercesc::DOMElement*>(groups->item(0));
+    const XmlElement* group = findElement(*document.root(), "GizmolGroup");
+    if (!group) return std::nullopt;
 
     const std::string fileName = groupFileBaseName(path);
     std::string type = attributeOr(*group, "type");

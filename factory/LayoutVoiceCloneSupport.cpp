@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <xercesc/dom/DOMElement.hpp>
-
 #include "engine/Gizmol.h"
 #include "engine/GizmolGroup.h"
 #include "engine/PolyphonicGizmol.h"
@@ -33,9 +31,9 @@ public:
         // and its parameter links find its own modules.
         XMLSerializer serializer(0, false);
         std::unique_ptr<GizmolGroup> clone;
-        std::vector<const xercesc::DOMElement*> parameterLinks;
+        std::vector<const XmlElement*> parameterLinks;
         try {
-            for (const xercesc::DOMElement* child : childElements(*document_.root())) {
+            for (const XmlElement* child : childElements(*document_.root())) {
                 const std::string name = elementName(*child);
                 if (name == "GizmolGroup" && !clone) {
                     clone = serializer.buildGroup(*child, nullptr);
@@ -44,7 +42,7 @@ public:
                 }
             }
             if (clone) {
-                for (const xercesc::DOMElement* element : parameterLinks) serializer.buildParameterLink(*element);
+                for (const XmlElement* element : parameterLinks) serializer.buildParameterLink(*element);
             }
         } catch (const std::exception& failure) {
             error = failure.what();

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOMElement.hpp>
-
 #include "engine/LinkDescription.h"
 #include "factory/SelectedObject.h"
+#include "factory/XmlElement.h"
 #include "factory/XmlTextWriter.h"
 
 namespace sarnox {
@@ -162,42 +161,42 @@ public:
 
     /// A layout of a `BoardLayout` element, or null (reported) when it holds no group.
     /// GUI thread; takes no lock.
-    std::unique_ptr<BoardLayout> buildBoardLayout(const xercesc::DOMElement& element);
+    std::unique_ptr<BoardLayout> buildBoardLayout(const XmlElement& element);
     /// A new group of a `GizmolGroup` element; null when the element is
     /// skipped (no id, or an id read before). GUI thread; takes no lock.
-    std::unique_ptr<GizmolGroup> buildGroup(const xercesc::DOMElement& element, GizmolGroup* containingGroup);
+    std::unique_ptr<GizmolGroup> buildGroup(const XmlElement& element, GizmolGroup* containingGroup);
     /// A new module of a `Gizmol` element, complete (init and addedToLayout
     /// done), or null when it is skipped. GUI thread; takes no lock.
-    std::unique_ptr<Gizmol> buildGizmol(const xercesc::DOMElement& element);
+    std::unique_ptr<Gizmol> buildGizmol(const XmlElement& element);
     /// A new polyphony adapter of a `PolyphonyAdapter` element (or its voice 0
     /// when no adapter can be made), named, with its final id; null when
     /// skipped. GUI thread; takes no lock.
-    std::unique_ptr<Gizmol> buildPolyphonyAdapter(const xercesc::DOMElement& element);
+    std::unique_ptr<Gizmol> buildPolyphonyAdapter(const XmlElement& element);
     /// The link of a `Link` element with its ends renamed; empty (with a
     /// diagnostic) when an attribute is missing or out of range. GUI thread; takes no lock.
-    std::optional<LinkDescription> buildLink(const xercesc::DOMElement& element);
+    std::optional<LinkDescription> buildLink(const XmlElement& element);
     /// The note of an `Annotation` element; null when an attribute is missing.
     /// GUI thread; takes no lock.
-    std::unique_ptr<Annotation> buildAnnotation(const xercesc::DOMElement& element);
+    std::unique_ptr<Annotation> buildAnnotation(const XmlElement& element);
     /// Makes the parameter link of a `ParameterLink` element. GUI thread; takes the engine lock.
-    void buildParameterLink(const xercesc::DOMElement& element);
+    void buildParameterLink(const XmlElement& element);
     /// Makes the tempo-source link of a `SyncLink` element. GUI thread; takes the engine lock.
-    void buildSyncLink(const xercesc::DOMElement& element);
+    void buildSyncLink(const XmlElement& element);
     /// Pools the files of a `MediaPool` element. GUI thread; takes no lock.
-    void buildMediaPool(const xercesc::DOMElement& element);
+    void buildMediaPool(const XmlElement& element);
     /// Applies the `Geometry`, `Parameter` and `CustomData` children. GUI thread; takes no lock.
     /// Answers the ids of the real parameters given a value, for keepValuesInRange.
-    std::vector<int> buildModuleChildren(Gizmol& module, const xercesc::DOMElement& element);
+    std::vector<int> buildModuleChildren(Gizmol& module, const XmlElement& element);
     /// Moves the real parameters with those ids into their range (after init,
     /// which may widen a range), each with a diagnostic line.
     static void keepValuesInRange(Gizmol& module, const std::vector<int>& ids);
     /// Applies a `Gui` element: editor rectangle, and the editor opened when
     /// it was shown. GUI thread; takes the engine lock.
-    void buildGui(Gizmol& module, const xercesc::DOMElement& element);
+    void buildGui(Gizmol& module, const XmlElement& element);
     /// Gives the group the channel counts of its `Channel` children. GUI thread; takes the engine lock.
-    void buildChannels(GizmolGroup& group, const xercesc::DOMElement& element);
+    void buildChannels(GizmolGroup& group, const XmlElement& element);
     /// Gives an unknown module the counts of a `ChannelConfig` element. GUI thread; takes the engine lock.
-    void applyChannelConfig(UnknownGizmol& module, const xercesc::DOMElement& element);
+    void applyChannelConfig(UnknownGizmol& module, const XmlElement& element);
 
 private:
     /// Where a reference by id may lead.
@@ -209,8 +208,8 @@ private:
     void writeLayoutBody(XmlTextWriter& out, BoardLayout& layout);
     void writePolyphonyAdapter(XmlTextWriter& out, Gizmol& adapter, int depth);
     void writeSyncLinksOf(XmlTextWriter& out, const std::vector<Gizmol*>& modules, int depth);
-    void buildGroupMembers(GizmolGroup& group, const xercesc::DOMElement& element);
-    void addVirtualParameter(GizmolGroup& group, const xercesc::DOMElement& element);
+    void buildGroupMembers(GizmolGroup& group, const XmlElement& element);
+    void addVirtualParameter(GizmolGroup& group, const XmlElement& element);
     std::unique_ptr<Gizmol> makeModule(const std::string& type, const std::string& id);
     bool claimId(const std::string& elementName, const std::string& id);
     std::string takeId(Gizmol& module, const std::string& id, std::string& copyName);

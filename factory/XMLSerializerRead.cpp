@@ -41,7 +41,6 @@
 
 namespace sarnox {
 
-using xercesc::DOMElement;
 
 namespace {
 
@@ -53,7 +52,7 @@ void diagnostic(const std::string& text) { logLine("Layout reader: " + text); }
 
 /// True when the element carries every named attribute with a value that is
 /// not empty; otherwise a diagnostic line says which is missing.
-bool requireAttributes(const DOMElement& element, std::initializer_list<const char*> names) {
+bool requireAttributes(const XmlElement& element, std::initializer_list<const char*> names) {
     for (const char* name : names) {
         const std::optional<std::string> value = attributeValue(element, name);
         if (!value || value->empty()) {
@@ -65,20 +64,20 @@ bool requireAttributes(const DOMElement& element, std::initializer_list<const ch
 }
 
 /// A float attribute that is a finite number a float can hold.
-std::optional<float> finiteFloat(const DOMElement& element, const char* name) {
+std::optional<float> finiteFloat(const XmlElement& element, const char* name) {
     const std::optional<double> value = attributeDouble(element, name);
     if (!value || !std::isfinite(*value) || std::fabs(*value) > FLT_MAX) return std::nullopt;
     return static_cast<float>(*value);
 }
 
-std::optional<int> intAttribute(const DOMElement& element, const char* name) {
+std::optional<int> intAttribute(const XmlElement& element, const char* name) {
     const std::optional<long long> value = attributeInteger(element, name, INT_MIN, INT_MAX);
     if (!value) return std::nullopt;
     return static_cast<int>(*value);
 }
 
 /// The four floats of a `Geometry` element; empty (with a diagnostic) when one is missing or no number.
-std::optional<Geometry> readGeometry(const DOMElement& element) {
+std::optional<Geometry> readGeometry(const XmlElement& element) {
     if (!requireAttributes(element, {"x", "y", "w", "h"})) return std::nullopt;
     const std::optional<float> x = finiteFloat(element, "x");
     const std::optional<float> y = finiteFloat(element, "y");
@@ -138,7 +137,7 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& file
     std::string failure;
     try {
         const XmlDocument document = parseXmlFile(path, XmlParseOptions::layoutFile());
-        const DOMElement& root = *document.root();
+        const XmlElement& root = *document.root();
         const std::string rootName = elementName(root);
         if (rootName != "BoardLayout") {
             failure = tr("The file holds no layout: its root element is <") + rootName + tr(">, not <BoardLayout>.");
@@ -241,9 +240,9 @@ Gizmol* XMLSerializer::findReferenced(const std::string& id, Reach reach) const 
 // ---------------------------------------------------------------------------
 // Builders
 
-std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const DOMElement& element) {
+std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const XmlElement& element) {
     std::unique_ptr<BoardLayout> layout;
-    for (const DOMElement* child : childElements(element)) {
+    for (const XmlElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "GizmolGroup") {
             std::unique_ptr<GizmolGroup> root = buildGroup(*child, nullptr);
@@ -264,7 +263,7 @@ std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const DOMElement& e
     return layout;
 }
 
-std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element, GizmolGroup* containingGroup) {
+std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const XmlElement& element, GizmolGroup* containingGroup) {
     const LayoutReadScope scope;
     const LayoutReadScope::GroupLevel level;
     if (!level.entered()) {
@@ -305,8 +304,8 @@ std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const DOMElement& element
     return group;
 }
 
-void XMLSerializer::buildGroupMembers(GizmolGroup& group, const DOMElement& element) {
-    for (const DOMElement* child : childElements(element)) {
+void XMLSerializer::buildGroupMembers(GizmolGroup& group, const XmlElement& element) {
+    for (const XmlElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "PolyphonyAdapter") {
             if (std::unique_ptr<Gizmol> adapter = buildPolyphonyAdapter(*child)) group.addChild(std::move(adapter));
@@ -332,7 +331,7 @@ void XMLSerializer::buildGroupMembers(GizmolGroup& group, const DOMElement& elem
     }
 }
 
-void XMLSerializer::addVirtualParameter(GizmolGroup& group, const DOMElement& element) {
+void XMLSerializer::addVirtualParameter(GizmolGroup& group, const XmlElement& element) {
     if (!requireAttributes(element, {"id", "source", "param"})) return;
     const std::optional<int> id = intAttribute(element, "id");
     const std::optional<int> param = intAttribute(element, "param");
@@ -383,7 +382,7 @@ std::unique_ptr<Gizmol> XMLSerializer::makeModule(const std::string& type, const
     }
 }
 
-std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
+std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const XmlElement& element) {
     if (!requireAttributes(element, {"id", "type"})) return nullptr;
     const std::string type = attributeOr(element, "type");
     const std::string id = attributeOr(element, "id");
@@ -416,7 +415,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     const std::vector<int> realIds = buildModuleChildren(*module, element);
     if (!module->init()) logLine("ERROR!! init return false!");
     keepValuesInRange(*module, realIds);
-    for (const DOMElement* child : childElements(element)) {
+    for (const XmlElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "Gui") {
             buildGui(*module, *child);
@@ -429,7 +428,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildGizmol(const DOMElement& element) {
     return module;
 }
 
-std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& element) {
+std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const XmlElement& element) {
     if (!requireAttributes(element, {"polyphony"})) return nullptr;
     const std::optional<long long> requested = attributeInteger(element, "polyphony", LLONG_MIN, LLONG_MAX);
     if (!requested) {
@@ -450,7 +449,7 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     LayoutReadScope::countModule();
 
     std::unique_ptr<Gizmol> voice;
-    for (const DOMElement* child : childElements(element)) {
+    for (const XmlElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         std::unique_ptr<Gizmol> made;
         if (name == "Gizmol") {
@@ -520,9 +519,9 @@ std::unique_ptr<Gizmol> XMLSerializer::buildPolyphonyAdapter(const DOMElement& e
     return adapter;
 }
 
-std::vector<int> XMLSerializer::buildModuleChildren(Gizmol& module, const DOMElement& element) {
+std::vector<int> XMLSerializer::buildModuleChildren(Gizmol& module, const XmlElement& element) {
     std::vector<int> realIds;
-    for (const DOMElement* child : childElements(element)) {
+    for (const XmlElement* child : childElements(element)) {
         const std::string name = elementName(*child);
         if (name == "CustomData") {
             if (!requireAttributes(*child, {"name"})) continue;
@@ -583,10 +582,10 @@ void XMLSerializer::keepValuesInRange(Gizmol& module, const std::vector<int>& id
     }
 }
 
-void XMLSerializer::buildGui(Gizmol& module, const DOMElement& element) {
+void XMLSerializer::buildGui(Gizmol& module, const XmlElement& element) {
     if (!requireAttributes(element, {"state", "hidden", "generic"})) return;
     const bool shown = attributeOr(element, "hidden") == "false";
-    for (const DOMElement* child : childElements(element, "Geometry")) {
+    for (const XmlElement* child : childElements(element, "Geometry")) {
         const std::optional<Geometry> rect = readGeometry(*child);
         if (!rect) continue;
         module.setGuiRect(*rect);
@@ -594,11 +593,11 @@ void XMLSerializer::buildGui(Gizmol& module, const DOMElement& element) {
     }
 }
 
-void XMLSerializer::buildChannels(GizmolGroup& group, const DOMElement& element) {
+void XMLSerializer::buildChannels(GizmolGroup& group, const XmlElement& element) {
     // Slots in the order of setChannelCounts: sample, MIDI, frequency, magnitude; input before output.
     std::uint32_t counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     bool capped = false;
-    for (const DOMElement* child : childElements(element, "Channel")) {
+    for (const XmlElement* child : childElements(element, "Channel")) {
         if (!requireAttributes(*child, {"index", "name", "direction", "type"})) continue;
         if (!attributeInteger(*child, "index", 0, 65535)) {
             diagnostic("a <Channel> whose index is not a number from 0 to 65535 is skipped");
@@ -636,7 +635,7 @@ void XMLSerializer::buildChannels(GizmolGroup& group, const DOMElement& element)
     }
 }
 
-void XMLSerializer::applyChannelConfig(UnknownGizmol& module, const DOMElement& element) {
+void XMLSerializer::applyChannelConfig(UnknownGizmol& module, const XmlElement& element) {
     static const char* const names[8] = {"numSampleIn", "numSampleOut", "numMidiIn", "numMidiOut",
                                          "numFreqIn",   "numFreqOut",   "numMagIn",  "numMagOut"};
     if (!requireAttributes(element, {names[0], names[1], names[2], names[3], names[4], names[5], names[6], names[7]})) {
@@ -663,7 +662,7 @@ void XMLSerializer::applyChannelConfig(UnknownGizmol& module, const DOMElement& 
     }
 }
 
-std::optional<LinkDescription> XMLSerializer::buildLink(const DOMElement& element) {
+std::optional<LinkDescription> XMLSerializer::buildLink(const XmlElement& element) {
     if (!requireAttributes(element, {"producerId", "producerChannel", "listenerId", "listenerChannel"})) {
         return std::nullopt;
     }
@@ -679,14 +678,14 @@ std::optional<LinkDescription> XMLSerializer::buildLink(const DOMElement& elemen
                            mapId(attributeOr(element, "listenerId")), static_cast<std::uint16_t>(*listenerChannel));
 }
 
-std::unique_ptr<Annotation> XMLSerializer::buildAnnotation(const DOMElement& element) {
+std::unique_ptr<Annotation> XMLSerializer::buildAnnotation(const XmlElement& element) {
     if (!requireAttributes(element, {"author", "date", "gizmolVersion"})) return nullptr;
     return std::make_unique<Annotation>(attributeOr(element, "author"), attributeOr(element, "date"),
                                         elementText(element), attributeOr(element, "gizmolVersion"));
 }
 
-void XMLSerializer::buildMediaPool(const DOMElement& element) {
-    for (const DOMElement* entry : childElements(element, "MediaEntry")) {
+void XMLSerializer::buildMediaPool(const XmlElement& element) {
+    for (const XmlElement* entry : childElements(element, "MediaEntry")) {
         if (!requireAttributes(*entry, {"filename"})) continue;
         const std::string fileName = attributeOr(*entry, "filename");
         const MediaLoadResult result = MediaPool::instance().load(resolveReadPath(fileName));
@@ -696,7 +695,7 @@ void XMLSerializer::buildMediaPool(const DOMElement& element) {
     }
 }
 
-void XMLSerializer::buildParameterLink(const DOMElement& element) {
+void XMLSerializer::buildParameterLink(const XmlElement& element) {
     if (!requireAttributes(element, {"producerId", "producerParamId", "listenerId", "listenerParamId"})) return;
     const Reach reach = pasting_ ? Reach::BuiltThenLive : Reach::BuiltOnly;
     const std::string producerId = mapId(attributeOr(element, "producerId"));
@@ -740,7 +739,7 @@ void XMLSerializer::buildParameterLink(const DOMElement& element) {
     pool.link(source, target, ParameterPool::Quiet::No);
 }
 
-void XMLSerializer::buildSyncLink(const DOMElement& element) {
+void XMLSerializer::buildSyncLink(const XmlElement& element) {
     if (!requireAttributes(element, {"source", "destination"})) return;
     const Reach reach = pasting_ ? Reach::BuiltThenLive : Reach::BuiltOnly;
     const std::string sourceId = attributeOr(element, "source");

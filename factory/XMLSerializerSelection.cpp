@@ -23,7 +23,6 @@
 
 namespace sarnox {
 
-using xercesc::DOMElement;
 
 namespace {
 
@@ -113,7 +112,7 @@ bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target)
         reportPasteFailure(error.what());
         return false;
     }
-    const DOMElement& root = *document->root();
+    const XmlElement& root = *document->root();
     if (elementName(root) != "GizmolSelection") {
         reportPasteFailure(tr("The text is not a Gizmol selection."));
         return false;
@@ -132,9 +131,9 @@ bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target)
     };
     std::vector<Pasted> pasted;
     std::vector<LinkDescription> links;
-    std::vector<const DOMElement*> parameterLinks;
+    std::vector<const XmlElement*> parameterLinks;
     try {
-        for (const DOMElement* child : childElements(root)) {
+        for (const XmlElement* child : childElements(root)) {
             const std::string name = elementName(*child);
             if (name == "Gizmol") {
                 if (std::unique_ptr<Gizmol> module = buildGizmol(*child)) pasted.push_back({std::move(module)});
@@ -185,7 +184,7 @@ bool XMLSerializer::pasteSelection(const std::string& text, GizmolGroup& target)
             pool.addSource(*module);
         }
     }
-    for (const DOMElement* element : parameterLinks) buildParameterLink(*element);
+    for (const XmlElement* element : parameterLinks) buildParameterLink(*element);
     finishAdapters();
     pasting_ = false;
     return true;

@@ -1,4 +1,11 @@
-// Reading XML texts into DOM documents: the parser set-ups of the layout, catalog and selection readers.
+// Reading XML texts into element trees: the parser set-ups of the layout, catalog and selection readers.
+//
+// Implementation notes: the SAX2 reader hands each element, attribute and piece of text to TreeBuilder, which
+// puts them in the document's XmlTree as they come; nothing else of the text is kept. What the reader calls
+// ignorable whitespace (between elements whose content the validating parse knows holds only elements) is left
+// out, every other character kept. The reader's set-up is the one the former DOM parser had: no namespaces,
+// schemas or XInclude, no entity resolution of its own, the DTD only through the finder, entity expansions
+// bounded, and the first error ends the parse through the error reporter.
 #include "factory/XmlParser.h"
 
 #include <fcntl.h>
@@ -9,17 +16,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include <new>
+#include <stdexcept>
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
-#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "factory/DOMTreeErrorReporter.h"
 #include "factory/DTDFinder.h"
 #include "factory/XmlPlatform.h"
 #include "factory/XmlText.h"
+#include "factory/XmlTree.h"
 #include "platform/NumberText.h"
 #include "platform/Translation.h"
 
@@ -45,6 +61,28 @@ size_t longestValue(const std::string& bytes) {
     return longest;
 }
 
+/// Builds the document's tree from the reader's calls.
+class TreeBuilder : public xercesc::DefaultHandler {
+public:
+    explicit TreeBuilder(XmlTree& tree) : tree_(tree) {}
+
+    void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                      const xercesc::Attributes& attributes) override {
+        tree_.openElement(qname);
+        const XMLSize_t count = attributes.getLength();
+        for (XMLSize_t i = 0; i < count; ++i) {
+            const XMLCh* value = attributes.getValue(i);
+            tree_.addAttribute(attributes.getQName(i), value, xercesc::XMLString::stringLen(value));
+        }
+    }
+    void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override { tree_.closeElement(); }
+    void characters(const XMLCh* const chars, const XMLSize_t length) override { tree_.appendText(chars, length); }
+    // Whitespace between elements of element-only content is not kept (ignorableWhitespace does nothing).
+
+private:
+    XmlTree& tree_;
+};
+
 }  // namespace
 
 XmlParseOptions XmlParseOptions::layoutFile(const std::string& dtdFolder) {
@@ -68,9 +106,7 @@ XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 XmlDocument::~XmlDocument() = default;
 
-const xercesc::DOMElement* XmlDocument::root() const {
-    return document_ ? document_->getDocumentElement() : nullptr;
-}
+const XmlElement* XmlDocument::root() const { return tree_ ? tree_->root() : nullptr; }
 
 XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, const XmlParseOptions& options) {
     // Parsing before XmlPlatform::initialize() would crash inside the parser.
@@ -88,43 +124,41 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
     }
 
     XmlDocument result;
-    result.parser_ = std::make_unique<xercesc::XercesDOMParser>();
-    xercesc::XercesDOMParser& parser = *result.parser_;
+    result.tree_ = std::make_unique<XmlTree>();
+    TreeBuilder builder(*result.tree_);
     DOMTreeErrorReporter reporter;
     DTDFinder finder(options.dtdName, options.dtdFolder);
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(entityExpansionLimit);
+    // Declared last, so gone before the handlers and the security manager it points at.
+    const std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
 
+    using xercesc::XMLUni;
     const bool validate = options.validation == XmlValidation::Always;
-    parser.setValidationScheme(validate ? xercesc::XercesDOMParser::Val_Always : xercesc::XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(false);
-    parser.setDoSchema(false);
-    parser.setLoadSchema(false);
-    parser.setDoXInclude(false);
-    parser.setCreateEntityReferenceNodes(false);
-    // The indentation between elements that hold only elements is not kept: in a large
-    // layout it is about a twentieth of the document held while the modules are built.
-    parser.setIncludeIgnorableWhitespace(false);
-    parser.setErrorHandler(&reporter);
-    parser.setSecurityManager(&security);
-    // The parser resolves nothing on its own: only the finder's DTD is ever read.
-    parser.setDisableDefaultEntityResolution(true);
+    reader->setFeature(XMLUni::fgSAX2CoreValidation, validate);
+    reader->setFeature(XMLUni::fgXercesDynamic, false);
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+    reader->setFeature(XMLUni::fgSAX2CoreNameSpacePrefixes, false);
+    reader->setFeature(XMLUni::fgXercesSchema, false);
+    reader->setFeature(XMLUni::fgXercesLoadSchema, false);
+    reader->setContentHandler(&builder);
+    reader->setErrorHandler(&reporter);
+    reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+    // The reader resolves nothing on its own: only the finder's DTD is ever read.
+    reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     const bool loadsDtd = !options.dtdName.empty();
-    parser.setLoadExternalDTD(loadsDtd);
-    if (loadsDtd) parser.setEntityResolver(&finder);
+    reader->setFeature(XMLUni::fgXercesLoadExternalDTD, loadsDtd);
+    if (loadsDtd) reader->setEntityResolver(&finder);
 
     const XmlChars id = toXmlChars(systemId);
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), id.c_str(), false);
 
-    const auto detach = [&parser]() {
-        parser.setErrorHandler(nullptr);
-        parser.setEntityResolver(nullptr);
-        parser.setSecurityManager(nullptr);
+    const auto outOfMemory = [&systemId]() {
+        return XmlParseError(XmlFailure::Load, tr("Out of memory while reading XML"), systemId);
     };
     try {
-        parser.parse(source);
+        reader->parse(source);
     } catch (const xercesc::SAXParseException& exception) {
-        detach();
         if (!finder.unreadablePath().empty()) {
             throw XmlParseError(XmlFailure::Load, tr("Unable to read the DTD file") + " \"" + finder.unreadablePath() + "\"",
                                 systemId);
@@ -133,21 +167,17 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
                             static_cast<unsigned long>(exception.getLineNumber()),
                             static_cast<unsigned long>(exception.getColumnNumber()));
     } catch (const xercesc::OutOfMemoryException&) {
-        detach();
-        throw XmlParseError(XmlFailure::Load, tr("Out of memory while reading XML"), systemId);
+        throw outOfMemory();
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory();
+    } catch (const std::length_error&) {
+        throw outOfMemory();
     } catch (const xercesc::XMLException& exception) {
-        detach();
-        throw XmlParseError(XmlFailure::Load, toStdString(exception.getMessage()), systemId);
-    } catch (const xercesc::DOMException& exception) {
-        detach();
         throw XmlParseError(XmlFailure::Load, toStdString(exception.getMessage()), systemId);
     }
-    detach();
 
-    result.document_ = parser.getDocument();
-    if (!result.document_ || !result.document_->getDocumentElement()) {
-        throw XmlParseError(XmlFailure::Parse, tr("The text holds no XML element"), systemId);
-    }
+    if (!result.tree_->root()) throw XmlParseError(XmlFailure::Parse, tr("The text holds no XML element"), systemId);
+    result.tree_->finish();
     return result;
 }
 

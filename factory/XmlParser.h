@@ -1,15 +1,15 @@
-// Reading XML texts into DOM documents: the parser set-ups of the layout, catalog and selection readers.
+// Reading XML texts into element trees: the parser set-ups of the layout, catalog and selection readers.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include "factory/XmlElement.h"
 
 namespace sarnox {
+
+class XmlTree;
 
 /// Whether a text is validated against its DTD.
 enum class XmlValidation { Always, Never };
@@ -71,9 +71,8 @@ private:
     unsigned long column_;
 };
 
-/// A parsed document. It owns the parser that holds the DOM tree, so elements
-/// taken from it live as long as it does. Move-only; must be destroyed before
-/// the XML platform terminates.
+/// A parsed document: its elements, held compactly (see XmlTree). Elements
+/// taken from it live as long as it does, moves included. Move-only.
 class XmlDocument {
 public:
     XmlDocument(XmlDocument&&) noexcept;
@@ -81,15 +80,15 @@ public:
     ~XmlDocument();
 
     /// The document element (never null for a parsed document).
-    const xercesc::DOMElement* root() const;
-    const xercesc::DOMDocument* document() const { return document_; }
+    const XmlElement* root() const;
+    /// All of the document's elements.
+    const XmlTree& tree() const { return *tree_; }
 
 private:
     friend XmlDocument parseXmlText(const std::string&, const std::string&, const XmlParseOptions&);
     XmlDocument();
 
-    std::unique_ptr<xercesc::XercesDOMParser> parser_;
-    xercesc::DOMDocument* document_ = nullptr;
+    std::unique_ptr<XmlTree> tree_;
 };
 
 /// Parses a text held in memory. The system id names the text in messages

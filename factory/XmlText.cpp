@@ -89,10 +89,22 @@ void appendCharacterReference(std::string& out, char32_t c) {
 std::string toStdString(const XMLCh* text) {
     std::string out;
     if (!text) return out;
-    for (const XMLCh* p = text; *p; ++p) {
+    const XMLCh* end = text;
+    while (*end) ++end;
+    appendStdString(out, text, static_cast<size_t>(end - text));
+    return out;
+}
+
+void appendStdString(std::string& out, const XMLCh* text, size_t length) {
+    const XMLCh* const end = text + length;
+    for (const XMLCh* p = text; p < end; ++p) {
         char32_t c = *p;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF) {
-            const char32_t low = p[1];
+            const char32_t low = p + 1 < end ? p[1] : 0;
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 ++p;
@@ -104,7 +116,6 @@ std::string toStdString(const XMLCh* text) {
         }
         appendUtf8(out, c);
     }
-    return out;
 }
 
 std::ostream& printDOMString(std::ostream& stream, const XMLCh* text) {

@@ -25,6 +25,10 @@ enum class XmlOutputEncoding { Latin1, Utf8 };
 /// The parser's string as UTF-8; empty for null. Lone surrogates become U+FFFD.
 std::string toStdString(const XMLCh* text);
 
+/// Appends the UTF-8 form of length code units of the parser's string, as
+/// toStdString does (a lone surrogate, also one cut off at the end, becomes U+FFFD).
+void appendStdString(std::string& out, const XMLCh* text, size_t length);
+
 /// Writes toStdString(text) to the stream and returns the stream.
 std::ostream& printDOMString(std::ostream& stream, const XMLCh* text);
 

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOMNode.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
-
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlPlatform.h"
@@ -118,12 +115,11 @@ TEST_F(XmlParserTest, AValidatedLayoutKeepsNoWhitespaceBetweenElementsButAllOfIt
     const XmlDocument document = parseXmlText(spaced, "fake", XmlParseOptions::layoutFile(dtdFolder));
     const auto group = childElements(*document.root(), "GizmolGroup");
     ASSERT_EQ(group.size(), 1u);
-    for (const xercesc::DOMNode* node = group[0]->getFirstChild(); node; node = node->getNextSibling()) {
-        EXPECT_EQ(node->getNodeType(), xercesc::DOMNode::ELEMENT_NODE);
-    }
+    // The group's text is its elements' texts and nothing between them.
+    EXPECT_EQ(elementText(*group[0]), "Processing\t \n 0.5\nQUJD  a note\n\t& more ");
     const auto module = childElements(*group[0], "Gizmol");
     ASSERT_EQ(module.size(), 1u);
-    EXPECT_EQ(module[0]->getChildNodes()->getLength(), childElements(*module[0]).size());
+    EXPECT_EQ(elementText(*module[0]), " 0.5\nQUJD");
     EXPECT_EQ(elementText(*childElements(*module[0], "Parameter")[0]), " 0.5\n");
     EXPECT_EQ(elementText(*childElements(*group[0], "CustomData")[0]), "\t \n");
     EXPECT_EQ(elementText(*childElements(*group[0], "Annotation")[0]), "  a note\n\t& more ");
@@ -133,7 +129,7 @@ TEST_F(XmlParserTest, AValidatedLayoutKeepsNoWhitespaceBetweenElementsButAllOfIt
                                                "listenerId=\"b\" listenerChannel=\"0\"/>\n</GizmolSelection>",
                                                "fake", XmlParseOptions::selection());
     EXPECT_EQ(childElements(*selection.root()).size(), 1u);
-    EXPECT_EQ(selection.root()->getChildNodes()->getLength(), 3u);
+    EXPECT_EQ(elementText(*selection.root()), "\n\t\n");
 }
 
 TEST_F(XmlParserTest, ThePolyphonySettingsAreOptionalAttributesOfTheAdapter) {

@@ -1,0 +1,51 @@
+// One element of a parsed XML document: its name, attributes, text and children, read from the document's tree.
+#include "factory/XmlElement.h"
+
+#include "factory/XmlTree.h"
+
+namespace sarnox {
+
+uint32_t XmlElement::index() const { return static_cast<uint32_t>(this - tree_->elements_.data()); }
+
+std::string_view XmlElement::name() const { return tree_->names_[name_]; }
+
+size_t XmlElement::attributeCount() const {
+    const uint32_t next = index() + 1;
+    const size_t end = next < tree_->elements_.size() ? tree_->elements_[next].firstAttribute_ : tree_->attributes_.size();
+    return end - firstAttribute_;
+}
+
+std::string_view XmlElement::attributeName(size_t index) const {
+    return tree_->names_[tree_->attributes_[firstAttribute_ + index].name];
+}
+
+std::string_view XmlElement::attributeValue(size_t index) const {
+    const XmlTree::Attribute& attribute = tree_->attributes_[firstAttribute_ + index];
+    return std::string_view(tree_->values_).substr(attribute.valueBegin, attribute.valueLength);
+}
+
+std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {
+    const size_t count = attributeCount();
+    for (size_t i = 0; i < count; ++i) {
+        if (attributeName(i) == name) return attributeValue(i);
+    }
+    return std::nullopt;
+}
+
+std::string_view XmlElement::text() const {
+    return std::string_view(tree_->texts_).substr(textBegin_, textEnd_ - textBegin_);
+}
+
+const XmlElement* XmlElement::firstChild() const {
+    const uint32_t next = index() + 1;
+    return next < subtreeEnd_ ? &tree_->elements_[next] : nullptr;
+}
+
+const XmlElement* XmlElement::nextSibling() const {
+    if (parent_ == kNone || subtreeEnd_ >= tree_->elements_[parent_].subtreeEnd_) return nullptr;
+    return &tree_->elements_[subtreeEnd_];
+}
+
+const XmlElement* XmlElement::parent() const { return parent_ == kNone ? nullptr : &tree_->elements_[parent_]; }
+
+}  // namespace sarnox
