@@ -20,8 +20,10 @@ std::string_view XmlElement::attributeName(size_t index) const {
 }
 
 std::string_view XmlElement::attributeValue(size_t index) const {
-    const XmlTree::Attribute& attribute = tree_->attributes_[firstAttribute_ + index];
-    return std::string_view(tree_->values_).substr(attribute.valueBegin, attribute.valueLength);
+    const size_t at = firstAttribute_ + index;
+    const size_t begin = tree_->attributes_[at].valueBegin;
+    const size_t end = at + 1 < tree_->attributes_.size() ? tree_->attributes_[at + 1].valueBegin : tree_->values_.size();
+    return std::string_view(tree_->values_).substr(begin, end - begin);
 }
 
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {

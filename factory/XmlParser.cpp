@@ -3,9 +3,9 @@
 // Implementation notes: the SAX2 reader hands each element, attribute and piece of text to TreeBuilder, which
 // puts them in the document's XmlTree as they come; nothing else of the text is kept. What the reader calls
 // ignorable whitespace (between elements whose content the validating parse knows holds only elements) is left
-// out, every other character kept. The reader's set-up is the one the former DOM parser had: no namespaces,
-// schemas or XInclude, no entity resolution of its own, the DTD only through the finder, entity expansions
-// bounded, and the first error ends the parse through the error reporter.
+// out, every other character kept. The reader's set-up: no namespaces or schemas, no entity
+// resolution of its own, the DTD only through the finder, entity expansions bounded, and the first error ends
+// the parse through the error reporter.
 #include "factory/XmlParser.h"
 
 #include <fcntl.h>
@@ -19,7 +19,9 @@
 #include <new>
 #include <stdexcept>
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -83,6 +85,32 @@ private:
     XmlTree& tree_;
 };
 
+/// Refuses an XML declaration naming a version other than 1.0 or 1.1, with the
+/// message of the exception the parser's DOM gives for it (a Load failure).
+class VersionCheck : public xercesc::XMLDocumentHandler {
+public:
+    void XMLDecl(const XMLCh* const version, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        using xercesc::XMLString;
+        if (version && *version && !XMLString::equals(version, xercesc::XMLUni::fgVersion1_0) &&
+            !XMLString::equals(version, xercesc::XMLUni::fgVersion1_1)) {
+            throw xercesc::DOMException(xercesc::DOMException::NOT_SUPPORTED_ERR, 0);
+        }
+    }
+    void docCharacters(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void docComment(const XMLCh* const) override {}
+    void docPI(const XMLCh* const, const XMLCh* const) override {}
+    void endDocument() override {}
+    void endElement(const xercesc::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override {}
+    void endEntityReference(const xercesc::XMLEntityDecl&) override {}
+    void ignorableWhitespace(const XMLCh* const, const XMLSize_t, const bool) override {}
+    void resetDocument() override {}
+    void startDocument() override {}
+    void startElement(const xercesc::XMLElementDecl&, const unsigned int, const XMLCh* const,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>&, const XMLSize_t, const bool,
+                      const bool) override {}
+    void startEntityReference(const xercesc::XMLEntityDecl&) override {}
+};
+
 }  // namespace
 
 XmlParseOptions XmlParseOptions::layoutFile(const std::string& dtdFolder) {
@@ -126,6 +154,7 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
     XmlDocument result;
     result.tree_ = std::make_unique<XmlTree>();
     TreeBuilder builder(*result.tree_);
+    VersionCheck versionCheck;
     DOMTreeErrorReporter reporter;
     DTDFinder finder(options.dtdName, options.dtdFolder);
     xercesc::SecurityManager security;
@@ -142,6 +171,7 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
     reader->setFeature(XMLUni::fgXercesSchema, false);
     reader->setFeature(XMLUni::fgXercesLoadSchema, false);
     reader->setContentHandler(&builder);
+    reader->installAdvDocHandler(&versionCheck);
     reader->setErrorHandler(&reporter);
     reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
     // The reader resolves nothing on its own: only the finder's DTD is ever read.
@@ -173,6 +203,8 @@ XmlDocument parseXmlText(const std::string& bytes, const std::string& systemId, 
     } catch (const std::length_error&) {
         throw outOfMemory();
     } catch (const xercesc::XMLException& exception) {
+        throw XmlParseError(XmlFailure::Load, toStdString(exception.getMessage()), systemId);
+    } catch (const xercesc::DOMException& exception) {
         throw XmlParseError(XmlFailure::Load, toStdString(exception.getMessage()), systemId);
     }
 

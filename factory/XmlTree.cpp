@@ -83,7 +83,7 @@ void XmlTree::addAttribute(const XMLCh* name, const XMLCh* value, size_t valueLe
     const uint32_t id = intern(name);
     const auto begin = static_cast<uint32_t>(values_.size());
     appendUtf8(values_, value, valueLength);
-    attributes_.push_back(Attribute{id, begin, static_cast<uint32_t>(values_.size() - begin)});
+    attributes_.push_back(Attribute{id, begin});
 }
 
 void XmlTree::appendText(const XMLCh* text, size_t length) {

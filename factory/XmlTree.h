@@ -45,10 +45,10 @@ public:
 
 private:
     friend class XmlElement;
+    /// A value runs to the next attribute's value (or the end of the values).
     struct Attribute {
         uint32_t name;
         uint32_t valueBegin;
-        uint32_t valueLength;
     };
 
     uint32_t intern(const XMLCh* name);

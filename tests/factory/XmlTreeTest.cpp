@@ -169,6 +169,18 @@ TEST_F(XmlTreeTest, AValidatedTextDropsElementOnlyWhitespaceAndTakesTheDtdDefaul
     for (const Case& c : cases) checkCase(c, XmlParseOptions::layoutFile(dtds.path().string()));
 }
 
+TEST_F(XmlTreeTest, AnXmlDeclarationOfAnUnknownVersionIsRefusedAsTheDomRefusedIt) {
+    EXPECT_EQ(elementName(*parseXmlText("<?xml version=\"1.1\"?><a/>", "fake", XmlParseOptions::selection()).root()),
+              "a");
+    try {
+        parseXmlText("<?xml version=\"1.5\"?>\n<a/>", "fake", XmlParseOptions::selection());
+        ADD_FAILURE() << "version 1.5 was accepted";
+    } catch (const XmlParseError& error) {
+        EXPECT_EQ(error.failure(), XmlFailure::Load);
+        EXPECT_STREQ(error.what(), "The implementation does not support the requested type of object or operation");
+    }
+}
+
 TEST_F(XmlTreeTest, TheProgramsDemoLayoutReadsAsItsDomDid) {
     const std::string path = std::string(GIZMOL_DATA_DIR) + "/layouts/demo.gizmol";
     std::string bytes;
