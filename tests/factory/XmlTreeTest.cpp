@@ -177,7 +177,7 @@ TEST_F(XmlTreeTest, AnXmlDeclarationOfAnUnknownVersionIsRefusedAsTheDomRefusedIt
         ADD_FAILURE() << "version 1.5 was accepted";
     } catch (const XmlParseError& error) {
         EXPECT_EQ(error.failure(), XmlFailure::Load);
-        EXPECT_STREQ(error.what(), "The implementation does not support the requested type of object or operation");
+        EXPECT_STREQ(error.what(), "implementation does not support the requested type of object or operation");
     }
 }
 
