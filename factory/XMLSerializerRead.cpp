@@ -41,7 +41,6 @@
 
 namespace sarnox {
 
-
 namespace {
 
 /// Longest chain of tempo sources followed when looking for a cycle; a longer

@@ -23,7 +23,6 @@
 
 namespace sarnox {
 
-
 namespace {
 
 void writeSelectionLink(XmlTextWriter& out, const LinkDescription& link) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
 #include <new>
 #include <stdexcept>
 
