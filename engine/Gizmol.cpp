@@ -75,13 +75,17 @@ bool faultInjected() {
     return left == 1;
 }
 
+void reportFailedAllocation(const char* what, bool& ok) {
+    std::printf("BAD %s ALLOC!\n", what);
+    std::fflush(stdout);
+    ok = false;
+}
+
 float** allocRows(std::uint32_t count, int columns, const char* what, bool& ok) {
     if (count == 0) return nullptr;
     float** rows = faultInjected() ? nullptr : allocAligned2D(count, static_cast<std::size_t>(columns));
     if (!rows) {
-        std::printf("BAD %s ALLOC!\n", what);
-        std::fflush(stdout);
-        ok = false;
+        reportFailedAllocation(what, ok);
         return nullptr;
     }
     std::memset(rows[0], 0, sizeof(float) * count * static_cast<std::size_t>(columns));
@@ -269,7 +273,11 @@ Gizmol::~Gizmol() {
 }
 
 void Gizmol::ChannelStore::release() {
-    if (sampleInRows) freeAligned2D(sampleInRows);
+    if (sampleInBlock) {
+        freeAligned2D(sampleInBlock);
+    } else {
+        for (float* row : sampleInRows) freeAligned(row);
+    }
     if (magnitudeInFrames) freeAligned3D(magnitudeInFrames, magnitudeInCount, static_cast<std::size_t>(framesPerBlock));
     if (frequencyInFrames) freeAligned3D(frequencyInFrames, frequencyInCount, static_cast<std::size_t>(framesPerBlock));
     if (sampleOutRows) freeAligned2D(sampleOutRows);
@@ -419,10 +427,32 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     }
 
     if (ok) {
-        // Inputs.
+        // The links stay through a rebuild: so do their counts.
+        for (ChannelInfo& input : fresh.inputs) {
+            input.linkCount = getInputLinkCount(input.channelId);
+            if (input.linkCount > 1 && input.type != ChannelType::Midi) ++fresh.summedInputs;
+        }
+        // Inputs: own sample rows for a module that writes them, else only where links are summed.
         fresh.sampleInCount = c.sampleIn;
-        fresh.sampleInRows = allocRows(c.sampleIn, block, "_sampleIn", ok);
-        if (fresh.sampleInRows) fresh.sampleInPointers.assign(fresh.sampleInRows, fresh.sampleInRows + c.sampleIn);
+        fresh.sampleInRows.assign(c.sampleIn, nullptr);
+        if (writesOwnSampleInputs()) {
+            fresh.sampleInBlock = allocRows(c.sampleIn, block, "_sampleIn", ok);
+            if (fresh.sampleInBlock)
+                std::copy(fresh.sampleInBlock, fresh.sampleInBlock + c.sampleIn, fresh.sampleInRows.begin());
+        } else if (c.sampleIn > 0) {
+            fresh.zeroRow = SharedZeroRow::acquire(static_cast<std::size_t>(block));
+            fresh.zeros = fresh.zeroRow ? fresh.zeroRow->row() : nullptr;
+            if (!fresh.zeros) reportFailedAllocation("_zeroRow", ok);
+            for (const ChannelInfo& input : fresh.inputs) {
+                if (!ok || input.type != ChannelType::Samples || input.linkCount < 2 || input.index >= c.sampleIn)
+                    continue;
+                fresh.sampleInRows[input.index] = allocAlignedFloats(static_cast<std::size_t>(block));
+                if (!fresh.sampleInRows[input.index]) reportFailedAllocation("_sampleIn", ok);
+            }
+        }
+        fresh.sampleInPointers.resize(c.sampleIn);
+        for (std::uint32_t i = 0; i < c.sampleIn; ++i)
+            fresh.sampleInPointers[i] = fresh.sampleInRows[i] ? fresh.sampleInRows[i] : fresh.zeros;
         fresh.sampleInConstant.assign(c.sampleIn, 1);
         makeMidiLists(fresh.midiIn, c.midiIn);
         fresh.frequencyInCount = c.frequencyIn;
@@ -493,7 +523,8 @@ int Gizmol::findChannel(ChannelType kind, int n, bool inputSide, int start) cons
 }
 
 void Gizmol::clearSampleInputs() {
-    for (std::uint32_t i = 0; i < store_.sampleInCount; ++i) zeroFloats(store_.sampleInRows[i], store_.blockSize);
+    for (float* row : store_.sampleInRows)
+        if (row) zeroFloats(row, store_.blockSize);
 }
 
 void Gizmol::clearMagnitudeInputs() {
@@ -533,7 +564,7 @@ void Gizmol::zeroOwnInput(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
     switch (channel.type) {
         case ChannelType::Samples:
-            if (u < store_.sampleInCount) zeroFloats(store_.sampleInRows[u], store_.blockSize);
+            if (u < store_.sampleInCount && store_.sampleInRows[u]) zeroFloats(store_.sampleInRows[u], store_.blockSize);
             break;
         case ChannelType::Magnitudes:
             if (u < store_.magnitudeInCount)
@@ -552,7 +583,9 @@ void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
     switch (channel.type) {
         case ChannelType::Samples:
-            if (u < store_.sampleInCount) store_.sampleInPointers[u] = store_.sampleInRows[u];
+            // Silence: the shared zeros, or the own row (zeroed below) of a module that writes its inputs.
+            if (u < store_.sampleInCount)
+                store_.sampleInPointers[u] = silentRow(u);
             break;
         case ChannelType::Magnitudes:
             if (u < store_.magnitudeInCount)
@@ -588,28 +621,65 @@ void Gizmol::removeInputLink(const LinkDescription& link) {
 }
 
 void Gizmol::inputLinked(std::uint16_t channelId) {
-    EngineLockGuard guard;
-    const std::int32_t count = ++inputLinkCounts_[channelId];
-    noteGraphChanged();
-    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
-    if (record) record->linkCount = count;
-    if (count == 1) firstInputLinked(channelId);
-    // From the second link on the pull sums into the own buffer.
-    if (count == 2 && record) zeroOwnInput(*record);
+    // Prepare: a sample input about to sum two links gets its own row, made before the lock
+    // (this thread alone changes the counts and the rows).
+    const ChannelInfo* before = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+    float* fresh = nullptr;
+    if (before && before->type == ChannelType::Samples && before->index < store_.sampleInCount &&
+        !store_.sampleInRows[before->index] && getInputLinkCount(channelId) == 1) {
+        fresh = allocAlignedFloats(static_cast<std::size_t>(store_.blockSize));
+        if (!fresh) {
+            bool unused = true;
+            reportFailedAllocation("_sampleIn", unused);  // the input then sums nothing: silence
+        }
+    }
+    {
+        EngineLockGuard guard;
+        const std::int32_t count = ++inputLinkCounts_[channelId];
+        noteGraphChanged();
+        ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+        if (record) record->linkCount = count;
+        if (count == 1) firstInputLinked(channelId);
+        // From the second link on the pull sums into the own row.
+        if (count == 2 && record) {
+            if (record->type != ChannelType::Midi) ++store_.summedInputs;
+            // Commit.
+            if (fresh) std::swap(store_.sampleInRows[record->index], fresh);
+            zeroOwnInput(*record);
+        }
+    }
+    // Retire what was not needed.
+    freeAligned(fresh);
 }
 
 void Gizmol::inputUnlinked(std::uint16_t channelId) {
-    EngineLockGuard guard;
-    std::int32_t& stored = inputLinkCounts_[channelId];
-    stored = std::max(stored - 1, 0);
-    const std::int32_t count = stored;
-    noteGraphChanged();
-    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
-    if (record) record->linkCount = count;
-    if (count == 0) {
-        lastInputUnlinked(channelId);
-        if (record) pointInputAtOwnBuffer(*record);
+    float* released = nullptr;
+    {
+        EngineLockGuard guard;
+        std::int32_t& stored = inputLinkCounts_[channelId];
+        const std::int32_t previous = stored;
+        stored = std::max(stored - 1, 0);
+        const std::int32_t count = stored;
+        noteGraphChanged();
+        ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+        if (record) record->linkCount = count;
+        if (record && previous >= 2 && count < 2) {
+            if (record->type != ChannelType::Midi && store_.summedInputs > 0) --store_.summedInputs;
+            // Back to one link, read in place by the next pull: the row made for the sum goes (a
+            // module writing its inputs keeps its rows). Until that pull the input reads silence.
+            const std::uint32_t u = record->index;
+            if (record->type == ChannelType::Samples && u < store_.sampleInCount && !store_.sampleInBlock) {
+                std::swap(released, store_.sampleInRows[u]);
+                store_.sampleInPointers[u] = store_.zeros;
+            }
+        }
+        if (count == 0) {
+            lastInputUnlinked(channelId);
+            if (record) pointInputAtOwnBuffer(*record);
+        }
     }
+    // Retire: freed after the lock (when the caller does not hold it still).
+    freeAligned(released);
 }
 
 void Gizmol::outputLinked(std::uint16_t channelId) {
@@ -847,10 +917,12 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                                                        nullptr, magnitudeScratch, frequencyScratch);
                     if (answer == 0) pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
                 } else {
-                    s.sampleInPointers[u] = s.sampleInRows[u];
+                    // Summed into the own row (none only when it could not be had: then silence).
+                    float* row = s.sampleInRows[u];
+                    s.sampleInPointers[u] = row ? row : s.zeros;
                     answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                                        magnitudeScratch, frequencyScratch);
-                    if (answer != 0 && samples) addBlock(s.sampleInRows[u], samples, block);
+                    if (answer != 0 && samples && row) addBlock(row, samples, block);
                 }
                 if (answer != 0 && !producer->isSampleOutputConstant(link.producerChannelId))
                     s.sampleInConstant[u] = 0;
@@ -925,6 +997,8 @@ void Gizmol::applyProcessingMode() {
 }
 
 void Gizmol::zeroSummedInputs() {
+    // Most modules sum nothing: then the channel records are not walked at all.
+    if (store_.summedInputs == 0) return;
     for (const ChannelInfo& input : store_.inputs) {
         if (input.linkCount > 1 && input.type != ChannelType::Midi) zeroOwnInput(input);
     }
