@@ -602,12 +602,16 @@ private:
         std::vector<float*> sampleInPointers;
         std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
         std::vector<MidiEventList> midiIn;
-        float*** magnitudeInFrames = nullptr;
+        // Own frames per spectral input ([frame] -> frameLength floats, one block), or null: only
+        // inputs summing two or more links have them; the others read frameZeros or a producer's.
+        std::vector<float**> magnitudeInFrames;
         std::vector<float*> magnitudeInPointerStore;
         std::vector<float**> magnitudeInTables;
-        float*** frequencyInFrames = nullptr;
+        std::vector<float**> frequencyInFrames;
         std::vector<float*> frequencyInPointerStore;
         std::vector<float**> frequencyInTables;
+        std::shared_ptr<const SharedZeroRow> frameZeroRow;  // what unlinked spectral inputs read
+        float* frameZeros = nullptr;
 
         float** sampleOutRows = nullptr;
         std::vector<MidiEventList> midiOut;
@@ -645,6 +649,8 @@ private:
     void muteOutputs();
     void zeroOwnInput(const ChannelInfo& channel);
     void pointInputAtOwnBuffer(const ChannelInfo& channel);
+    // The own frames of a spectral input (null for MIDI and samples).
+    float*** ownFrames(ChannelType type, std::uint32_t u);
     // What sample input u reads as silence: the shared zeros, or the own row of a module writing its inputs.
     float* silentRow(std::uint32_t u) const { return store_.sampleInBlock ? store_.sampleInRows[u] : store_.zeros; }
     void notifyEditor(bool changed, int id);
