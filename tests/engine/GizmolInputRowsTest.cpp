@@ -182,6 +182,55 @@ TEST(GizmolInputRowsTest, ChannelRebuildKeepsLinkCountsAndTheSum) {
     EXPECT_EQ(listener.getSampleInputs()[1], a.getSampleOutputs()[0]);
 }
 
+TEST(GizmolInputRowsTest, SpectralInputsReadSharedZerosAndOwnFramesOnlyWhileSummed) {
+    TestGraph graph(256, 256, 8);  // 8 frames per block
+    ChannelCounts out;
+    out.frequencyOut = 1;
+    ChannelCounts in;
+    in.frequencyIn = 1;
+    in.magnitudeIn = 1;
+    in.sampleOut = 1;
+    ProbeGizmol& p = graph.add<ProbeGizmol>(out, 1.0f);
+    ProbeGizmol& q = graph.add<ProbeGizmol>(out, 2.0f);
+    ReadingProbe& listener = graph.add<ReadingProbe>(in);
+    const int frames = listener.getFramesPerBlock();
+    float* zeros = listener.getMagnitudeInputs()[0][0];
+    for (int f = 0; f < frames; ++f) {
+        EXPECT_EQ(listener.getMagnitudeInputs()[0][f], zeros);
+        EXPECT_EQ(listener.getFrequencyInputs()[0][f], zeros);
+    }
+
+    LinkDescription fromP = graph.link(p, 0, listener, 0);
+    graph.runBlock(listener);
+    EXPECT_FLOAT_EQ(listener.lastFrequencyIn(), 1.0f);
+    EXPECT_EQ(listener.getFrequencyInputs()[0][7], p.getFrequencyOutputs()[0][7]);
+
+    LinkDescription fromQ = graph.link(q, 0, listener, 0);
+    {
+        RealtimeWatch watch;
+        for (int block = 0; block < 3; ++block) {
+            graph.runBlock(listener);
+            EXPECT_FLOAT_EQ(listener.lastFrequencyIn(), 3.0f);
+        }
+        EXPECT_EQ(watch.allocations(), 0u);
+    }
+    float* own = listener.getFrequencyInputs()[0][7];
+    EXPECT_NE(own, zeros);
+    EXPECT_NE(own, p.getFrequencyOutputs()[0][7]);
+    EXPECT_EQ(own[0], 0.0f);  // zeroed after the block for the next sum
+
+    graph.unlink(fromP);
+    for (int f = 0; f < frames; ++f) EXPECT_EQ(listener.getFrequencyInputs()[0][f], zeros);
+    graph.runBlock(listener);
+    EXPECT_FLOAT_EQ(listener.lastFrequencyIn(), 2.0f);
+    EXPECT_EQ(listener.getFrequencyInputs()[0][7], q.getFrequencyOutputs()[0][7]);
+    graph.unlink(fromQ);
+    graph.runBlock(listener);
+    EXPECT_FLOAT_EQ(listener.lastFrequencyIn(), 0.0f);
+    for (int f = 0; f < frames; ++f) EXPECT_EQ(listener.getFrequencyInputs()[0][f], zeros);
+    EXPECT_TRUE(allZero(zeros, listener.getFrameLength()));
+}
+
 TEST(GizmolInputRowsTest, CompiledScheduleReadsZerosForUnlinkedInputsBesideResolvedOnes) {
     TestGraph graph;
     ProbeGizmol& a = graph.add<ProbeGizmol>(sampleCounts(0, 1), 1.5f);
