@@ -591,15 +591,15 @@ private:
         int framesPerBlock = 0;
         std::uint32_t sampleInCount = 0, magnitudeInCount = 0, frequencyInCount = 0;
         std::uint32_t sampleOutCount = 0, magnitudeOutCount = 0, frequencyOutCount = 0;
+        std::uint32_t summedInputs = 0;  // sample and spectral inputs with two or more links
 
+        std::vector<float*> sampleInPointers;
+        float* zeros = nullptr;  // zeroRow's floats
         // Own rows per sample input, or null: all of them, from sampleInBlock, for a module that
         // writes its inputs; else one allocated on its own for each input summing two or more links.
         std::vector<float*> sampleInRows;
         float** sampleInBlock = nullptr;
         std::shared_ptr<const SharedZeroRow> zeroRow;  // what unlinked sample inputs read
-        float* zeros = nullptr;                        // zeroRow's floats
-        std::uint32_t summedInputs = 0;                // sample and spectral inputs with two or more links
-        std::vector<float*> sampleInPointers;
         std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
         std::vector<MidiEventList> midiIn;
         // Own frames per spectral input ([frame] -> frameLength floats, one block), or null: only
