@@ -6,10 +6,20 @@
 // editor pointer that parameter setters read) takes the same lock. The pull
 // itself locks nothing and allocates nothing: input links keep the producer
 // and channel ids resolved when the link is made, channel lookups are
-// positions in vectors, summed inputs use rows allocated once, and the MIDI
-// lists reserve their working size when the channels are built. Channel
-// buffers are built off the lock and swapped in whole (allocateChannels), and
-// the old ones are freed after the lock is released.
+// positions in vectors, and the MIDI lists reserve their working size when
+// the channels are built. Channel buffers are built off the lock and swapped
+// in whole (allocateChannels), and the old ones are freed after the lock is
+// released.
+//
+// Input rows. An input with one link reads its producer's row in place, and an
+// unlinked one (or one whose producer is inactive) reads a row of zeros shared
+// by every module of the block size (SharedZeroRow, mapped read-only: a module
+// writing into an input faults at once). An own row exists only while two or
+// more links are summed into the input: inputLinked makes it on the second
+// link, before it takes the lock, and inputUnlinked gives it up below two
+// links, freeing it after the lock; the pull never allocates one. A module
+// that writes its own sample inputs (a sink pulling into them) keeps a row for
+// each. Spectral inputs follow the same rules with a shared frame of zeros.
 #include "engine/Gizmol.h"
 
 #include <algorithm>
