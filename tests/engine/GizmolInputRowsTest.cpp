@@ -33,6 +33,32 @@ bool allZero(const float* row, int count) {
     return true;
 }
 
+TEST(GizmolInputRowsTest, ZeroRowsAreSharedPerLengthAndLiveWhileHeld) {
+    std::shared_ptr<const SharedZeroRow> first = SharedZeroRow::acquire(77);
+    std::shared_ptr<const SharedZeroRow> second = SharedZeroRow::acquire(77);
+    std::shared_ptr<const SharedZeroRow> other = SharedZeroRow::acquire(78);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(first->row(), second->row());
+    EXPECT_NE(first->row(), other->row());
+    EXPECT_EQ(first->size(), 77u);
+    EXPECT_TRUE(allZero(first->row(), 77));
+    first.reset();
+    EXPECT_TRUE(SharedZeroRow::isHeld(77));
+    second.reset();
+    EXPECT_FALSE(SharedZeroRow::isHeld(77));
+    EXPECT_TRUE(SharedZeroRow::isHeld(78));
+}
+
+TEST(GizmolInputRowsDeathTest, WritingIntoTheSharedZerosFaults) {
+    // What a module writing into an input it only reads would do to every unlinked input.
+    std::shared_ptr<const SharedZeroRow> zeros = SharedZeroRow::acquire(64);
+    ASSERT_NE(zeros, nullptr);
+    volatile float* row = zeros->row();
+    EXPECT_DEATH(row[5] = 1.0f, "");
+    EXPECT_EQ(row[5], 0.0f);
+}
+
 TEST(GizmolInputRowsTest, UnlinkedInputsOfEveryModuleReadOneSharedRowOfZeros) {
     TestGraph graph;
     RealtimeWatch watch;
