@@ -6,10 +6,20 @@
 // editor pointer that parameter setters read) takes the same lock. The pull
 // itself locks nothing and allocates nothing: input links keep the producer
 // and channel ids resolved when the link is made, channel lookups are
-// positions in vectors, summed inputs use rows allocated once, and the MIDI
-// lists reserve their working size when the channels are built. Channel
-// buffers are built off the lock and swapped in whole (allocateChannels), and
-// the old ones are freed after the lock is released.
+// positions in vectors, and the MIDI lists reserve their working size when
+// the channels are built. Channel buffers are built off the lock and swapped
+// in whole (allocateChannels), and the old ones are freed after the lock is
+// released.
+//
+// Input rows. An input with one link reads its producer's row in place, and an
+// unlinked one (or one whose producer is inactive) reads a row of zeros shared
+// by every module of the block size (SharedZeroRow, mapped read-only: a module
+// writing into an input faults at once). An own row exists only while two or
+// more links are summed into the input: inputLinked makes it on the second
+// link, before it takes the lock, and inputUnlinked gives it up below two
+// links, freeing it after the lock; the pull never allocates one. A module
+// that writes its own sample inputs (a sink pulling into them) keeps a row for
+// each. Spectral inputs follow the same rules with a shared frame of zeros.
 #include "engine/Gizmol.h"
 
 #include <algorithm>
@@ -75,13 +85,17 @@ bool faultInjected() {
     return left == 1;
 }
 
+void reportFailedAllocation(const char* what, bool& ok) {
+    std::printf("BAD %s ALLOC!\n", what);
+    std::fflush(stdout);
+    ok = false;
+}
+
 float** allocRows(std::uint32_t count, int columns, const char* what, bool& ok) {
     if (count == 0) return nullptr;
     float** rows = faultInjected() ? nullptr : allocAligned2D(count, static_cast<std::size_t>(columns));
     if (!rows) {
-        std::printf("BAD %s ALLOC!\n", what);
-        std::fflush(stdout);
-        ok = false;
+        reportFailedAllocation(what, ok);
         return nullptr;
     }
     std::memset(rows[0], 0, sizeof(float) * count * static_cast<std::size_t>(columns));
@@ -191,15 +205,29 @@ void makeMidiLists(std::vector<MidiEventList>& lists, std::uint32_t count) {
     for (MidiEventList& list : lists) list.reserve(Gizmol::kMidiListCapacity);
 }
 
-void makeInputTables(float*** frames, std::uint32_t count, int framesPerBlock, std::vector<float*>& store,
+// The frame tables of spectral inputs: each frame of input c at its own frame, or at the zeros.
+void makeInputTables(const std::vector<float**>& own, float* zeros, int framesPerBlock, std::vector<float*>& store,
                      std::vector<float**>& tables) {
+    const std::size_t count = own.size();
     if (count == 0) return;
-    store.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(framesPerBlock));
+    store.resize(count * static_cast<std::size_t>(framesPerBlock));
     tables.resize(count);
-    for (std::uint32_t c = 0; c < count; ++c) {
-        tables[c] = store.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(framesPerBlock);
-        for (int f = 0; f < framesPerBlock; ++f) tables[c][f] = frames[c][f];
+    for (std::size_t c = 0; c < count; ++c) {
+        tables[c] = store.data() + c * static_cast<std::size_t>(framesPerBlock);
+        for (int f = 0; f < framesPerBlock; ++f) tables[c][f] = own[c] ? own[c][f] : zeros;
     }
+}
+
+// One spectral input's own frames, zeroed: framesPerBlock rows of frameLength floats, each row
+// starting on the alignment (the rows are padded to it).
+float** allocFrameBlock(int framesPerBlock, int frameLength) {
+    constexpr std::size_t perAlignment = bufferAlignment / sizeof(float);
+    const std::size_t stride = (static_cast<std::size_t>(frameLength) + perAlignment - 1) / perAlignment * perAlignment;
+    return allocAligned2D(static_cast<std::size_t>(framesPerBlock), stride);
+}
+
+void zeroFrames(float** frames, int framesPerBlock, int frameLength) {
+    for (int f = 0; f < framesPerBlock; ++f) zeroFloats(frames[f], frameLength);
 }
 
 }  // namespace
@@ -269,9 +297,13 @@ Gizmol::~Gizmol() {
 }
 
 void Gizmol::ChannelStore::release() {
-    if (sampleInRows) freeAligned2D(sampleInRows);
-    if (magnitudeInFrames) freeAligned3D(magnitudeInFrames, magnitudeInCount, static_cast<std::size_t>(framesPerBlock));
-    if (frequencyInFrames) freeAligned3D(frequencyInFrames, frequencyInCount, static_cast<std::size_t>(framesPerBlock));
+    if (sampleInBlock) {
+        freeAligned2D(sampleInBlock);
+    } else {
+        for (float* row : sampleInRows) freeAligned(row);
+    }
+    for (float** frames : magnitudeInFrames) freeAligned2D(frames);
+    for (float** frames : frequencyInFrames) freeAligned2D(frames);
     if (sampleOutRows) freeAligned2D(sampleOutRows);
     if (magnitudeOutFrames)
         freeAligned3D(magnitudeOutFrames, magnitudeOutCount, static_cast<std::size_t>(framesPerBlock));
@@ -419,22 +451,57 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     }
 
     if (ok) {
-        // Inputs.
+        // The links stay through a rebuild: so do their counts.
+        for (ChannelInfo& input : fresh.inputs) {
+            input.linkCount = getInputLinkCount(input.channelId);
+            if (input.linkCount > 1 && input.type != ChannelType::Midi) ++fresh.summedInputs;
+        }
+        // Inputs: own sample rows for a module that writes them, else only where links are summed.
         fresh.sampleInCount = c.sampleIn;
-        fresh.sampleInRows = allocRows(c.sampleIn, block, "_sampleIn", ok);
-        if (fresh.sampleInRows) fresh.sampleInPointers.assign(fresh.sampleInRows, fresh.sampleInRows + c.sampleIn);
+        fresh.sampleInRows.assign(c.sampleIn, nullptr);
+        if (writesOwnSampleInputs()) {
+            fresh.sampleInBlock = allocRows(c.sampleIn, block, "_sampleIn", ok);
+            if (fresh.sampleInBlock)
+                std::copy(fresh.sampleInBlock, fresh.sampleInBlock + c.sampleIn, fresh.sampleInRows.begin());
+        } else if (c.sampleIn > 0) {
+            fresh.zeroRow = SharedZeroRow::acquire(static_cast<std::size_t>(block));
+            fresh.zeros = fresh.zeroRow ? fresh.zeroRow->row() : nullptr;
+            if (!fresh.zeros) reportFailedAllocation("_zeroRow", ok);
+            for (const ChannelInfo& input : fresh.inputs) {
+                if (!ok || input.type != ChannelType::Samples || input.linkCount < 2 || input.index >= c.sampleIn)
+                    continue;
+                fresh.sampleInRows[input.index] = allocAlignedFloats(static_cast<std::size_t>(block));
+                if (!fresh.sampleInRows[input.index]) reportFailedAllocation("_sampleIn", ok);
+            }
+        }
+        fresh.sampleInPointers.resize(c.sampleIn);
+        for (std::uint32_t i = 0; i < c.sampleIn; ++i)
+            fresh.sampleInPointers[i] = fresh.sampleInRows[i] ? fresh.sampleInRows[i] : fresh.zeros;
         fresh.sampleInConstant.assign(c.sampleIn, 1);
         makeMidiLists(fresh.midiIn, c.midiIn);
+        // Spectral inputs: own frames only where links are summed, else one shared frame of zeros.
         fresh.frequencyInCount = c.frequencyIn;
-        fresh.frequencyInFrames = allocFrames(c.frequencyIn, frames, frameLength, "_frequencyIn", ok);
-        if (fresh.frequencyInFrames)
-            makeInputTables(fresh.frequencyInFrames, c.frequencyIn, frames, fresh.frequencyInPointerStore,
-                            fresh.frequencyInTables);
         fresh.magnitudeInCount = c.magnitudeIn;
-        fresh.magnitudeInFrames = allocFrames(c.magnitudeIn, frames, frameLength, "_magnitudeIn", ok);
-        if (fresh.magnitudeInFrames)
-            makeInputTables(fresh.magnitudeInFrames, c.magnitudeIn, frames, fresh.magnitudeInPointerStore,
-                            fresh.magnitudeInTables);
+        fresh.frequencyInFrames.assign(c.frequencyIn, nullptr);
+        fresh.magnitudeInFrames.assign(c.magnitudeIn, nullptr);
+        if (ok && c.frequencyIn + c.magnitudeIn > 0) {
+            fresh.frameZeroRow = SharedZeroRow::acquire(static_cast<std::size_t>(frameLength));
+            fresh.frameZeros = fresh.frameZeroRow ? fresh.frameZeroRow->row() : nullptr;
+            if (!fresh.frameZeros) reportFailedAllocation("_frameZeros", ok);
+            for (const ChannelInfo& input : fresh.inputs) {
+                if (!ok || input.linkCount < 2) continue;
+                std::vector<float**>* own = input.type == ChannelType::Magnitudes    ? &fresh.magnitudeInFrames
+                                            : input.type == ChannelType::Frequencies ? &fresh.frequencyInFrames
+                                                                                      : nullptr;
+                if (!own || input.index >= own->size()) continue;
+                (*own)[input.index] = allocFrameBlock(frames, frameLength);
+                if (!(*own)[input.index]) reportFailedAllocation("_spectralIn", ok);
+            }
+        }
+        makeInputTables(fresh.frequencyInFrames, fresh.frameZeros, frames, fresh.frequencyInPointerStore,
+                        fresh.frequencyInTables);
+        makeInputTables(fresh.magnitudeInFrames, fresh.frameZeros, frames, fresh.magnitudeInPointerStore,
+                        fresh.magnitudeInTables);
         // Outputs.
         fresh.sampleOutCount = c.sampleOut;
         fresh.sampleOutRows = allocRows(c.sampleOut, block, "_sampleOut", ok);
@@ -493,17 +560,25 @@ int Gizmol::findChannel(ChannelType kind, int n, bool inputSide, int start) cons
 }
 
 void Gizmol::clearSampleInputs() {
-    for (std::uint32_t i = 0; i < store_.sampleInCount; ++i) zeroFloats(store_.sampleInRows[i], store_.blockSize);
+    for (float* row : store_.sampleInRows)
+        if (row) zeroFloats(row, store_.blockSize);
 }
 
 void Gizmol::clearMagnitudeInputs() {
-    for (std::uint32_t c = 0; c < store_.magnitudeInCount; ++c)
-        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.magnitudeInFrames[c][f], store_.frameLength);
+    for (float** own : store_.magnitudeInFrames)
+        if (own) zeroFrames(own, store_.framesPerBlock, store_.frameLength);
 }
 
 void Gizmol::clearFrequencyInputs() {
-    for (std::uint32_t c = 0; c < store_.frequencyInCount; ++c)
-        for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.frequencyInFrames[c][f], store_.frameLength);
+    for (float** own : store_.frequencyInFrames)
+        if (own) zeroFrames(own, store_.framesPerBlock, store_.frameLength);
+}
+
+float*** Gizmol::ownFrames(ChannelType type, std::uint32_t u) {
+    std::vector<float**>* own = type == ChannelType::Magnitudes    ? &store_.magnitudeInFrames
+                                : type == ChannelType::Frequencies ? &store_.frequencyInFrames
+                                                                    : nullptr;
+    return own && u < own->size() ? &(*own)[u] : nullptr;
 }
 
 void Gizmol::clearMidiInputs() {
@@ -533,15 +608,12 @@ void Gizmol::zeroOwnInput(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
     switch (channel.type) {
         case ChannelType::Samples:
-            if (u < store_.sampleInCount) zeroFloats(store_.sampleInRows[u], store_.blockSize);
+            if (u < store_.sampleInCount && store_.sampleInRows[u]) zeroFloats(store_.sampleInRows[u], store_.blockSize);
             break;
         case ChannelType::Magnitudes:
-            if (u < store_.magnitudeInCount)
-                for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.magnitudeInFrames[u][f], store_.frameLength);
-            break;
         case ChannelType::Frequencies:
-            if (u < store_.frequencyInCount)
-                for (int f = 0; f < store_.framesPerBlock; ++f) zeroFloats(store_.frequencyInFrames[u][f], store_.frameLength);
+            if (float*** own = ownFrames(channel.type, u))
+                if (*own) zeroFrames(*own, store_.framesPerBlock, store_.frameLength);
             break;
         case ChannelType::Midi:
             break;
@@ -552,15 +624,17 @@ void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
     switch (channel.type) {
         case ChannelType::Samples:
-            if (u < store_.sampleInCount) store_.sampleInPointers[u] = store_.sampleInRows[u];
+            // Silence: the shared zeros, or the own row (zeroed below) of a module that writes its inputs.
+            if (u < store_.sampleInCount)
+                store_.sampleInPointers[u] = silentRow(u);
             break;
         case ChannelType::Magnitudes:
-            if (u < store_.magnitudeInCount)
-                for (int f = 0; f < store_.framesPerBlock; ++f) store_.magnitudeInTables[u][f] = store_.magnitudeInFrames[u][f];
-            break;
         case ChannelType::Frequencies:
-            if (u < store_.frequencyInCount)
-                for (int f = 0; f < store_.framesPerBlock; ++f) store_.frequencyInTables[u][f] = store_.frequencyInFrames[u][f];
+            if (float*** own = ownFrames(channel.type, u)) {
+                float** table = channel.type == ChannelType::Magnitudes ? store_.magnitudeInTables[u]
+                                                                        : store_.frequencyInTables[u];
+                for (int f = 0; f < store_.framesPerBlock; ++f) table[f] = *own ? (*own)[f] : store_.frameZeros;
+            }
             break;
         case ChannelType::Midi:
             break;
@@ -588,28 +662,82 @@ void Gizmol::removeInputLink(const LinkDescription& link) {
 }
 
 void Gizmol::inputLinked(std::uint16_t channelId) {
-    EngineLockGuard guard;
-    const std::int32_t count = ++inputLinkCounts_[channelId];
-    noteGraphChanged();
-    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
-    if (record) record->linkCount = count;
-    if (count == 1) firstInputLinked(channelId);
-    // From the second link on the pull sums into the own buffer.
-    if (count == 2 && record) zeroOwnInput(*record);
+    // Prepare: an input about to sum two links gets its own row (sample) or frames (spectral),
+    // made before the lock (this thread alone changes the counts and the rows).
+    const ChannelInfo* before = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+    float* freshRow = nullptr;
+    float** freshFrames = nullptr;
+    if (before && getInputLinkCount(channelId) == 1) {
+        bool ok = true;
+        if (before->type == ChannelType::Samples) {
+            if (before->index < store_.sampleInCount && !store_.sampleInRows[before->index]) {
+                freshRow = allocAlignedFloats(static_cast<std::size_t>(store_.blockSize));
+                if (!freshRow) reportFailedAllocation("_sampleIn", ok);  // the input then sums nothing: silence
+            }
+        } else if (float*** own = ownFrames(before->type, before->index)) {
+            if (!*own) {
+                freshFrames = allocFrameBlock(store_.framesPerBlock, store_.frameLength);
+                if (!freshFrames) reportFailedAllocation("_spectralIn", ok);
+            }
+        }
+    }
+    {
+        EngineLockGuard guard;
+        const std::int32_t count = ++inputLinkCounts_[channelId];
+        noteGraphChanged();
+        ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+        if (record) record->linkCount = count;
+        if (count == 1) firstInputLinked(channelId);
+        // From the second link on the pull sums into the own row or frames. Commit them.
+        if (count == 2 && record) {
+            if (record->type != ChannelType::Midi) ++store_.summedInputs;
+            if (freshRow) std::swap(store_.sampleInRows[record->index], freshRow);
+            if (freshFrames)
+                if (float*** own = ownFrames(record->type, record->index)) std::swap(*own, freshFrames);
+            zeroOwnInput(*record);
+        }
+    }
+    // Retire what was not needed.
+    freeAligned(freshRow);
+    freeAligned2D(freshFrames);
 }
 
 void Gizmol::inputUnlinked(std::uint16_t channelId) {
-    EngineLockGuard guard;
-    std::int32_t& stored = inputLinkCounts_[channelId];
-    stored = std::max(stored - 1, 0);
-    const std::int32_t count = stored;
-    noteGraphChanged();
-    ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
-    if (record) record->linkCount = count;
-    if (count == 0) {
-        lastInputUnlinked(channelId);
-        if (record) pointInputAtOwnBuffer(*record);
+    float* releasedRow = nullptr;
+    float** releasedFrames = nullptr;
+    {
+        EngineLockGuard guard;
+        std::int32_t& stored = inputLinkCounts_[channelId];
+        const std::int32_t previous = stored;
+        stored = std::max(stored - 1, 0);
+        const std::int32_t count = stored;
+        noteGraphChanged();
+        ChannelInfo* record = channelId < store_.inputs.size() ? &store_.inputs[channelId] : nullptr;
+        if (record) record->linkCount = count;
+        if (record && previous >= 2 && count < 2) {
+            if (record->type != ChannelType::Midi && store_.summedInputs > 0) --store_.summedInputs;
+            // Back to one link, read in place by the next pull: the row or frames made for the sum
+            // go (a module writing its sample inputs keeps its rows). Until that pull the input
+            // reads silence.
+            const std::uint32_t u = record->index;
+            if (record->type == ChannelType::Samples) {
+                if (u < store_.sampleInCount && !store_.sampleInBlock) {
+                    std::swap(releasedRow, store_.sampleInRows[u]);
+                    store_.sampleInPointers[u] = store_.zeros;
+                }
+            } else if (float*** own = ownFrames(record->type, u)) {
+                std::swap(releasedFrames, *own);
+                pointInputAtOwnBuffer(*record);
+            }
+        }
+        if (count == 0) {
+            lastInputUnlinked(channelId);
+            if (record) pointInputAtOwnBuffer(*record);
+        }
     }
+    // Retire: freed after the lock (when the caller does not hold it still).
+    freeAligned(releasedRow);
+    freeAligned2D(releasedFrames);
 }
 
 void Gizmol::outputLinked(std::uint16_t channelId) {
@@ -847,10 +975,12 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                                                        nullptr, magnitudeScratch, frequencyScratch);
                     if (answer == 0) pointInputAtOwnBuffer(input);  // an inactive producer: silence, not its old buffer
                 } else {
-                    s.sampleInPointers[u] = s.sampleInRows[u];
+                    // Summed into the own row (none only when it could not be had: then silence).
+                    float* row = s.sampleInRows[u];
+                    s.sampleInPointers[u] = row ? row : s.zeros;
                     answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, nullptr,
                                                        magnitudeScratch, frequencyScratch);
-                    if (answer != 0 && samples) addBlock(s.sampleInRows[u], samples, block);
+                    if (answer != 0 && samples && row) addBlock(row, samples, block);
                 }
                 if (answer != 0 && !producer->isSampleOutputConstant(link.producerChannelId))
                     s.sampleInConstant[u] = 0;
@@ -868,7 +998,7 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                 const bool magnitudes = input.type == ChannelType::Magnitudes;
                 if (u >= (magnitudes ? s.magnitudeInCount : s.frequencyInCount)) break;
                 float** table = magnitudes ? s.magnitudeInTables[u] : s.frequencyInTables[u];
-                float*** own = magnitudes ? s.magnitudeInFrames : s.frequencyInFrames;
+                float** own = (magnitudes ? s.magnitudeInFrames : s.frequencyInFrames)[u];
                 float** scratch = magnitudes ? magnitudeScratch : frequencyScratch;
                 if (!summed) {
                     int answer = magnitudes ? producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
@@ -880,9 +1010,10 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
                     for (int f = 0; f < frames; ++f) scratch[f] = nullptr;
                     int answer = producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples,
                                                            nullptr, magnitudeScratch, frequencyScratch);
+                    // Summed into the own frames (none only when they could not be had: then silence).
                     for (int f = 0; f < frames; ++f) {
-                        table[f] = own[u][f];
-                        if (answer != 0 && scratch[f]) addBlock(own[u][f], scratch[f], frameLength);
+                        table[f] = own ? own[f] : s.frameZeros;
+                        if (answer != 0 && scratch[f] && own) addBlock(own[f], scratch[f], frameLength);
                     }
                 }
                 break;
@@ -925,6 +1056,8 @@ void Gizmol::applyProcessingMode() {
 }
 
 void Gizmol::zeroSummedInputs() {
+    // Most modules sum nothing: then the channel records are not walked at all.
+    if (store_.summedInputs == 0) return;
     for (const ChannelInfo& input : store_.inputs) {
         if (input.linkCount > 1 && input.type != ChannelType::Midi) zeroOwnInput(input);
     }

@@ -17,6 +17,7 @@
 #include "engine/LinkDescription.h"
 #include "engine/MidiEvent.h"
 #include "engine/ParameterSource.h"
+#include "engine/SharedZeroRow.h"
 #include "engine/SyncListener.h"
 
 namespace sarnox {
@@ -372,10 +373,24 @@ public:
     /// Spectral frames per block. Any thread; lock-free.
     int getFramesPerBlock() const { return store_.framesPerBlock; }
 
-    /// Sample input pointers: the own row, or a producer's buffer. Processing thread only; does not allocate.
+    /// Sample input pointers: a producer's buffer (one link), the own row the
+    /// links are summed into (two or more), or, unlinked or fed by an inactive
+    /// producer, the shared read-only row of zeros (the own row, zeroed, for a
+    /// module that writes its own inputs). Processing thread only; does not allocate.
     float** getSampleInputs() { return store_.sampleInPointers.data(); }
-    /// The module's own row of a sample input (sinks pull into it). Processing thread only; does not allocate.
+    /// The module's own row of a sample input, or null when it has none: a
+    /// module whose writesOwnSampleInputs() answers true has one for every
+    /// sample input, any other one only for an input with two or more links.
+    /// Processing thread only; does not allocate.
     float* getOwnSampleInput(std::uint32_t index) { return store_.sampleInRows[index]; }
+
+    /// Whether the module writes into its own sample input rows (a sink pulling
+    /// into them with pullInput), so that it needs one for every sample input,
+    /// linked or not; asked when the channels are built. The base answers false:
+    /// a sample input then has an own row only while two or more links are
+    /// summed into it, and processSamples must not write into its inputs.
+    /// GUI thread; takes no lock.
+    virtual bool writesOwnSampleInputs() const { return false; }
     /// Sample output rows. Processing thread only; does not allocate.
     float** getSampleOutputs() { return store_.sampleOutRows; }
     /// MIDI input lists. Processing thread only; does not allocate.
@@ -464,13 +479,16 @@ public:
     const std::vector<InputLink>& getInputLinks() const { return inputLinks_; }
 
     /// One more link into the input channel: the first calls
-    /// firstInputLinked, the second zeroes the input's own buffer (the pull
-    /// sums into it from now on). GUI thread; takes the engine lock.
+    /// firstInputLinked; the second gives the input a zeroed own buffer that
+    /// the pull sums into from now on (a sample input's row is allocated here,
+    /// before the lock is taken; when it cannot be had, "BAD _sampleIn ALLOC!"
+    /// is printed and the input reads silence). GUI thread; takes the engine lock.
     virtual void inputLinked(std::uint16_t channelId);
 
-    /// One link fewer into the input channel (never below 0): the last calls
-    /// lastInputUnlinked and points the input at its own zeroed buffer again.
-    /// GUI thread; takes the engine lock.
+    /// One link fewer into the input channel (never below 0): back to one link
+    /// a sample input gives up the own row it summed into (the next pull reads
+    /// the remaining producer in place); the last calls lastInputUnlinked and
+    /// points the input at silence again. GUI thread; takes the engine lock.
     virtual void inputUnlinked(std::uint16_t channelId);
 
     /// One more link out of the output channel; the first calls firstOutputLinked.
@@ -573,17 +591,27 @@ private:
         int framesPerBlock = 0;
         std::uint32_t sampleInCount = 0, magnitudeInCount = 0, frequencyInCount = 0;
         std::uint32_t sampleOutCount = 0, magnitudeOutCount = 0, frequencyOutCount = 0;
+        std::uint32_t summedInputs = 0;  // sample and spectral inputs with two or more links
 
-        float** sampleInRows = nullptr;
         std::vector<float*> sampleInPointers;
+        float* zeros = nullptr;  // zeroRow's floats
+        // Own rows per sample input, or null: all of them, from sampleInBlock, for a module that
+        // writes its inputs; else one allocated on its own for each input summing two or more links.
+        std::vector<float*> sampleInRows;
+        float** sampleInBlock = nullptr;
+        std::shared_ptr<const SharedZeroRow> zeroRow;  // what unlinked sample inputs read
         std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
         std::vector<MidiEventList> midiIn;
-        float*** magnitudeInFrames = nullptr;
+        // Own frames per spectral input ([frame] -> frameLength floats, one block), or null: only
+        // inputs summing two or more links have them; the others read frameZeros or a producer's.
+        std::vector<float**> magnitudeInFrames;
         std::vector<float*> magnitudeInPointerStore;
         std::vector<float**> magnitudeInTables;
-        float*** frequencyInFrames = nullptr;
+        std::vector<float**> frequencyInFrames;
         std::vector<float*> frequencyInPointerStore;
         std::vector<float**> frequencyInTables;
+        std::shared_ptr<const SharedZeroRow> frameZeroRow;  // what unlinked spectral inputs read
+        float* frameZeros = nullptr;
 
         float** sampleOutRows = nullptr;
         std::vector<MidiEventList> midiOut;
@@ -621,6 +649,10 @@ private:
     void muteOutputs();
     void zeroOwnInput(const ChannelInfo& channel);
     void pointInputAtOwnBuffer(const ChannelInfo& channel);
+    // The own frames of a spectral input (null for MIDI and samples).
+    float*** ownFrames(ChannelType type, std::uint32_t u);
+    // What sample input u reads as silence: the shared zeros, or the own row of a module writing its inputs.
+    float* silentRow(std::uint32_t u) const { return store_.sampleInBlock ? store_.sampleInRows[u] : store_.zeros; }
     void notifyEditor(bool changed, int id);
     void dropProcessingModeParameter();
 

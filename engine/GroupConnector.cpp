@@ -36,29 +36,8 @@ bool GroupConnector::pullInputs(std::int64_t timeSamples) {
 }
 
 void GroupConnector::clearMixBuffers() {
-    float** samples = getSampleInputs();
-    float*** magnitudes = getMagnitudeInputs();
-    float*** frequencies = getFrequencyInputs();
-    const int block = getBlockSize();
-    const int frames = getFramesPerBlock();
-    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(getFrameLength());
-    for (const ChannelInfo& input : getInputChannels()) {
-        if (input.linkCount <= 1) continue;
-        // A summed input reads its own buffer, so these are the own rows and frames.
-        switch (input.type) {
-            case ChannelType::Samples:
-                std::memset(samples[input.index], 0, sizeof(float) * static_cast<std::size_t>(block));
-                break;
-            case ChannelType::Magnitudes:
-                for (int f = 0; f < frames; ++f) std::memset(magnitudes[input.index][f], 0, frameBytes);
-                break;
-            case ChannelType::Frequencies:
-                for (int f = 0; f < frames; ++f) std::memset(frequencies[input.index][f], 0, frameBytes);
-                break;
-            case ChannelType::Midi:
-                break;
-        }
-    }
+    // A summed input reads its own buffer: zeroed for the next sum (nothing to do when none is summed).
+    zeroSummedInputs();
     clearMidiInputs();
 }
 

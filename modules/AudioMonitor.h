@@ -45,6 +45,8 @@ public:
     /// zero summary, zeroes the extremes and the line count, and joins the
     /// clock and the GUI idle broadcast. GUI thread; takes the engine lock.
     bool init() override;
+    /// Its tick pulls its inputs into its own rows. GUI thread; takes no lock.
+    bool writesOwnSampleInputs() const override { return true; }
 
     /// Pulls the input and hands the block's log events to the GUI thread.
     /// Nothing while the module is inactive. Processing thread only; does not allocate.

@@ -33,6 +33,8 @@ public:
     /// Allocates the channels, applies the parameters and joins the clock.
     /// GUI thread; takes the engine lock.
     bool init() override;
+    /// Its tick pulls its inputs into its own rows. GUI thread; takes no lock.
+    bool writesOwnSampleInputs() const override { return true; }
 
     /// One modulation step. Nothing while the module is inactive.
     /// Processing thread only; does not allocate.

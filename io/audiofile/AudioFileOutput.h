@@ -33,6 +33,8 @@ public:
 
     /// Channels, parameters, the interleave buffer; joins the clock. GUI thread; takes the engine lock.
     bool init() override;
+    /// Its tick pulls its inputs into its own rows. GUI thread; takes no lock.
+    bool writesOwnSampleInputs() const override { return true; }
     /// "Bit depth" sets the depth of the next recording; "Recording" starts or
     /// stops (on the processing thread the reaction waits for the GUI thread).
     /// Processing thread only; does not allocate (the GUI thread calls it too).

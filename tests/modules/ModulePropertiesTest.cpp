@@ -12,6 +12,7 @@
 #include "engine/EngineLock.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/Parameter.h"
+#include "engine/SharedZeroRow.h"
 #include "io/audiofile/AudioFileLooper.h"
 #include "io/audiofile/BasicAudioFilePlayer.h"
 #include "io/audiofile/CheapoSampler.h"
@@ -462,6 +463,21 @@ TEST(SignalModules, ParameterChangesNotifiedInABlockNeitherAllocateNorLock) {
         EXPECT_EQ(watch.lockCalls(), 0u) << kind.name;
         watch.reset();
         GuiIdleGenerator::instance().idle();  // the handed-over work runs on this (the GUI) thread
+    }
+}
+
+TEST(SignalModules, UnlinkedInputsReadZerosAndNoModuleWritesThem) {
+    // Unlinked sample inputs of every module read one shared row of zeros (mapped read-only: a
+    // module writing into its inputs faults on it here).
+    const std::shared_ptr<const SharedZeroRow> zeros = SharedZeroRow::acquire(64);
+    ASSERT_NE(zeros, nullptr);
+    for (const ModuleKind& kind : kinds()) {
+        TestGraph graph(64);
+        Gizmol& module = graph.adopt(kind.make());
+        for (std::uint32_t i = 0; i < module.getChannelCounts().sampleIn; ++i)
+            if (!module.writesOwnSampleInputs()) EXPECT_EQ(module.getSampleInputs()[i], zeros->row()) << kind.name;
+        test::render(graph, module, 4);
+        for (std::size_t i = 0; i < zeros->size(); ++i) ASSERT_EQ(zeros->row()[i], 0.0f) << kind.name;
     }
 }
 

@@ -25,6 +25,10 @@ public:
     /// allocateChannels; reserves the record of MIDI input.
     bool init() override;
 
+    /// Tests fill and read its own input rows (a sink's tick pulls into them), so it keeps
+    /// one for every sample input.
+    bool writesOwnSampleInputs() const override { return true; }
+
     void processSamples(float** inputs, float** outputs, int frames) override;
     void processMagnitudes(float*** inputs, float*** outputs, int frameLength) override;
     void processFrequencies(float*** inputs, float*** outputs, int frameLength) override;
