@@ -584,39 +584,39 @@ protected:
 private:
     /// Everything allocateChannels builds, so that a rebuild swaps it whole.
     struct ChannelStore {
-        std::vector<ChannelInfo> inputs;
-        std::vector<ChannelInfo> outputs;
+        // What every block reads comes first (see the members below).
         int blockSize = 0;
         int frameLength = 0;
         int framesPerBlock = 0;
+        std::uint32_t summedInputs = 0;  // sample and spectral inputs with two or more links
         std::uint32_t sampleInCount = 0, magnitudeInCount = 0, frequencyInCount = 0;
         std::uint32_t sampleOutCount = 0, magnitudeOutCount = 0, frequencyOutCount = 0;
-        std::uint32_t summedInputs = 0;  // sample and spectral inputs with two or more links
-
         std::vector<float*> sampleInPointers;
+        std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
+        std::vector<MidiEventList> midiIn;
+        std::vector<MidiEventList> midiOut;
+        float** sampleOutRows = nullptr;
+        float*** magnitudeOutFrames = nullptr;
+        float*** frequencyOutFrames = nullptr;
+        std::vector<float**> magnitudeInTables;
+        std::vector<float**> frequencyInTables;
+
+        std::vector<ChannelInfo> inputs;
+        std::vector<ChannelInfo> outputs;
         float* zeros = nullptr;  // zeroRow's floats
         // Own rows per sample input, or null: all of them, from sampleInBlock, for a module that
         // writes its inputs; else one allocated on its own for each input summing two or more links.
         std::vector<float*> sampleInRows;
         float** sampleInBlock = nullptr;
         std::shared_ptr<const SharedZeroRow> zeroRow;  // what unlinked sample inputs read
-        std::vector<std::uint8_t> sampleInConstant;  // per sample input: one value this block
-        std::vector<MidiEventList> midiIn;
         // Own frames per spectral input ([frame] -> frameLength floats, one block), or null: only
         // inputs summing two or more links have them; the others read frameZeros or a producer's.
         std::vector<float**> magnitudeInFrames;
         std::vector<float*> magnitudeInPointerStore;
-        std::vector<float**> magnitudeInTables;
         std::vector<float**> frequencyInFrames;
         std::vector<float*> frequencyInPointerStore;
-        std::vector<float**> frequencyInTables;
         std::shared_ptr<const SharedZeroRow> frameZeroRow;  // what unlinked spectral inputs read
         float* frameZeros = nullptr;
-
-        float** sampleOutRows = nullptr;
-        std::vector<MidiEventList> midiOut;
-        float*** magnitudeOutFrames = nullptr;
-        float*** frequencyOutFrames = nullptr;
 
         std::vector<float*> magnitudeScratch;
         std::vector<float*> frequencyScratch;
