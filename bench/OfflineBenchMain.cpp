@@ -32,6 +32,7 @@ using namespace sarnox;
 const char* const usageText =
     "usage: gizmol_offline_bench [options] LAYOUT\n"
     "       gizmol_offline_bench --write-reference VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
+    "       gizmol_offline_bench --write-reference-grouped VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
     "\n"
     "The first form loads the layout file LAYOUT (\".gizmol\"), places an offline stereo sink in its\n"
     "root group, links the chosen outputs into it, and runs the block cycle of the clock master\n"
@@ -46,6 +47,10 @@ const char* const usageText =
     "Constant of 1) into a Basic Filter (One-Pole LP, cutoff from a shared Constant of 1000 Hz) into a\n"
     "Gain of 1/VOICES named \"Output <i + 1>\": 4 modules per voice and 2 shared. The gains are written\n"
     "with three decimals: beyond 1000 voices they read as 0, and the layout is for --read-only.\n"
+    "\n"
+    "The third form writes the same work with each voice in a group of its own named \"Output <i + 1>\"\n"
+    "(its frequency Constant, Oscillator, Basic Filter and Gain inside): the shared amplitude and cutoff\n"
+    "come in through the group's two inputs, the Gain's left and right leave through its two outputs.\n"
     "\n"
     "Options:\n"
     "  --seconds S          seconds of audio to render (default 60)\n"
@@ -69,6 +74,7 @@ const char* const usageText =
 
 struct Options {
     int writeVoices = 0;  // 0: load and run
+    bool writeGrouped = false;
     bool readOnly = false;
     double seconds = 60.0;
     int rate = 44100;
@@ -118,8 +124,9 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
         }
         const std::string value = argv[++i];
         bool good = true;
-        if (name == "--write-reference") {
+        if (name == "--write-reference" || name == "--write-reference-grouped") {
             good = readWhole(value, 1, bench::kMaxReadOnlyVoices, options.writeVoices);
+            options.writeGrouped = name == "--write-reference-grouped";
         } else if (name == "--seconds") {
             good = readNumber(value, options.seconds) && options.seconds > 0.0 && options.seconds <= 86400.0;
         } else if (name == "--rate") {
@@ -149,8 +156,12 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
 }
 
 int writeReference(const Options& options, const std::string& path, std::FILE* results) {
-    bench::writeReferenceLayout(options.writeVoices, path);
-    std::fprintf(results, "Wrote the reference layout with %d voice%s (%d modules) to %s\n", options.writeVoices,
+    if (options.writeGrouped)
+        bench::writeGroupedReferenceLayout(options.writeVoices, path);
+    else
+        bench::writeReferenceLayout(options.writeVoices, path);
+    std::fprintf(results, "Wrote the %sreference layout with %d voice%s (%d modules) to %s\n",
+                 options.writeGrouped ? "grouped " : "", options.writeVoices,
                  options.writeVoices == 1 ? "" : "s", bench::referenceModuleCount(options.writeVoices), path.c_str());
     return 0;
 }

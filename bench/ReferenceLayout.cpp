@@ -50,11 +50,37 @@ void link(GizmolGroup& root, const Gizmol& producer, std::uint16_t output, const
         throw std::runtime_error("The group refused the link " + producer.getName() + " -> " + listener.getName());
 }
 
+void checkVoices(int voices) {
+    if (voices < 1 || voices > kMaxReadOnlyVoices)
+        throw std::runtime_error("The reference layout has 1 to " + std::to_string(kMaxReadOnlyVoices) + " voices");
+}
+
+/// One voice's oscillator, filter and gain with its frequency Constant, in the group.
+struct Voice {
+    Gizmol* oscillator;
+    Gizmol* filter;
+    Gizmol* gain;
+};
+
+Voice placeVoice(GizmolGroup& group, int i, int voices) {
+    Gizmol& frequency = placeConstant(group, 220.0f + static_cast<float>(i));
+    Gizmol& oscillator = place(group, oscillatorType);
+    Gizmol& filter = place(group, filterType);
+    Gizmol& gain = place(group, gainType);
+    setParameter(oscillator, ToneGenerator::WaveTypeParameter, ToneGenerator::Sine);
+    setParameter(filter, BasicFilter::TypeParameter, onePoleLowPass);
+    setParameter(gain, Gain::AmplitudeParameter, 1.0f / static_cast<float>(voices));
+    link(group, frequency, 0, oscillator, 0);  // frequency (Hz)
+    link(group, oscillator, 0, filter, 0);     // signal
+    link(group, filter, 0, gain, 0);           // left
+    link(group, filter, 0, gain, 1);           // right
+    return Voice{&oscillator, &filter, &gain};
+}
+
 }  // namespace
 
 std::unique_ptr<BoardLayout> makeReferenceLayout(int voices) {
-    if (voices < 1 || voices > kMaxReadOnlyVoices)
-        throw std::runtime_error("The reference layout has 1 to " + std::to_string(kMaxReadOnlyVoices) + " voices");
+    checkVoices(voices);
     auto layout = std::make_unique<BoardLayout>();
     GizmolGroup& root = *layout->getRootGroup();
     root.setName("Reference layout, " + std::to_string(voices) + (voices == 1 ? " voice" : " voices"));
@@ -80,6 +106,39 @@ std::unique_ptr<BoardLayout> makeReferenceLayout(int voices) {
     }
     root.setModified(false);
     return layout;
+}
+
+std::unique_ptr<BoardLayout> makeGroupedReferenceLayout(int voices) {
+    checkVoices(voices);
+    auto layout = std::make_unique<BoardLayout>();
+    GizmolGroup& root = *layout->getRootGroup();
+    root.setName("Grouped reference layout, " + std::to_string(voices) + (voices == 1 ? " voice" : " voices"));
+
+    Gizmol& amplitude = placeConstant(root, 1.0f);
+    Gizmol& cutoff = placeConstant(root, 1000.0f);
+    for (int i = 0; i < voices; ++i) {
+        auto* group = static_cast<GizmolGroup*>(root.addChild(std::make_unique<GizmolGroup>(&root)));
+        group->setName(std::string(kOutputName) + " " + std::to_string(i + 1));
+        // Inputs: amplitude, cutoff; outputs: left, right.
+        if (!group->setChannelCounts(2, 2, 0, 0, 0, 0, 0, 0))
+            throw std::runtime_error("A voice group could not have its channels");
+        const Voice voice = placeVoice(*group, i, voices);
+        link(root, amplitude, 0, *group, 0);
+        link(root, cutoff, 0, *group, 1);
+        link(*group, *group, 0, *voice.oscillator, 1);  // amplitude, through the input connector
+        link(*group, *group, 1, *voice.filter, 1);      // cutoff (Hz)
+        link(*group, *voice.gain, 0, *group, 0);        // left, through the output connector
+        link(*group, *voice.gain, 1, *group, 1);        // right
+        group->addedToLayout();
+    }
+    root.setModified(false);
+    return layout;
+}
+
+void writeGroupedReferenceLayout(int voices, const std::string& fileName) {
+    std::unique_ptr<BoardLayout> layout = makeGroupedReferenceLayout(voices);
+    XMLSerializer writer(0, true);
+    writer.save(*layout, fileName);
 }
 
 void writeReferenceLayout(int voices, const std::string& fileName) {

@@ -39,9 +39,27 @@ constexpr int referenceModuleCount(int voices) { return 4 * voices + 2; }
 /// engine lock.
 std::unique_ptr<BoardLayout> makeReferenceLayout(int voices);
 
+/// The modules of a grouped reference layout with that many voices: the same
+/// 4 per voice and 2 shared, the groups not counted.
+constexpr int groupedReferenceModuleCount(int voices) { return referenceModuleCount(voices); }
+
+/// The reference layout with each voice in a group of its own: voice i's
+/// group, named "Output <i + 1>" in place of its Gain, holds the voice's
+/// frequency Constant, Oscillator, Basic Filter and Gain. The group has two
+/// sample inputs, fed from the shared amplitude and cutoff Constants outside
+/// and linked inside through the input connector to the oscillator's amplitude
+/// and the filter's cutoff, and two sample outputs, fed inside through the
+/// output connector by the Gain's left and right. It makes the same sound as
+/// makeReferenceLayout and the sink plays the groups as it plays the gains
+/// there. Throws as makeReferenceLayout does. GUI thread; takes the engine lock.
+std::unique_ptr<BoardLayout> makeGroupedReferenceLayout(int voices);
+
 /// makeReferenceLayout written as a layout file with the layout writer.
 /// Throws FileWriteError when the file cannot be written, std::runtime_error
 /// when the layout cannot be built. GUI thread; takes the engine lock.
 void writeReferenceLayout(int voices, const std::string& fileName);
+
+/// makeGroupedReferenceLayout written as a layout file, as writeReferenceLayout does.
+void writeGroupedReferenceLayout(int voices, const std::string& fileName);
 
 }  // namespace sarnox::bench
