@@ -1,4 +1,5 @@
 // Tests of the offline benchmark's pieces: the reference layout written and read back, the sink's links, a short run.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -90,6 +91,47 @@ TEST_F(OfflineBenchTest, ReferenceLayoutWrittenAndReadBackPlaysEveryVoiceThrough
     EXPECT_GT(result.outputRms, 0.5);
     EXPECT_LT(result.outputRms, 0.75);
     EXPECT_EQ(sink.output(OfflineSink::Side::Left), sink.output(OfflineSink::Side::Right));
+}
+
+TEST_F(OfflineBenchTest, GroupedReferenceLayoutReadBackSoundsAsTheFlatOne) {
+    const std::string path = folder.file("grouped.gizmol");
+    bench::writeGroupedReferenceLayout(2, path);
+
+    XMLSerializer reader(0, false);
+    std::unique_ptr<BoardLayout> grouped = reader.load(path);
+    ASSERT_NE(grouped, nullptr);
+    GizmolGroup& root = *grouped->getRootGroup();
+    EXPECT_EQ(bench::countProcessingModules(root), static_cast<std::size_t>(bench::groupedReferenceModuleCount(2)));
+    EXPECT_EQ(root.getLinks().size(), 4u);  // the two shared constants into each group
+    auto* voice = dynamic_cast<GizmolGroup*>(childNamed(root, "Output 2"));
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->getLinks().size(), 8u);  // four of the voice, two in, two out
+    EXPECT_EQ(XMLSerializer(0, true).layoutText(*grouped), readFile(path));
+
+    // The sink plays the groups as it plays the flat layout's gains.
+    OfflineSink& sink = placeSink(root);
+    std::string problem;
+    ASSERT_TRUE(bench::connectSink(root, sink, {}, reader.idRemap(), problem)) << problem;
+    EXPECT_EQ(sink.getInputLinkCount(0), 2);
+    EXPECT_EQ(sink.getInputLinkCount(1), 2);
+    const bench::OfflineRunResult result = bench::runOffline(sink, bench::countProcessingModules(root), 0.25);
+    EXPECT_EQ(result.blocks, 44);
+
+    std::unique_ptr<BoardLayout> flat = bench::makeReferenceLayout(2);
+    OfflineSink& flatSink = placeSink(*flat->getRootGroup());
+    ASSERT_TRUE(bench::connectSink(*flat->getRootGroup(), flatSink, {}, {}, problem)) << problem;
+    bench::runOffline(flatSink, bench::countProcessingModules(*flat->getRootGroup()), 0.25);
+
+    // Within float rounding: the grouped voices read their controls through the group's inputs.
+    for (OfflineSink::Side side : {OfflineSink::Side::Left, OfflineSink::Side::Right}) {
+        const std::vector<float>& heard = sink.output(side);
+        const std::vector<float>& expected = flatSink.output(side);
+        ASSERT_EQ(heard.size(), expected.size());
+        ASSERT_FALSE(heard.empty());
+        float largest = 0.0f;
+        for (std::size_t i = 0; i < heard.size(); ++i) largest = std::max(largest, std::fabs(heard[i] - expected[i]));
+        EXPECT_LT(largest, 1e-5f);
+    }
 }
 
 TEST_F(OfflineBenchTest, ChosenOutputsAreFoundByIdOrNameAndBadChoicesLinkNothing) {
