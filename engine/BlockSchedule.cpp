@@ -100,7 +100,8 @@ void BlockSchedule::resolveRootRows(const Gizmol& root) {
         // An inactive producer answers nothing: the pull adds nothing for it.
         if (!link.producer->isActive()) continue;
         const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
-        if (!scheduled.count(link.producer) || link.producerChannelId >= outputs.size()) {
+        if (!scheduled.count(link.producer) || link.producerChannelId >= outputs.size() ||
+            link.producer->handsOutMovingRows()) {
             rootRowsKnown_[c] = false;
             continue;
         }
@@ -170,7 +171,8 @@ void BlockSchedule::resolveInputs(Step& step, const Levels& levels) {
         const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
         const bool single = input.type == ChannelType::Samples && input.linkCount == 1 && input.index < sampleInputs;
         const bool fromWalk = levels.count(link.producer) != 0 && link.producerChannelId < outputs.size() &&
-                              outputs[link.producerChannelId].type == ChannelType::Samples;
+                              outputs[link.producerChannelId].type == ChannelType::Samples &&
+                              !link.producer->handsOutMovingRows();
         if (!single || !fromWalk || resolved_.size() - first >= 0xFFFFu) {
             resolved_.resize(first);
             return;

@@ -41,7 +41,8 @@ public:
         std::uint32_t firstResolved = 0;
     };
 
-    /// A sample input fed by one producer that the walk has already run: the
+    /// A sample input fed by one producer that the walk has already run (and
+    /// whose handed-out rows do not move, Gizmol::handsOutMovingRows): the
     /// input's index among the module's sample inputs, the producer's output
     /// row, and whether the producer says that row holds one value.
     struct ResolvedInput {
@@ -80,7 +81,8 @@ public:
 
     /// The rows the root's links of one sample input read, in link order: the
     /// output rows of producers the walk runs. Null when that input cannot be
-    /// read this way (not a sample input, or a producer the walk does not run).
+    /// read this way (not a sample input, a producer the walk does not run, or
+    /// one whose handed-out rows move: Gizmol::handsOutMovingRows).
     /// Any thread; lock-free.
     const std::vector<const float*>* rootRows(std::uint16_t channelId) const {
         if (channelId >= rootRows_.size() || !rootRowsKnown_[channelId]) return nullptr;

@@ -1071,7 +1071,12 @@ int Gizmol::handOut(std::uint16_t channelId, float** sampleOut, MidiEventList* m
     const std::uint32_t u = output.index;
     switch (output.type) {
         case ChannelType::Samples:
-            if (sampleOut) *sampleOut = s.sampleOutRows[u];
+            if (sampleOut) {
+                *sampleOut = s.sampleOutRows[u];
+                // A connector's row handed out in place of a copy, while the graph is as it was then.
+                if (sampleHandOut_ && sampleHandOut_[u] && sampleHandOutVersion_ == graphVersion())
+                    *sampleOut = sampleHandOut_[u];
+            }
             return s.blockSize;
         case ChannelType::Midi:
             if (midiOut) appendEvents(*midiOut, s.midiOut[u]);

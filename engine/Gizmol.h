@@ -322,6 +322,12 @@ public:
     /// True while the module pulls its inputs and processes. Any thread; lock-free.
     bool isPulling() const { return pulling_.load(std::memory_order_relaxed); }
 
+    /// Whether the rows the module hands out for its sample outputs may be other
+    /// than getSampleOutputs() from block to block (a group's input connector
+    /// handing out the rows the group was fed): a schedule must not keep them.
+    /// Any thread; lock-free.
+    bool handsOutMovingRows() const { return sampleHandOut_ != nullptr; }
+
     // ---------------------------------------------------------------------
     // Channels
 
@@ -668,6 +674,10 @@ private:
     PassCounts passCounts_;
     std::vector<InputLink> inputLinks_;
     ChannelStore store_;
+    // Set by a group's input connector only: per sample output, a row handed out in place
+    // of the own one (null: the own row), valid for the graph version sampleHandOutVersion_.
+    float* const* sampleHandOut_ = nullptr;
+    std::uint64_t sampleHandOutVersion_ = 0;
 
     std::vector<Geometry> geometries_;
     Geometry guiRect_{-1.0f, -1.0f, -1.0f, -1.0f};

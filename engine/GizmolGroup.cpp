@@ -413,11 +413,14 @@ void GizmolGroup::processAll() {
     if (isActive()) {
         const std::int64_t timeSamples = getCurrentTime();
         if (inputConnector_) {
+            // In its own pull the group lets the connector hand out single-linked inputs in place;
+            // pulled from inside (the connector already pulling), it copies.
+            const bool fromInside = inputConnector_->isPulling();
             inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(),
-                                              getFrequencyInputs(), timeSamples);
+                                              getFrequencyInputs(), timeSamples, !fromInside);
             // Pulled from inside, the input connector is still in its own pull and answers
             // with what its outputs hold: give them this block before the inside runs.
-            if (inputConnector_->isPulling()) inputConnector_->deliver();
+            if (fromInside) inputConnector_->deliver();
         }
         if (GroupConnector* collector = outputConnector_.get()) {
             collector->pullInputs(timeSamples);

@@ -2,8 +2,10 @@
 #include "engine/GroupConnector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "engine/EngineLock.h"
 #include "engine/GizmolGroup.h"
 #include "engine/MidiListAppend.h"
 
@@ -16,12 +18,33 @@ GroupConnector::GroupConnector(Kind kind, GizmolGroup& group) : kind_(kind), gro
     capabilities_ = 0;
 }
 
+namespace {
+std::atomic<bool> handOutInPlaceAllowed{true};
+}
+
+void GroupConnector::setHandOutInPlace(bool allowed) {
+    handOutInPlaceAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 bool GroupConnector::setChannelCounts(const ChannelCounts& counts) {
-    return changeChannelCounts(counts);
+    EngineLockGuard guard;
+    sampleHandOut_ = nullptr;
+    const bool ok = changeChannelCounts(counts);
+    if (ok && kind_ == Kind::Input && counts.sampleOut > 0) {
+        handOut_.assign(counts.sampleOut, nullptr);
+        sampleHandOut_ = handOut_.data();
+    }
+    return ok;
+}
+
+void GroupConnector::clearOutputs() {
+    std::fill(handOut_.begin(), handOut_.end(), nullptr);
+    Gizmol::clearOutputs();
 }
 
 void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
-                                      float*** frequencies, std::int64_t timeSamples) {
+                                      float*** frequencies, std::int64_t timeSamples, bool handOutInPlace) {
+    fedInPlace_ = handOutInPlace && handOutInPlaceAllowed.load(std::memory_order_relaxed);
     fedSamples_ = samples;
     fedMidi_ = midi;
     fedMagnitudes_ = magnitudes;
@@ -63,7 +86,25 @@ void GroupConnector::processAll() {
 void GroupConnector::processSamples(float** /*inputs*/, float** outputs, int frames) {
     const std::uint32_t count = getChannelCounts().sampleOut;
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(frames);
-    for (std::uint32_t i = 0; i < count; ++i) std::memcpy(outputs[i], fedSamples_[i], bytes);
+    const bool inPlace = fedInPlace_ && handOut_.size() >= count;
+    std::fill(handOut_.begin(), handOut_.end(), nullptr);
+    if (inPlace) {
+        // The group's inputs fed by one producer done with this block: that producer's row
+        // is the group's input pointer and stays as it is until the producer's next block.
+        const std::int64_t timeSamples = getCurrentTime();
+        const std::vector<ChannelInfo>& groupInputs = group_.getInputChannels();
+        for (const InputLink& link : group_.getInputLinks()) {
+            const Gizmol* producer = link.producer;
+            if (!producer || link.listenerChannelId >= groupInputs.size()) continue;
+            const ChannelInfo& input = groupInputs[link.listenerChannelId];
+            if (input.type != ChannelType::Samples || input.linkCount != 1 || input.index >= count) continue;
+            if (!producer->isActive() || producer->isPulling() || producer->getLastTime() != timeSamples) continue;
+            handOut_[input.index] = fedSamples_[input.index];
+        }
+        sampleHandOutVersion_ = graphVersion();
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!handOut_[i]) std::memcpy(outputs[i], fedSamples_[i], bytes);
 }
 
 void GroupConnector::processMagnitudes(float*** /*inputs*/, float*** outputs, int frameLength) {

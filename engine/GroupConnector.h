@@ -54,8 +54,26 @@ public:
     /// tables, counted as the group's inputs (which equal this connector's
     /// outputs). The connector counts as fed for that time only.
     /// Processing thread only; does not allocate.
+    ///
+    /// With handOutInPlace (a group in its own regular pull, fed its own input
+    /// pointers), a sample input of the group with one link whose producer has
+    /// finished this block is handed out by the connector as that producer's
+    /// row itself, not copied: the row stays as it is for the rest of the block.
+    /// Everything else is copied: summed and unlinked inputs (the group zeroes
+    /// its own rows after its block), a producer still pulling (feedback), MIDI
+    /// and FFT frames, a group pulled from inside, and every feed of a
+    /// polyphony adapter. Processing thread only; does not allocate.
     void setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
-                          float*** frequencies, std::int64_t timeSamples);
+                          float*** frequencies, std::int64_t timeSamples, bool handOutInPlace = false);
+
+    /// Whether input connectors may hand out fed rows in place (setInputPointers);
+    /// on by default. Off, they copy every row, as a reference to compare
+    /// against. Any thread; lock-free (takes effect from the next feed).
+    static void setHandOutInPlace(bool allowed);
+
+    /// Hands out the own output rows again and clears them. Processing thread or
+    /// under the engine lock; does not allocate.
+    void clearOutputs() override;
 
     /// Whether setInputPointers fed the connector for this time and it has not
     /// processed since. Processing thread only; does not allocate.
@@ -102,6 +120,8 @@ private:
     std::vector<MidiEventList>* fedMidi_ = nullptr;
     float*** fedMagnitudes_ = nullptr;
     float*** fedFrequencies_ = nullptr;
+    bool fedInPlace_ = false;          // setInputPointers allowed handing fed rows out in place
+    std::vector<float*> handOut_;      // per sample output: the fed row handed out, or null (see Gizmol)
     std::int64_t fedTime_ = -1;       // the time the group fed the connector for; -1: not fed
     std::int64_t deliveredTime_ = -1;  // the time the fed buffers were last copied out for
 };
