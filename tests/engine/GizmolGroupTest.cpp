@@ -172,8 +172,8 @@ TEST(GizmolGroupTest, StraightLinkFromGroupInputToOutputPassesTheBlockUnchanged)
         float* out = graph.runBlock(group);
         ASSERT_NE(out, nullptr);
         for (int i = 0; i < graph.blockSize(); ++i) ASSERT_EQ(out[i], 0.25f + static_cast<float>(block)) << i;
-        // The output connector reads the input connector's output in place.
-        EXPECT_EQ(group.getOutputConnector()->getSampleInputs()[0], group.getInputConnector()->getSampleOutputs()[0]);
+        // The output connector reads in place what the input connector hands out: the source's row itself.
+        EXPECT_EQ(group.getOutputConnector()->getSampleInputs()[0], source.getSampleOutputs()[0]);
     }
     EXPECT_EQ(source.processCount(), 3);
 }
