@@ -26,6 +26,11 @@ class GizmolGroup;
 ///
 /// The group reads what the output connector collected through the input
 /// accessors of Gizmol (getSampleInputs, getMidiInputs, ...).
+///
+/// The input connector hands out a group input fed by one producer as that
+/// producer's row itself where it can (see setInputPointers), so what it hands
+/// out may differ from getSampleOutputs(): readers go through getOutputBuffer,
+/// and compiled schedules keep none of its rows (Gizmol::handsOutMovingRows).
 class GroupConnector : public Gizmol {
 public:
     /// Which side of the group the connector stands for; the numbers are fixed.
@@ -101,7 +106,9 @@ public:
     /// Processing thread only; does not allocate.
     void processAll() override;
 
-    /// Output i becomes a copy of fed sample buffer i. Processing thread only; does not allocate.
+    /// Output i becomes a copy of fed sample buffer i, or, where setInputPointers allowed it and
+    /// the group's input is fed by one producer done with the block, hands out that row itself.
+    /// Processing thread only; does not allocate.
     void processSamples(float** inputs, float** outputs, int frames) override;
     /// Every frame of output i becomes a copy of fed magnitude frame i. Processing thread only; does not allocate.
     void processMagnitudes(float*** inputs, float*** outputs, int frameLength) override;
