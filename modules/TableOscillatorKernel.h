@@ -9,6 +9,11 @@
 #endif
 
 #include "modules/SampleMath.h"
+#include "modules/WideLanes.h"
+
+#if GIZMOL_WIDE_LANES
+#include <immintrin.h>
+#endif
 
 namespace sarnox {
 
@@ -119,7 +124,122 @@ struct TableOscillatorKernel {
 #endif
     }
 
+    /// runFourSideBySide for eight steady blocks, one oscillator per lane of an
+    /// AVX2 register: the same float operations lane by lane, so the same
+    /// samples and phases. Only where WideLanes::available().
+#if GIZMOL_WIDE_LANES
+    GIZMOL_WIDE_TARGET static void runEightSideBySide(const SteadyLane* lanes, int n) {
+        bool offsets = false, backwards = false;
+        for (int k = 0; k < 8; ++k) {
+            offsets = offsets || lanes[k].offset != 0.0f;
+            backwards = backwards || lanes[k].step < 0.0f;
+        }
+        if (offsets) {
+            if (backwards) runEight<true, true>(lanes, n);
+            else runEight<true, false>(lanes, n);
+        } else {
+            if (backwards) runEight<false, true>(lanes, n);
+            else runEight<false, false>(lanes, n);
+        }
+    }
+#else
+    static void runEightSideBySide(const SteadyLane* lanes, int n) {
+        runFourSideBySide(lanes, n);
+        runFourSideBySide(lanes + 4, n);
+    }
+#endif
+
+    /// How many steady blocks the side-by-side kernel takes at once here: eight
+    /// where WideLanes allows, else four.
+    static int sideBySideWidth() { return WideLanes::enabled() ? 8 : 4; }
+
 private:
+#if GIZMOL_WIDE_LANES
+    // One sample of eight lanes: the phase step and wrap, the offset, the table read.
+    template <bool offsets, bool backwards>
+    GIZMOL_WIDE_INLINE static __m256 eightSamples(__m256& p, __m256 step, __m256 offset, __m256 gain,
+                                                  const Table* tables, int* j) {
+        const __m256 length = _mm256_set1_ps(512.0f);
+        p = _mm256_add_ps(p, step);
+        if (backwards) {
+            // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
+            p = _mm256_blendv_ps(p, _mm256_sub_ps(p, length), _mm256_cmp_ps(p, length, _CMP_GE_OQ));
+            p = _mm256_blendv_ps(p, _mm256_add_ps(p, length), _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ));
+            p = _mm256_andnot_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), p);
+        } else {
+            // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
+            p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), length));
+        }
+        __m256 d = p;
+        if (offsets) {
+            d = _mm256_add_ps(p, offset);
+            d = _mm256_sub_ps(d, _mm256_and_ps(_mm256_cmp_ps(d, length, _CMP_GE_OQ), length));
+        }
+        const __m256i whole = _mm256_cvttps_epi32(d);
+        const __m256 t = _mm256_sub_ps(d, _mm256_cvtepi32_ps(whole));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_and_si256(whole, _mm256_set1_epi32(tableLength - 1)));
+        const auto low = [](const float* pair) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+        };
+        const auto high = [](__m128 into, const float* pair) {
+            return _mm_loadh_pi(into, reinterpret_cast<const __m64*>(pair));
+        };
+        const __m128 pairs01 = high(low(tables[0][j[0]]), tables[1][j[1]]);
+        const __m128 pairs23 = high(low(tables[2][j[2]]), tables[3][j[3]]);
+        const __m128 pairs45 = high(low(tables[4][j[4]]), tables[5][j[5]]);
+        const __m128 pairs67 = high(low(tables[6][j[6]]), tables[7][j[7]]);
+        const __m256 pairsA = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs01), pairs45, 1);
+        const __m256 pairsB = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs23), pairs67, 1);
+        const __m256 values = _mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 increments = _mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1));
+        return _mm256_mul_ps(gain, _mm256_add_ps(values, _mm256_mul_ps(t, increments)));
+    }
+
+    template <bool offsets, bool backwards>
+    GIZMOL_WIDE_TARGET static void runEight(const SteadyLane* lanes, int n) {
+        alignas(32) float phases[8];
+        alignas(32) int j[8];
+        float step[8], offset[8], gain[8];
+        Table tables[8];
+        float* out[8];
+        for (int k = 0; k < 8; ++k) {
+            phases[k] = lanes[k].kernel->phase;
+            step[k] = lanes[k].step;
+            offset[k] = lanes[k].offset;
+            gain[k] = lanes[k].gain;
+            tables[k] = lanes[k].table;
+            out[k] = lanes[k].output;
+        }
+        __m256 p = _mm256_load_ps(phases);
+        const __m256 steps = _mm256_loadu_ps(step), offsetsV = _mm256_loadu_ps(offset), gains = _mm256_loadu_ps(gain);
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256 r0 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r1 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r2 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r3 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
+            // Four by four within each half: rows of samples i..i+3 of lanes k (low half) and k + 4 (high).
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+            const __m256 rows[4] = {_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+                                    _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2))};
+            for (int k = 0; k < 4; ++k) {
+                _mm_storeu_ps(out[k] + i, _mm256_castps256_ps128(rows[k]));
+                _mm_storeu_ps(out[k + 4] + i, _mm256_extractf128_ps(rows[k], 1));
+            }
+        }
+        for (; i < n; ++i) {
+            alignas(32) float y[8];
+            _mm256_store_ps(y, eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j));
+            for (int k = 0; k < 8; ++k) out[k][i] = y[k];
+        }
+        _mm256_store_ps(phases, p);
+        for (int k = 0; k < 8; ++k) lanes[k].kernel->phase = phases[k];
+    }
+#endif
+
 #if defined(__SSE2__)
     template <bool offsets, bool backwards>
     static void runFour(const SteadyLane* lanes, int n) {
