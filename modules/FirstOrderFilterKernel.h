@@ -12,10 +12,6 @@
 #include "modules/SampleMath.h"
 #include "modules/WideLanes.h"
 
-#if GIZMOL_WIDE_LANES
-#include <immintrin.h>
-#endif
-
 namespace sarnox {
 
 /// One first-order filter: its type's per-sample coefficients and its history.

@@ -11,10 +11,6 @@
 #include "modules/SampleMath.h"
 #include "modules/WideLanes.h"
 
-#if GIZMOL_WIDE_LANES
-#include <immintrin.h>
-#endif
-
 namespace sarnox {
 
 /// A phase accumulator over one of the small wavetables (512 pairs of value and
@@ -178,11 +174,13 @@ private:
         const __m256i whole = _mm256_cvttps_epi32(d);
         const __m256 t = _mm256_sub_ps(d, _mm256_cvtepi32_ps(whole));
         _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_and_si256(whole, _mm256_set1_epi32(tableLength - 1)));
+        // The indices are read back from memory (load ports) rather than extracted (the shuffle port).
+        asm("" : "+m"(*reinterpret_cast<int(*)[8]>(j)));
         const auto low = [](const float* pair) {
             return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
         };
-        const auto high = [](__m128 into, const float* pair) {
-            return _mm_loadh_pi(into, reinterpret_cast<const __m64*>(pair));
+        const auto high = [&low](__m128 into, const float* pair) {
+            return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(into), _mm_castps_pd(low(pair))));
         };
         const __m128 pairs01 = high(low(tables[0][j[0]]), tables[1][j[1]]);
         const __m128 pairs23 = high(low(tables[2][j[2]]), tables[3][j[3]]);

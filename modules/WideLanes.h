@@ -13,6 +13,10 @@
 #define GIZMOL_WIDE_LANES 0
 #endif
 
+#if GIZMOL_WIDE_LANES
+#include <immintrin.h>
+#endif
+
 namespace sarnox {
 
 /// The choice between the eight-lane (AVX2) and the four-lane (SSE2) forms of
