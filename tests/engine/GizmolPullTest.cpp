@@ -352,11 +352,12 @@ TEST(GizmolPullTest, SinkPullsInItsClockTickWithoutReprocessingSharedProducers) 
     EXPECT_EQ(sink.processCount(), 0);
 }
 
-// A sink's pull adds its producers in link order, whatever the count (they go up to four at a
+// A sink's pull adds its producers in link order, whatever the count (they go up to eight at a
 // time): the float sums are those of adding one at a time, an inactive one skipped.
 TEST(GizmolPullTest, SinkPullAddsEveryProducerInLinkOrder) {
-    const float values[] = {1e8f, 1.0f, -1e8f, 0.5f, 3.0f, 1e-3f, 7e7f, -2.0f, 0.25f};
-    for (int count = 1; count <= 9; ++count) {
+    const float values[] = {1e8f, 1.0f,  -1e8f, 0.5f,  3.0f,  1e-3f, 7e7f, -2.0f, 0.25f, -7e7f,
+                            1.5f, 3e-3f, 9e7f,  -1.0f, -9e7f, 0.75f, 2.0f, 1e9f,  -1e9f};
+    for (int count = 1; count <= 19; ++count) {
         TestGraph graph;
         ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
         std::vector<ProbeGizmol*> sources;
