@@ -157,14 +157,18 @@ private:
                                                   const Table* tables, int* j) {
         const __m256 length = _mm256_set1_ps(512.0f);
         p = _mm256_add_ps(p, step);
+        // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+        const __m256 above = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
         if (backwards) {
-            // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
-            p = _mm256_blendv_ps(p, _mm256_sub_ps(p, length), _mm256_cmp_ps(p, length, _CMP_GE_OQ));
-            p = _mm256_blendv_ps(p, _mm256_add_ps(p, length), _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ));
-            p = _mm256_andnot_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), p);
-        } else {
+            if (_mm256_movemask_ps(_mm256_or_ps(above, _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ)))) {
+                // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
+                p = _mm256_blendv_ps(p, _mm256_sub_ps(p, length), above);
+                p = _mm256_blendv_ps(p, _mm256_add_ps(p, length), _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ));
+                p = _mm256_andnot_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), p);
+            }
+        } else if (_mm256_movemask_ps(above)) {
             // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
-            p = _mm256_sub_ps(p, _mm256_and_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), length));
+            p = _mm256_sub_ps(p, _mm256_and_ps(above, length));
         }
         __m256 d = p;
         if (offsets) {

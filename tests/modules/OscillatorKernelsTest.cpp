@@ -191,7 +191,8 @@ TEST(TableOscillatorKernel, FourSideBySideAreEachOneAloneExactly) {
 
 // Eight oscillators in the lanes of one AVX2 register give every sample and phase as each one alone
 // and as two groups of four: offsets or none, steps both ways or forwards only, wraps at both ends,
-// mixed tables and lengths that leave one to three samples after the groups of four.
+// in step or each on its own samples, mixed tables and lengths that leave one to three samples after
+// the groups of four.
 TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly) {
     if (!WideLanes::available()) GTEST_SKIP() << "no AVX2 here: the eight-lane kernel never runs";
     const auto sine = makeSmallTable(sineShape);
@@ -211,9 +212,10 @@ TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly)
         {0.0f, 0.0f, 1.0f, 3.0f, sine.get()},        {44099.0f, 0.0f, 0.25f, 500.0f, sine.get()},
         {221.5f, 0.0f, 1.0f, 511.99f, sine.get()},   {1000.0f, -0.0f, 1.0f, 0.0f, ramp.get()},
         {22050.0f, 0.0f, 0.3f, 256.0f, sine.get()},  {5.0f, 0.0f, 1.0f, 511.999f, sine.get()}};
-    const Lane oneBackwards[8] = {
+    // A tiny backward step from just above 0 gives a phase that rounds onto 512 and restarts at 0.
+    const Lane fewBackwards[8] = {
         {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},      {221.0f, 0.0f, 0.5f, 10.0f, sine.get()},
-        {222.0f, 0.0f, 1.0f, 100.0f, sine.get()},    {223.0f, 0.0f, 0.01f, 511.9f, sine.get()},
+        {-0.0001f, 0.0f, 1.0f, 1e-6f, sine.get()},   {223.0f, 0.0f, 0.01f, 511.9f, sine.get()},
         {224.0f, 0.0f, 1.0f, 0.5f, ramp.get()},      {225.0f, 0.0f, 0.7f, 3.0f, sine.get()},
         {226.0f, 0.0f, 1.0f, 200.0f, ramp.get()},    {-44099.0f, 0.0f, 2.0f, 0.01f, sine.get()}};
     const Lane offsetsForwards[8] = {
@@ -221,7 +223,13 @@ TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly)
         {222.0f, 0.999f, 1.0f, 511.0f, ramp.get()},  {30000.0f, 0.75f, 0.01f, 400.0f, sine.get()},
         {0.0f, 0.125f, 1.0f, 511.5f, sine.get()},    {44099.0f, 0.0f, 0.7f, 3.0f, ramp.get()},
         {100.0f, 3.5f, 1.0f, 200.0f, sine.get()},    {500.0f, -0.25f, 2.0f, 1e-6f, sine.get()}};
-    for (const Lane* set : {offsetsBothWays, forwardsOnly, oneBackwards, offsetsForwards}) {
+    // Slow lanes forwards: each wraps on samples of its own, none in step with another.
+    const Lane slowForwards[8] = {
+        {3.0f, 0.0f, 1.0f, 511.95f, sine.get()},     {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},
+        {221.5f, 0.0f, 0.5f, 100.0f, sine.get()},    {1.0f, 0.0f, 1.0f, 511.9f, ramp.get()},
+        {300.0f, 0.0f, 1.0f, 7.0f, sine.get()},      {17.0f, 0.0f, 0.7f, 511.5f, sine.get()},
+        {222.0f, 0.0f, 1.0f, 350.0f, ramp.get()},    {5.0f, 0.0f, 2.0f, 511.999f, sine.get()}};
+    for (const Lane* set : {offsetsBothWays, forwardsOnly, fewBackwards, offsetsForwards, slowForwards}) {
         for (int n : {256, 64, 13, 3, 1}) {
             TableOscillatorKernel alone[8], byFour[8], byEight[8];
             std::vector<float> expected[8], four[8], eight[8];
