@@ -125,18 +125,14 @@ struct TableOscillatorKernel {
     /// samples and phases. Only where WideLanes::available().
 #if GIZMOL_WIDE_LANES
     GIZMOL_WIDE_TARGET static void runEightSideBySide(const SteadyLane* lanes, int n) {
-        bool offsets = false, backwards = false;
+        bool offsets = false, backwards = false, oneTable = true;
         for (int k = 0; k < 8; ++k) {
             offsets = offsets || lanes[k].offset != 0.0f;
             backwards = backwards || lanes[k].step < 0.0f;
+            oneTable = oneTable && lanes[k].table == lanes[0].table;
         }
-        if (offsets) {
-            if (backwards) runEight<true, true>(lanes, n);
-            else runEight<true, false>(lanes, n);
-        } else {
-            if (backwards) runEight<false, true>(lanes, n);
-            else runEight<false, false>(lanes, n);
-        }
+        if (oneTable) runEightOf<true>(lanes, n, offsets, backwards);
+        else runEightOf<false>(lanes, n, offsets, backwards);
     }
 #else
     static void runEightSideBySide(const SteadyLane* lanes, int n) {
@@ -151,8 +147,19 @@ struct TableOscillatorKernel {
 
 private:
 #if GIZMOL_WIDE_LANES
+    template <bool oneTable>
+    GIZMOL_WIDE_TARGET static void runEightOf(const SteadyLane* lanes, int n, bool offsets, bool backwards) {
+        if (offsets) {
+            if (backwards) runEight<true, true, oneTable>(lanes, n);
+            else runEight<true, false, oneTable>(lanes, n);
+        } else {
+            if (backwards) runEight<false, true, oneTable>(lanes, n);
+            else runEight<false, false, oneTable>(lanes, n);
+        }
+    }
+
     // One sample of eight lanes: the phase step and wrap, the offset, the table read.
-    template <bool offsets, bool backwards>
+    template <bool offsets, bool backwards, bool oneTable>
     GIZMOL_WIDE_INLINE static __m256 eightSamples(__m256& p, __m256 step, __m256 offset, __m256 gain,
                                                   const Table* tables, int* j) {
         const __m256 length = _mm256_set1_ps(512.0f);
@@ -186,10 +193,12 @@ private:
         const auto high = [&low](__m128 into, const float* pair) {
             return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(into), _mm_castps_pd(low(pair))));
         };
-        const __m128 pairs01 = high(low(tables[0][j[0]]), tables[1][j[1]]);
-        const __m128 pairs23 = high(low(tables[2][j[2]]), tables[3][j[3]]);
-        const __m128 pairs45 = high(low(tables[4][j[4]]), tables[5][j[5]]);
-        const __m128 pairs67 = high(low(tables[6][j[6]]), tables[7][j[7]]);
+        // One table for all lanes (the usual case) keeps one pointer in a register instead of eight.
+        const auto table = [tables](int k) { return oneTable ? tables[0] : tables[k]; };
+        const __m128 pairs01 = high(low(table(0)[j[0]]), table(1)[j[1]]);
+        const __m128 pairs23 = high(low(table(2)[j[2]]), table(3)[j[3]]);
+        const __m128 pairs45 = high(low(table(4)[j[4]]), table(5)[j[5]]);
+        const __m128 pairs67 = high(low(table(6)[j[6]]), table(7)[j[7]]);
         const __m256 pairsA = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs01), pairs45, 1);
         const __m256 pairsB = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs23), pairs67, 1);
         const __m256 values = _mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0));
@@ -197,7 +206,7 @@ private:
         return _mm256_mul_ps(gain, _mm256_add_ps(values, _mm256_mul_ps(t, increments)));
     }
 
-    template <bool offsets, bool backwards>
+    template <bool offsets, bool backwards, bool oneTable>
     GIZMOL_WIDE_TARGET static void runEight(const SteadyLane* lanes, int n) {
         alignas(32) float phases[8];
         alignas(32) int j[8];
@@ -216,10 +225,10 @@ private:
         const __m256 steps = _mm256_loadu_ps(step), offsetsV = _mm256_loadu_ps(offset), gains = _mm256_loadu_ps(gain);
         int i = 0;
         for (; i + 4 <= n; i += 4) {
-            const __m256 r0 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
-            const __m256 r1 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
-            const __m256 r2 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
-            const __m256 r3 = eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r0 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r1 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r2 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r3 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
             // Four by four within each half: rows of samples i..i+3 of lanes k (low half) and k + 4 (high).
             const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
             const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
@@ -234,7 +243,7 @@ private:
         }
         for (; i < n; ++i) {
             alignas(32) float y[8];
-            _mm256_store_ps(y, eightSamples<offsets, backwards>(p, steps, offsetsV, gains, tables, j));
+            _mm256_store_ps(y, eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j));
             for (int k = 0; k < 8; ++k) out[k][i] = y[k];
         }
         _mm256_store_ps(phases, p);

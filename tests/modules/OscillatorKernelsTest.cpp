@@ -229,39 +229,47 @@ TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly)
         {221.5f, 0.0f, 0.5f, 100.0f, sine.get()},    {1.0f, 0.0f, 1.0f, 511.9f, ramp.get()},
         {300.0f, 0.0f, 1.0f, 7.0f, sine.get()},      {17.0f, 0.0f, 0.7f, 511.5f, sine.get()},
         {222.0f, 0.0f, 1.0f, 350.0f, ramp.get()},    {5.0f, 0.0f, 2.0f, 511.999f, sine.get()}};
-    for (const Lane* set : {offsetsBothWays, forwardsOnly, fewBackwards, offsetsForwards, slowForwards}) {
-        for (int n : {256, 64, 13, 3, 1}) {
-            TableOscillatorKernel alone[8], byFour[8], byEight[8];
-            std::vector<float> expected[8], four[8], eight[8];
-            TableOscillatorKernel::SteadyLane fourLanes[8], eightLanes[8];
+    for (const Lane* mixed : {offsetsBothWays, forwardsOnly, fewBackwards, offsetsForwards, slowForwards}) {
+        for (bool oneTable : {false, true}) {  // mixed tables, or the sine for all (one table pointer)
+            Lane set[8];
             for (int k = 0; k < 8; ++k) {
-                alone[k].phase = byFour[k].phase = byEight[k].phase = set[k].startPhase;
-                expected[k].assign(n, 0.0f);
-                four[k].assign(n, 0.0f);
-                eight[k].assign(n, 0.0f);
-                TableOscillatorKernel::SteadyLane& lane = eightLanes[k];
-                lane.kernel = &byEight[k];
-                lane.table = set[k].table;
-                lane.gain = set[k].gain;
-                lane.output = eight[k].data();
-                ASSERT_TRUE(TableOscillatorKernel::steadyStep(set[k].hz, set[k].offsetCycles, stepPerHz, lane.step,
-                                                              lane.offset));
-                fourLanes[k] = lane;
-                fourLanes[k].kernel = &byFour[k];
-                fourLanes[k].output = four[k].data();
+                set[k] = mixed[k];
+                if (oneTable) set[k].table = sine.get();
             }
-            for (int block = 0; block < 30; ++block) {
-                TableOscillatorKernel::runEightSideBySide(eightLanes, n);
-                TableOscillatorKernel::runFourSideBySide(fourLanes, n);
-                TableOscillatorKernel::runFourSideBySide(fourLanes + 4, n);
+            for (int n : {256, 64, 13, 3, 1}) {
+                TableOscillatorKernel alone[8], byFour[8], byEight[8];
+                std::vector<float> expected[8], four[8], eight[8];
+                TableOscillatorKernel::SteadyLane fourLanes[8], eightLanes[8];
                 for (int k = 0; k < 8; ++k) {
-                    const std::vector<float> gain(n, set[k].gain);
-                    ASSERT_TRUE(alone[k].processSteady(set[k].table, set[k].hz, gain.data(), true, set[k].offsetCycles,
-                                                       expected[k].data(), n, stepPerHz));
-                    ASSERT_EQ(eight[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
-                    ASSERT_EQ(four[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
-                    ASSERT_EQ(byEight[k].phase, alone[k].phase) << set[k].hz;
-                    ASSERT_EQ(byFour[k].phase, alone[k].phase) << set[k].hz;
+                    alone[k].phase = byFour[k].phase = byEight[k].phase = set[k].startPhase;
+                    expected[k].assign(n, 0.0f);
+                    four[k].assign(n, 0.0f);
+                    eight[k].assign(n, 0.0f);
+                    TableOscillatorKernel::SteadyLane& lane = eightLanes[k];
+                    lane.kernel = &byEight[k];
+                    lane.table = set[k].table;
+                    lane.gain = set[k].gain;
+                    lane.output = eight[k].data();
+                    ASSERT_TRUE(TableOscillatorKernel::steadyStep(set[k].hz, set[k].offsetCycles, stepPerHz, lane.step,
+                                                                  lane.offset));
+                    fourLanes[k] = lane;
+                    fourLanes[k].kernel = &byFour[k];
+                    fourLanes[k].output = four[k].data();
+                }
+                for (int block = 0; block < 30; ++block) {
+                    TableOscillatorKernel::runEightSideBySide(eightLanes, n);
+                    TableOscillatorKernel::runFourSideBySide(fourLanes, n);
+                    TableOscillatorKernel::runFourSideBySide(fourLanes + 4, n);
+                    for (int k = 0; k < 8; ++k) {
+                        const std::vector<float> gain(n, set[k].gain);
+                        ASSERT_TRUE(alone[k].processSteady(set[k].table, set[k].hz, gain.data(), true,
+                                                           set[k].offsetCycles, expected[k].data(), n, stepPerHz));
+                        ASSERT_EQ(eight[k], expected[k])
+                            << set[k].hz << " block " << block << " n " << n << " one table " << oneTable;
+                        ASSERT_EQ(four[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
+                        ASSERT_EQ(byEight[k].phase, alone[k].phase) << set[k].hz;
+                        ASSERT_EQ(byFour[k].phase, alone[k].phase) << set[k].hz;
+                    }
                 }
             }
         }
