@@ -265,18 +265,24 @@ private:
         Table t0 = lanes[0].table, t1 = lanes[1].table, t2 = lanes[2].table, t3 = lanes[3].table;
         float *o0 = lanes[0].output, *o1 = lanes[1].output, *o2 = lanes[2].output, *o3 = lanes[3].output;
         const auto pair = [](Table table, int j) { return reinterpret_cast<const __m64*>(table[j]); };
-        const auto sample = [&]() {
+        // Where the mask is set b, else a.
+        const auto select = [](__m128 mask, __m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(mask, b), _mm_andnot_ps(mask, a));
+        };
+        const auto sample = [&]() __attribute__((always_inline)) {
             p = _mm_add_ps(p, step);
-            // A wrap is rare: the lanes that need one take the single-step rules.
-            const __m128 out = _mm_cmpge_ps(p, length);
-            if (_mm_movemask_ps(backwards ? _mm_or_ps(out, _mm_cmplt_ps(p, zero)) : out)) {
-                _mm_store_ps(phases, p);
-                for (float& x : phases) {
-                    if (x >= 512.0f) x -= 512.0f;
-                    if (x < 0.0f) x += 512.0f;
-                    if (x >= 512.0f) x = 0.0f;
+            // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+            const __m128 above = _mm_cmpge_ps(p, length);
+            if (backwards) {
+                if (_mm_movemask_ps(_mm_or_ps(above, _mm_cmplt_ps(p, zero)))) {
+                    // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
+                    p = select(above, p, _mm_sub_ps(p, length));
+                    p = select(_mm_cmplt_ps(p, zero), p, _mm_add_ps(p, length));
+                    p = _mm_andnot_ps(_mm_cmpge_ps(p, length), p);
                 }
-                p = _mm_load_ps(phases);
+            } else if (_mm_movemask_ps(above)) {
+                // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
+                p = _mm_sub_ps(p, _mm_and_ps(above, length));
             }
             __m128 d = p;
             if (offsets) {
