@@ -63,12 +63,12 @@
 #include "modules/TriggerClockKernel.h"
 #include "modules/UnaryOperatorKernel.h"
 #include "modules/UnitConverterKernel.h"
-#include "modules/WideLanes.h"
 #include "modules/fft/OscillatorBankKernel.h"
 #include "modules/fft/OverlapAddRing.h"
 #include "modules/fft/PhaseVocoderAnalysisKernel.h"
 #include "modules/fft/PhaseVocoderSynthesisKernel.h"
 #include "platform/Formula.h"
+#include "platform/WideLanes.h"
 
 namespace {
 

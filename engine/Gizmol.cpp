@@ -40,6 +40,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
 #include "platform/Translation.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 
@@ -142,13 +143,9 @@ inline __attribute__((always_inline)) void addRows(float* __restrict target, con
     }
 }
 
-// Adds two to rowsPerPass sources into target (addRows). Built for plain x86-64 and for AVX2, the
-// processor choosing at load time: the same additions per sample in either, eight samples at a time
-// in the second.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void addBlocks(float* __restrict target, const float* const* sources, int sourceCount, int count) {
+// Adds two to rowsPerPass sources into target (addRows).
+inline __attribute__((always_inline)) void addSomeRows(float* __restrict target, const float* const* sources,
+                                                       int sourceCount, int count) {
     switch (sourceCount) {
         case 2: addRows<2>(target, sources, count); break;
         case 3: addRows<3>(target, sources, count); break;
@@ -158,6 +155,25 @@ void addBlocks(float* __restrict target, const float* const* sources, int source
         case 7: addRows<7>(target, sources, count); break;
         default: addRows<8>(target, sources, count); break;
     }
+}
+
+#if GIZMOL_WIDE_LANES
+// addSomeRows in AVX2 registers: the same additions per sample, eight samples at a time.
+GIZMOL_WIDE_TARGET void addBlocksWide(float* __restrict target, const float* const* sources, int sourceCount,
+                                      int count) {
+    addSomeRows(target, sources, sourceCount, count);
+}
+#endif
+
+// addSomeRows, in AVX2 registers where WideLanes allows.
+void addBlocks(float* __restrict target, const float* const* sources, int sourceCount, int count) {
+#if GIZMOL_WIDE_LANES
+    if (WideLanes::enabled()) {
+        addBlocksWide(target, sources, sourceCount, count);
+        return;
+    }
+#endif
+    addSomeRows(target, sources, sourceCount, count);
 }
 
 void appendEvents(MidiEventList& target, const MidiEventList& source) { appendMidiEvents(target, source); }

@@ -10,7 +10,7 @@
 
 #include "modules/DspConstants.h"
 #include "modules/SampleMath.h"
-#include "modules/WideLanes.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 

@@ -4,8 +4,8 @@
 #include "engine/DspConversions.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
-#include "modules/WideLanes.h"
 #include "platform/Translation.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 

@@ -9,7 +9,7 @@
 #endif
 
 #include "modules/SampleMath.h"
-#include "modules/WideLanes.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 

@@ -11,7 +11,7 @@
 #include "modules/DspConstants.h"
 #include "modules/FirstOrderFilterKernel.h"
 #include "modules/LadderFilterKernel.h"
-#include "modules/WideLanes.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {

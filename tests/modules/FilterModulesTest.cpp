@@ -13,7 +13,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/ToneGenerator.h"
-#include "modules/WideLanes.h"
+#include "platform/WideLanes.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 

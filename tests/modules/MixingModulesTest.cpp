@@ -12,7 +12,7 @@
 #include "modules/Mixer.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/Pan.h"
-#include "modules/WideLanes.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {

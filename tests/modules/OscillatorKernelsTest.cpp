@@ -11,8 +11,8 @@
 #include "modules/DspConstants.h"
 #include "modules/RandomSegmentKernel.h"
 #include "modules/TableOscillatorKernel.h"
-#include "modules/WideLanes.h"
 #include "platform/Random.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {

@@ -10,10 +10,10 @@
 #include "modules/Constant.h"
 #include "modules/GizmolRandom.h"
 #include "modules/ToneGenerator.h"
-#include "modules/WideLanes.h"
 #include "modules/ModuleTestHelpers.h"
 #include "engine/DspTables.h"
 #include "platform/Random.h"
+#include "platform/WideLanes.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 

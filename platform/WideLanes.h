@@ -1,4 +1,4 @@
-// Whether the side-by-side kernels run eight lanes (AVX2) or four (SSE2), chosen at run time.
+// Whether the wide kernels (like modules side by side, a sink's summing) use AVX2 or SSE2, chosen at run time.
 #pragma once
 
 #include <atomic>
@@ -19,11 +19,13 @@
 
 namespace sarnox {
 
-/// The choice between the eight-lane (AVX2) and the four-lane (SSE2) forms of
-/// the side-by-side kernels. Both forms do the same float operations lane by
+/// The choice between the AVX2 (eight floats to a register) and the SSE2 (four)
+/// forms of the kernels that have both: like modules run side by side, a held
+/// gain, a sink's summing. Both forms do the same float operations lane by
 /// lane, so the choice changes speed, never a sample. The program is built for
-/// plain x86-64; only the eight-lane kernels carry the AVX2 target, and they run
-/// only where the processor has it. Lock-free, any thread.
+/// plain x86-64; only the AVX2 kernels carry the AVX2 target (never FMA, which
+/// would fuse roundings), and they run only where the processor has it.
+/// Lock-free, any thread.
 struct WideLanes {
     /// True when the eight-lane kernels may run: the processor (and the system)
     /// supports AVX2 and tests have not turned them off.
