@@ -68,6 +68,7 @@
 #include "modules/fft/PhaseVocoderAnalysisKernel.h"
 #include "modules/fft/PhaseVocoderSynthesisKernel.h"
 #include "platform/Formula.h"
+#include "platform/WideLanes.h"
 
 namespace {
 
@@ -113,6 +114,36 @@ void BM_TableOscillatorSineSteady(benchmark::State& state) {
 }
 BENCHMARK(BM_TableOscillatorSineSteady);
 
+// 64 steady sine oscillators of one block side by side, in lanes of the width asked for (4: SSE2,
+// 8: AVX2 where the processor has it); items are oscillator samples.
+void BM_TableOscillatorsSideBySide(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (width == 8 && !WideLanes::available()) {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    constexpr int count = 64;
+    std::vector<TableOscillatorKernel> kernels(count);
+    std::vector<std::vector<float>> outputs(count, std::vector<float>(block));
+    std::vector<TableOscillatorKernel::SteadyLane> lanes(count);
+    for (int k = 0; k < count; ++k) {
+        TableOscillatorKernel::steadyStep(220.0f + k, 0.0f, smallWavetableStepsPerHz, lanes[k].step, lanes[k].offset);
+        lanes[k].kernel = &kernels[k];
+        lanes[k].table = smallWavetables[WaveSine];
+        lanes[k].gain = 1.0f;
+        lanes[k].output = outputs[k].data();
+    }
+    for (auto _ : state) {
+        for (int k = 0; k < count; k += width) {
+            if (width == 8) TableOscillatorKernel::runEightSideBySide(&lanes[k], block);
+            else TableOscillatorKernel::runFourSideBySide(&lanes[k], block);
+        }
+        benchmark::DoNotOptimize(outputs[0].data());
+    }
+    state.SetItemsProcessed(state.iterations() * block * count);
+}
+BENCHMARK(BM_TableOscillatorsSideBySide)->Arg(4)->Arg(8);
+
 void BM_BandLimitedSaw(benchmark::State& state) {
     buildBandLimitedTables();
     const BandLimitedTableSet* set = bandLimitedTableSet(2);
@@ -156,6 +187,38 @@ void BM_FirstOrderFilterSteady(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_FirstOrderFilterSteady)->DenseRange(0, 5);
+
+// 64 steady one-pole low-passes of one block side by side, at most the width asked for at a time
+// (4: SSE2 registers, 8: two filters to an AVX2 register where the processor has it); items are
+// filter samples.
+void BM_OnePolesSideBySide(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (width == 8 && !WideLanes::available()) {
+        state.SkipWithError("no AVX2 here");
+        return;
+    }
+    WideLanes::allow(width == 8);
+    constexpr int count = 64;
+    const DspConstants constants = DspConstants::forSampleRate(44100);
+    const auto input = noiseBlock();
+    std::vector<FirstOrderFilterKernel> kernels(count);
+    std::vector<std::vector<float>> outputs(count, std::vector<float>(block));
+    std::vector<FirstOrderFilterKernel::PoleLane> lanes(count);
+    for (int k = 0; k < count; ++k) {
+        FirstOrderFilterKernel::steadyPole(FirstOrderFilterKernel::Type::onePoleLowPass, 1000.0f + k, constants,
+                                           lanes[k].a, lanes[k].b);
+        lanes[k].kernel = &kernels[k];
+        lanes[k].input = input.data();
+        lanes[k].output = outputs[k].data();
+    }
+    for (auto _ : state) {
+        for (int k = 0; k < count; k += width) FirstOrderFilterKernel::runPolesSideBySide(&lanes[k], width, block);
+        benchmark::DoNotOptimize(outputs[0].data());
+    }
+    WideLanes::allow(true);
+    state.SetItemsProcessed(state.iterations() * block * count);
+}
+BENCHMARK(BM_OnePolesSideBySide)->Arg(4)->Arg(8);
 
 void BM_Biquad(benchmark::State& state) {
     BiquadKernel kernel;

@@ -40,6 +40,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
 #include "platform/Translation.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 
@@ -126,27 +127,53 @@ void addBlock(float* __restrict target, const float* __restrict source, int coun
     for (int i = 0; i < count; ++i) target[i] += source[i];
 }
 
-// Adds two to four sources into target, for each sample one after the other: the very sums of
-// adding them a block at a time, with one pass over target.
-void addBlocks(float* __restrict target, const float* const* sources, int sourceCount, int count) {
-    const float* __restrict a = sources[0];
-    const float* __restrict b = sources[1];
-    switch (sourceCount) {
-        case 2:
-            for (int i = 0; i < count; ++i) target[i] = (target[i] + a[i]) + b[i];
-            break;
-        case 3: {
-            const float* __restrict c = sources[2];
-            for (int i = 0; i < count; ++i) target[i] = ((target[i] + a[i]) + b[i]) + c[i];
-            break;
-        }
-        default: {
-            const float* __restrict c = sources[2];
-            const float* __restrict d = sources[3];
-            for (int i = 0; i < count; ++i) target[i] = (((target[i] + a[i]) + b[i]) + c[i]) + d[i];
-            break;
-        }
+// How many rows a sink adds in one pass over its buffer.
+constexpr int rowsPerPass = 8;
+
+// Adds count sources into target, for each sample one after the other: the very sums of adding
+// them a block at a time, with one pass over target.
+template <int count>
+inline __attribute__((always_inline)) void addRows(float* __restrict target, const float* const* sources, int n) {
+    const float* __restrict row[count];
+    for (int k = 0; k < count; ++k) row[k] = sources[k];
+    for (int i = 0; i < n; ++i) {
+        float sum = target[i];
+        for (int k = 0; k < count; ++k) sum += row[k][i];
+        target[i] = sum;
     }
+}
+
+// Adds two to rowsPerPass sources into target (addRows).
+inline __attribute__((always_inline)) void addSomeRows(float* __restrict target, const float* const* sources,
+                                                       int sourceCount, int count) {
+    switch (sourceCount) {
+        case 2: addRows<2>(target, sources, count); break;
+        case 3: addRows<3>(target, sources, count); break;
+        case 4: addRows<4>(target, sources, count); break;
+        case 5: addRows<5>(target, sources, count); break;
+        case 6: addRows<6>(target, sources, count); break;
+        case 7: addRows<7>(target, sources, count); break;
+        default: addRows<8>(target, sources, count); break;
+    }
+}
+
+#if GIZMOL_WIDE_LANES
+// addSomeRows in AVX2 registers: the same additions per sample, eight samples at a time.
+GIZMOL_WIDE_TARGET void addBlocksWide(float* __restrict target, const float* const* sources, int sourceCount,
+                                      int count) {
+    addSomeRows(target, sources, sourceCount, count);
+}
+#endif
+
+// addSomeRows, in AVX2 registers where WideLanes allows.
+void addBlocks(float* __restrict target, const float* const* sources, int sourceCount, int count) {
+#if GIZMOL_WIDE_LANES
+    if (WideLanes::enabled()) {
+        addBlocksWide(target, sources, sourceCount, count);
+        return;
+    }
+#endif
+    addSomeRows(target, sources, sourceCount, count);
 }
 
 void appendEvents(MidiEventList& target, const MidiEventList& source) { appendMidiEvents(target, source); }
@@ -1120,8 +1147,8 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
 int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* buffer) {
     ChannelStore& s = store_;
     walkBlockSchedule(timeSamples);
-    // Rows handed out stay as they are for the rest of the block: up to four are added in one pass.
-    const float* pending[4];
+    // Rows handed out stay as they are for the rest of the block: up to eight are added in one pass.
+    const float* pending[rowsPerPass];
     int waiting = 0;
     const auto addPending = [&] {
         if (waiting == 1) addBlock(buffer, pending[0], s.blockSize);
@@ -1138,7 +1165,7 @@ int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* 
         if (!buffer) return s.blockSize;
         for (const float* row : *rows) {
             pending[waiting++] = row;
-            if (waiting == 4) addPending();
+            if (waiting == rowsPerPass) addPending();
         }
         addPending();
         return s.blockSize;
@@ -1150,7 +1177,7 @@ int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* 
                                            s.magnitudeScratch.data(), s.frequencyScratch.data()) != 0 &&
             samples && buffer) {
             pending[waiting++] = samples;
-            if (waiting == 4) addPending();
+            if (waiting == rowsPerPass) addPending();
         }
     }
     addPending();

@@ -44,7 +44,9 @@ void BasicFilter::parameterChanged(int id) {
 void BasicFilter::resetState() { kernel_.reset(); }
 
 void BasicFilter::processSamples(float** inputs, float** outputs, int frames) {
-    if (historyResetPending_.exchange(false, std::memory_order_acquire)) kernel_.reset();
+    if (historyResetPending_.load(std::memory_order_relaxed) &&
+        historyResetPending_.exchange(false, std::memory_order_acquire))
+        kernel_.reset();
     const auto type = static_cast<FirstOrderFilterKernel::Type>(type_.load(std::memory_order_relaxed));
     // A cutoff that holds for the block: coefficients once.
     if (isSampleInputConstant(1))
@@ -64,7 +66,10 @@ bool BasicFilter::poleLane(FirstOrderFilterKernel::PoleLane& lane, const DspCons
     const auto type = static_cast<FirstOrderFilterKernel::Type>(type_.load(std::memory_order_relaxed));
     float** inputs = getSampleInputs();
     if (!FirstOrderFilterKernel::steadyPole(type, inputs[1][0], constants, lane.a, lane.b)) return false;
-    if (historyResetPending_.exchange(false, std::memory_order_acquire)) kernel_.reset();
+    // A plain load first: the exchange (a locked instruction) only when a reset is pending.
+    if (historyResetPending_.load(std::memory_order_relaxed) &&
+        historyResetPending_.exchange(false, std::memory_order_acquire))
+        kernel_.reset();
     lane.kernel = &kernel_;
     lane.input = inputs[0];
     lane.output = getSampleOutputs()[0];
@@ -74,8 +79,10 @@ bool BasicFilter::poleLane(FirstOrderFilterKernel::PoleLane& lane, const DspCons
 void BasicFilter::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
     const DspConstants constants = DspConstants::fromStaticDSP();
     const int frames = getBlockSize();
-    FirstOrderFilterKernel::PoleLane lanes[4];
-    int owners[4];
+    // Eight at a time where the processor has AVX2, else four.
+    FirstOrderFilterKernel::PoleLane lanes[8];
+    int owners[8];
+    const int width = FirstOrderFilterKernel::sideBySideWidth();
     int filled = 0;
     const auto runFilled = [&] {
         FirstOrderFilterKernel::runPolesSideBySide(lanes, filled, frames);
@@ -85,7 +92,7 @@ void BasicFilter::processSideBySide(Gizmol* const* modules, int count, bool* han
     for (int i = 0; i < count; ++i) {
         if (!static_cast<BasicFilter*>(modules[i])->poleLane(lanes[filled], constants)) continue;
         owners[filled++] = i;
-        if (filled == 4) runFilled();
+        if (filled == width) runFilled();
     }
     // A single one left runs alone (its reset, if any, is done).
     if (filled >= 2) runFilled();

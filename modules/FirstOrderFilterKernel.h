@@ -10,6 +10,7 @@
 
 #include "modules/DspConstants.h"
 #include "modules/SampleMath.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 
@@ -141,16 +142,41 @@ struct FirstOrderFilterKernel {
         float a = 0.0f, b = 0.0f;
     };
 
-    /// Two to four one-pole filters of a steady block run interleaved, so that
+    /// One to eight one-pole filters of a steady block run interleaved, so that
     /// their chains from one group of samples to the next overlap: each gives
-    /// the very floats (outputs and history) of its own processSteady.
+    /// the very floats (outputs and history) of its own processSteady. Where
+    /// WideLanes allows, two filters share each AVX2 register (one per half,
+    /// each half doing the four-lane arithmetic); else up to four at a time
+    /// in SSE2 registers.
     static void runPolesSideBySide(const PoleLane* lanes, int count, int n) {
-        switch (count) {
-            case 2: runPoles<2>(lanes, n); break;
-            case 3: runPoles<3>(lanes, n); break;
-            default: runPoles<4>(lanes, n); break;
+#if GIZMOL_WIDE_LANES
+        if (count >= 2 && n >= 4 && WideLanes::enabled()) {
+            const int pairs = count / 2;
+            switch (pairs) {
+                case 1: runPolePairs<1>(lanes, n); break;
+                case 2: runPolePairs<2>(lanes, n); break;
+                case 3: runPolePairs<3>(lanes, n); break;
+                default: runPolePairs<4>(lanes, n); break;
+            }
+            if (count % 2) runPoles<1>(lanes + count - 1, n);
+            return;
+        }
+#endif
+        while (count > 0) {
+            const int now = count < 4 ? count : 4;
+            switch (now) {
+                case 1: runPoles<1>(lanes, n); break;
+                case 2: runPoles<2>(lanes, n); break;
+                case 3: runPoles<3>(lanes, n); break;
+                default: runPoles<4>(lanes, n); break;
+            }
+            lanes += now;
+            count -= now;
         }
     }
+
+    /// The most filters runPolesSideBySide takes at once here.
+    static int sideBySideWidth() { return WideLanes::enabled() ? 8 : 4; }
 
     /// The one-zero coefficients (a, g) for b: a = b - sqrt(b^2 - 1), g = 1 / (1 + a). A b a hair below 1
     /// (a cutoff rounding onto sr/4) counts as 1 rather than giving NaN.
@@ -175,50 +201,27 @@ private:
         runPoles<1>(&lane, n);
     }
 
-    // runPole for lanes filters at once, their steps interleaved (each one's arithmetic unchanged).
-    template <int lanes>
-    static void runPoles(const PoleLane* lane, int n) {
-        float y[lanes];
-        for (int k = 0; k < lanes; ++k) y[k] = lane[k].kernel->y1;
-        int i = 0;
 #if defined(__SSE2__)
-        if (n >= 4) {
-            struct Columns {
-                __m128 column0, column1, column2, column3, powers, previous;
-            } c[lanes];
-            const auto f = [](double v) { return static_cast<float>(v); };
-            for (int k = 0; k < lanes; ++k) {
-                const double bd = lane[k].b, ad = lane[k].a;
-                // Column j: the weights of x[j] in y[0..3]; powers: the weights of y[-1].
-                c[k].column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
-                c[k].column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
-                c[k].column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
-                c[k].column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
-                c[k].powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
-                c[k].previous = _mm_set1_ps(y[k]);
-            }
-            const __m128 smallest = _mm_set1_ps(FLT_MIN);
-            const __m128 signBits = _mm_set1_ps(-0.0f);
-            const auto flush = [&](__m128 v) {
-                return _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(signBits, v), smallest), v);  // NaN stays NaN
-            };
-            for (; i + 4 <= n; i += 4) {
-                for (int k = 0; k < lanes; ++k) {
-                    const __m128 x = flush(_mm_loadu_ps(lane[k].input + i));
-                    const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
-                    const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
-                    const __m128 fromInput =
-                        _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[k].column0, x0), _mm_mul_ps(c[k].column1, x1v)),
-                                   _mm_add_ps(_mm_mul_ps(c[k].column2, x2), _mm_mul_ps(c[k].column3, x3)));
-                    const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(c[k].powers, c[k].previous));
-                    _mm_storeu_ps(lane[k].output + i, flush(out));
-                    // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
-                    c[k].previous = _mm_shuffle_ps(out, out, 0xFF);
-                }
-            }
-            for (int k = 0; k < lanes; ++k) y[k] = SampleMath::flush(_mm_cvtss_f32(c[k].previous));
-        }
+    // The closed form's weights of one filter: column j holds the weights of x[j] in y[0..3], powers
+    // those of y[-1].
+    struct PoleColumns {
+        __m128 column0, column1, column2, column3, powers;
+    };
+    static PoleColumns poleColumns(const PoleLane& lane) {
+        const auto f = [](double v) { return static_cast<float>(v); };
+        const double bd = lane.b, ad = lane.a;
+        PoleColumns c;
+        c.column0 = _mm_setr_ps(f(ad), f(ad * bd), f(ad * bd * bd), f(ad * bd * bd * bd));
+        c.column1 = _mm_setr_ps(0.0f, f(ad), f(ad * bd), f(ad * bd * bd));
+        c.column2 = _mm_setr_ps(0.0f, 0.0f, f(ad), f(ad * bd));
+        c.column3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, f(ad));
+        c.powers = _mm_setr_ps(f(bd), f(bd * bd), f(bd * bd * bd), f(bd * bd * bd * bd));
+        return c;
+    }
 #endif
+
+    // The samples after the last group of four, one by one, and the history.
+    static void finishPoles(const PoleLane* lane, int lanes, const float* y, int i, int n) {
         for (int k = 0; k < lanes; ++k) {
             float yk = y[k];
             for (int j = i; j < n; ++j) {
@@ -228,6 +231,102 @@ private:
             lane[k].kernel->finishBlock(yk, lane[k].kernel->x1);
         }
     }
+
+    // runPole for lanes filters at once, their steps interleaved (each one's arithmetic unchanged).
+    template <int lanes>
+    static void runPoles(const PoleLane* lane, int n) {
+        float y[lanes];
+        for (int k = 0; k < lanes; ++k) y[k] = lane[k].kernel->y1;
+        int i = 0;
+#if defined(__SSE2__)
+        if (n >= 4) {
+            struct Columns {
+                PoleColumns weights;
+                __m128 previous;
+            } c[lanes];
+            for (int k = 0; k < lanes; ++k) {
+                c[k].weights = poleColumns(lane[k]);
+                c[k].previous = _mm_set1_ps(y[k]);
+            }
+            const __m128 smallest = _mm_set1_ps(FLT_MIN);
+            const __m128 signBits = _mm_set1_ps(-0.0f);
+            const auto flush = [&](__m128 v) {
+                return _mm_andnot_ps(_mm_cmplt_ps(_mm_andnot_ps(signBits, v), smallest), v);  // NaN stays NaN
+            };
+            for (; i + 4 <= n; i += 4) {
+                for (int k = 0; k < lanes; ++k) {
+                    const PoleColumns& w = c[k].weights;
+                    const __m128 x = flush(_mm_loadu_ps(lane[k].input + i));
+                    const __m128 x0 = _mm_shuffle_ps(x, x, 0x00), x1v = _mm_shuffle_ps(x, x, 0x55);
+                    const __m128 x2 = _mm_shuffle_ps(x, x, 0xAA), x3 = _mm_shuffle_ps(x, x, 0xFF);
+                    const __m128 fromInput =
+                        _mm_add_ps(_mm_add_ps(_mm_mul_ps(w.column0, x0), _mm_mul_ps(w.column1, x1v)),
+                                   _mm_add_ps(_mm_mul_ps(w.column2, x2), _mm_mul_ps(w.column3, x3)));
+                    const __m128 out = _mm_add_ps(fromInput, _mm_mul_ps(w.powers, c[k].previous));
+                    _mm_storeu_ps(lane[k].output + i, flush(out));
+                    // The carried output is flushed at the block's end, keeping the flush off the loop's chain.
+                    c[k].previous = _mm_shuffle_ps(out, out, 0xFF);
+                }
+            }
+            for (int k = 0; k < lanes; ++k) y[k] = SampleMath::flush(_mm_cvtss_f32(c[k].previous));
+        }
+#endif
+        finishPoles(lane, lanes, y, i, n);
+    }
+
+#if GIZMOL_WIDE_LANES
+    GIZMOL_WIDE_INLINE static __m256 join(__m128 low, __m128 high) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+    }
+
+    // runPoles for pairs * 2 filters (n >= 4): filters 2q and 2q + 1 in the low and high half of one
+    // AVX2 register, each half doing runPoles's four-lane arithmetic for its own filter.
+    template <int pairs>
+    GIZMOL_WIDE_TARGET static void runPolePairs(const PoleLane* lane, int n) {
+        constexpr int lanes = 2 * pairs;
+        struct Columns {
+            __m256 column0, column1, column2, column3, powers, previous;
+        } c[pairs];
+        float y[lanes];
+        for (int k = 0; k < lanes; ++k) y[k] = lane[k].kernel->y1;
+        for (int q = 0; q < pairs; ++q) {
+            const PoleColumns low = poleColumns(lane[2 * q]), high = poleColumns(lane[2 * q + 1]);
+            c[q].column0 = join(low.column0, high.column0);
+            c[q].column1 = join(low.column1, high.column1);
+            c[q].column2 = join(low.column2, high.column2);
+            c[q].column3 = join(low.column3, high.column3);
+            c[q].powers = join(low.powers, high.powers);
+            c[q].previous = join(_mm_set1_ps(y[2 * q]), _mm_set1_ps(y[2 * q + 1]));
+        }
+        const __m256 smallest = _mm256_set1_ps(FLT_MIN);
+        const __m256 signBits = _mm256_set1_ps(-0.0f);
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            for (int q = 0; q < pairs; ++q) {
+                const PoleLane& first = lane[2 * q];
+                const PoleLane& second = lane[2 * q + 1];
+                __m256 x = join(_mm_loadu_ps(first.input + i), _mm_loadu_ps(second.input + i));
+                x = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, x), smallest, _CMP_LT_OQ), x);
+                const __m256 x0 = _mm256_shuffle_ps(x, x, 0x00), x1v = _mm256_shuffle_ps(x, x, 0x55);
+                const __m256 x2 = _mm256_shuffle_ps(x, x, 0xAA), x3 = _mm256_shuffle_ps(x, x, 0xFF);
+                const __m256 fromInput =
+                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c[q].column0, x0), _mm256_mul_ps(c[q].column1, x1v)),
+                                  _mm256_add_ps(_mm256_mul_ps(c[q].column2, x2), _mm256_mul_ps(c[q].column3, x3)));
+                const __m256 out = _mm256_add_ps(fromInput, _mm256_mul_ps(c[q].powers, c[q].previous));
+                const __m256 flushed =
+                    _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, out), smallest, _CMP_LT_OQ), out);
+                _mm_storeu_ps(first.output + i, _mm256_castps256_ps128(flushed));
+                _mm_storeu_ps(second.output + i, _mm256_extractf128_ps(flushed, 1));
+                c[q].previous = _mm256_shuffle_ps(out, out, 0xFF);
+            }
+        }
+        for (int q = 0; q < pairs; ++q) {
+            y[2 * q] = SampleMath::flush(_mm256_cvtss_f32(c[q].previous));
+            y[2 * q + 1] = SampleMath::flush(_mm_cvtss_f32(_mm256_extractf128_ps(c[q].previous, 1)));
+        }
+        finishPoles(lane, lanes, y, i, n);
+    }
+#endif
 
     // y = a x + b x[-1]
     void runZero(const float* input, float* output, int n, float a, float b) {

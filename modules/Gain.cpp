@@ -5,8 +5,36 @@
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "platform/Translation.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
+
+namespace {
+
+#if GIZMOL_WIDE_LANES
+// The ramp in AVX2 registers: the same multiplication (and ramp value) per sample, eight at a time.
+GIZMOL_WIDE_TARGET void processStereoWide(GainRampKernel& ramp, const float* in0, const float* in1, float* out0,
+                                          float* out1, int n) {
+    const float start = ramp.current;
+    const float step = ramp.increment;
+    int i = 0;
+    if (step == 0.0f) {
+        const __m256 gain = _mm256_set1_ps(start);
+        for (; i + 8 <= n; i += 8) {
+            _mm256_storeu_ps(out0 + i, _mm256_mul_ps(_mm256_loadu_ps(in0 + i), gain));
+            _mm256_storeu_ps(out1 + i, _mm256_mul_ps(_mm256_loadu_ps(in1 + i), gain));
+        }
+        for (; i < n; ++i) {
+            out0[i] = in0[i] * start;
+            out1[i] = in1[i] * start;
+        }
+        return;
+    }
+    ramp.processStereo(in0, in1, out0, out1, n);
+}
+#endif
+
+}  // namespace
 
 Gain::Gain() {
     setType("com.sarnox.Gain");
@@ -42,7 +70,11 @@ std::string Gain::getValueText(const Parameter& parameter) const {
 void Gain::processSamples(float** inputs, float** outputs, int frames) {
     const float target = target_.load(std::memory_order_relaxed);
     ramp_.beginBlock(target, StaticDSP::inverseBufferSize);
-    ramp_.processStereo(inputs[0], inputs[1], outputs[0], outputs[1], frames);
+#if GIZMOL_WIDE_LANES
+    if (WideLanes::enabled()) processStereoWide(ramp_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+    else
+#endif
+        ramp_.processStereo(inputs[0], inputs[1], outputs[0], outputs[1], frames);
     ramp_.endBlock(target);
 }
 

@@ -9,6 +9,7 @@
 #endif
 
 #include "modules/SampleMath.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 
@@ -119,7 +120,137 @@ struct TableOscillatorKernel {
 #endif
     }
 
+    /// runFourSideBySide for eight steady blocks, one oscillator per lane of an
+    /// AVX2 register: the same float operations lane by lane, so the same
+    /// samples and phases. Only where WideLanes::available().
+#if GIZMOL_WIDE_LANES
+    GIZMOL_WIDE_TARGET static void runEightSideBySide(const SteadyLane* lanes, int n) {
+        bool offsets = false, backwards = false, oneTable = true;
+        for (int k = 0; k < 8; ++k) {
+            offsets = offsets || lanes[k].offset != 0.0f;
+            backwards = backwards || lanes[k].step < 0.0f;
+            oneTable = oneTable && lanes[k].table == lanes[0].table;
+        }
+        if (oneTable) runEightOf<true>(lanes, n, offsets, backwards);
+        else runEightOf<false>(lanes, n, offsets, backwards);
+    }
+#else
+    static void runEightSideBySide(const SteadyLane* lanes, int n) {
+        runFourSideBySide(lanes, n);
+        runFourSideBySide(lanes + 4, n);
+    }
+#endif
+
+    /// How many steady blocks the side-by-side kernel takes at once here: eight
+    /// where WideLanes allows, else four.
+    static int sideBySideWidth() { return WideLanes::enabled() ? 8 : 4; }
+
 private:
+#if GIZMOL_WIDE_LANES
+    template <bool oneTable>
+    GIZMOL_WIDE_TARGET static void runEightOf(const SteadyLane* lanes, int n, bool offsets, bool backwards) {
+        if (offsets) {
+            if (backwards) runEight<true, true, oneTable>(lanes, n);
+            else runEight<true, false, oneTable>(lanes, n);
+        } else {
+            if (backwards) runEight<false, true, oneTable>(lanes, n);
+            else runEight<false, false, oneTable>(lanes, n);
+        }
+    }
+
+    // One sample of eight lanes: the phase step and wrap, the offset, the table read.
+    template <bool offsets, bool backwards, bool oneTable>
+    GIZMOL_WIDE_INLINE static __m256 eightSamples(__m256& p, __m256 step, __m256 offset, __m256 gain,
+                                                  const Table* tables, int* j) {
+        const __m256 length = _mm256_set1_ps(512.0f);
+        p = _mm256_add_ps(p, step);
+        // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+        const __m256 above = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
+        if (backwards) {
+            if (_mm256_movemask_ps(_mm256_or_ps(above, _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ)))) {
+                // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
+                p = _mm256_blendv_ps(p, _mm256_sub_ps(p, length), above);
+                p = _mm256_blendv_ps(p, _mm256_add_ps(p, length), _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ));
+                p = _mm256_andnot_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), p);
+            }
+        } else if (_mm256_movemask_ps(above)) {
+            // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
+            p = _mm256_sub_ps(p, _mm256_and_ps(above, length));
+        }
+        __m256 d = p;
+        if (offsets) {
+            d = _mm256_add_ps(p, offset);
+            d = _mm256_sub_ps(d, _mm256_and_ps(_mm256_cmp_ps(d, length, _CMP_GE_OQ), length));
+        }
+        const __m256i whole = _mm256_cvttps_epi32(d);
+        const __m256 t = _mm256_sub_ps(d, _mm256_cvtepi32_ps(whole));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(j), _mm256_and_si256(whole, _mm256_set1_epi32(tableLength - 1)));
+        // The indices are read back from memory (load ports) rather than extracted (the shuffle port).
+        asm("" : "+m"(*reinterpret_cast<int(*)[8]>(j)));
+        const auto low = [](const float* pair) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)));
+        };
+        const auto high = [&low](__m128 into, const float* pair) {
+            return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(into), _mm_castps_pd(low(pair))));
+        };
+        // One table for all lanes (the usual case) keeps one pointer in a register instead of eight.
+        const auto table = [tables](int k) { return oneTable ? tables[0] : tables[k]; };
+        const __m128 pairs01 = high(low(table(0)[j[0]]), table(1)[j[1]]);
+        const __m128 pairs23 = high(low(table(2)[j[2]]), table(3)[j[3]]);
+        const __m128 pairs45 = high(low(table(4)[j[4]]), table(5)[j[5]]);
+        const __m128 pairs67 = high(low(table(6)[j[6]]), table(7)[j[7]]);
+        const __m256 pairsA = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs01), pairs45, 1);
+        const __m256 pairsB = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs23), pairs67, 1);
+        const __m256 values = _mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 increments = _mm256_shuffle_ps(pairsA, pairsB, _MM_SHUFFLE(3, 1, 3, 1));
+        return _mm256_mul_ps(gain, _mm256_add_ps(values, _mm256_mul_ps(t, increments)));
+    }
+
+    template <bool offsets, bool backwards, bool oneTable>
+    GIZMOL_WIDE_TARGET static void runEight(const SteadyLane* lanes, int n) {
+        alignas(32) float phases[8];
+        alignas(32) int j[8];
+        float step[8], offset[8], gain[8];
+        Table tables[8];
+        float* out[8];
+        for (int k = 0; k < 8; ++k) {
+            phases[k] = lanes[k].kernel->phase;
+            step[k] = lanes[k].step;
+            offset[k] = lanes[k].offset;
+            gain[k] = lanes[k].gain;
+            tables[k] = lanes[k].table;
+            out[k] = lanes[k].output;
+        }
+        __m256 p = _mm256_load_ps(phases);
+        const __m256 steps = _mm256_loadu_ps(step), offsetsV = _mm256_loadu_ps(offset), gains = _mm256_loadu_ps(gain);
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m256 r0 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r1 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r2 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            const __m256 r3 = eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j);
+            // Four by four within each half: rows of samples i..i+3 of lanes k (low half) and k + 4 (high).
+            const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+            const __m256 rows[4] = {_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+                                    _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                                    _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2))};
+            for (int k = 0; k < 4; ++k) {
+                _mm_storeu_ps(out[k] + i, _mm256_castps256_ps128(rows[k]));
+                _mm_storeu_ps(out[k + 4] + i, _mm256_extractf128_ps(rows[k], 1));
+            }
+        }
+        for (; i < n; ++i) {
+            alignas(32) float y[8];
+            _mm256_store_ps(y, eightSamples<offsets, backwards, oneTable>(p, steps, offsetsV, gains, tables, j));
+            for (int k = 0; k < 8; ++k) out[k][i] = y[k];
+        }
+        _mm256_store_ps(phases, p);
+        for (int k = 0; k < 8; ++k) lanes[k].kernel->phase = phases[k];
+    }
+#endif
+
 #if defined(__SSE2__)
     template <bool offsets, bool backwards>
     static void runFour(const SteadyLane* lanes, int n) {
@@ -134,18 +265,24 @@ private:
         Table t0 = lanes[0].table, t1 = lanes[1].table, t2 = lanes[2].table, t3 = lanes[3].table;
         float *o0 = lanes[0].output, *o1 = lanes[1].output, *o2 = lanes[2].output, *o3 = lanes[3].output;
         const auto pair = [](Table table, int j) { return reinterpret_cast<const __m64*>(table[j]); };
-        const auto sample = [&]() {
+        // Where the mask is set b, else a.
+        const auto select = [](__m128 mask, __m128 a, __m128 b) {
+            return _mm_or_ps(_mm_and_ps(mask, b), _mm_andnot_ps(mask, a));
+        };
+        const auto sample = [&]() __attribute__((always_inline)) {
             p = _mm_add_ps(p, step);
-            // A wrap is rare: the lanes that need one take the single-step rules.
-            const __m128 out = _mm_cmpge_ps(p, length);
-            if (_mm_movemask_ps(backwards ? _mm_or_ps(out, _mm_cmplt_ps(p, zero)) : out)) {
-                _mm_store_ps(phases, p);
-                for (float& x : phases) {
-                    if (x >= 512.0f) x -= 512.0f;
-                    if (x < 0.0f) x += 512.0f;
-                    if (x >= 512.0f) x = 0.0f;
+            // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+            const __m128 above = _mm_cmpge_ps(p, length);
+            if (backwards) {
+                if (_mm_movemask_ps(_mm_or_ps(above, _mm_cmplt_ps(p, zero)))) {
+                    // The single-step rules, lane by lane: at or above 512 less 512; below 0 plus 512; still 512: 0.
+                    p = select(above, p, _mm_sub_ps(p, length));
+                    p = select(_mm_cmplt_ps(p, zero), p, _mm_add_ps(p, length));
+                    p = _mm_andnot_ps(_mm_cmpge_ps(p, length), p);
                 }
-                p = _mm_load_ps(phases);
+            } else if (_mm_movemask_ps(above)) {
+                // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
+                p = _mm_sub_ps(p, _mm_and_ps(above, length));
             }
             __m128 d = p;
             if (offsets) {

@@ -134,19 +134,25 @@ bool ToneGenerator::steadyLane(TableOscillatorKernel::SteadyLane& lane) {
 }
 
 void ToneGenerator::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
-    TableOscillatorKernel::SteadyLane lanes[4];
-    int owners[4];
+    // Eight at a time where the processor has AVX2 (then four), else four; fewer than four left run alone.
+    TableOscillatorKernel::SteadyLane lanes[8];
+    int owners[8];
+    const int width = TableOscillatorKernel::sideBySideWidth();
     int filled = 0;
     const int frames = getBlockSize();
+    const auto runFilled = [&](int at) {
+        if (filled - at == 8) TableOscillatorKernel::runEightSideBySide(lanes + at, frames);
+        else TableOscillatorKernel::runFourSideBySide(lanes + at, frames);
+        for (int k = at; k < filled; ++k) handled[owners[k]] = true;
+    };
     for (int i = 0; i < count; ++i) {
         if (!static_cast<ToneGenerator*>(modules[i])->steadyLane(lanes[filled])) continue;
         owners[filled++] = i;
-        if (filled < 4) continue;
-        TableOscillatorKernel::runFourSideBySide(lanes, frames);
-        for (int owner : owners) handled[owner] = true;
+        if (filled < width) continue;
+        runFilled(0);
         filled = 0;
     }
-    // Fewer than four left: they run alone.
+    if (filled >= 4) runFilled(filled - 4);
 }
 
 }  // namespace sarnox

@@ -8,6 +8,7 @@
 #include "engine/EngineLock.h"
 #include "engine/Gizmol.h"
 #include "engine/MidiListAppend.h"
+#include "platform/WideLanes.h"
 #include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
@@ -352,11 +353,20 @@ TEST(GizmolPullTest, SinkPullsInItsClockTickWithoutReprocessingSharedProducers) 
     EXPECT_EQ(sink.processCount(), 0);
 }
 
-// A sink's pull adds its producers in link order, whatever the count (they go up to four at a
-// time): the float sums are those of adding one at a time, an inactive one skipped.
+// A sink's pull adds its producers in link order, whatever the count (they go up to eight at a
+// time, in SSE2 registers or, where the processor has AVX2, in AVX2 ones): the float sums are
+// those of adding one at a time, an inactive one skipped.
 TEST(GizmolPullTest, SinkPullAddsEveryProducerInLinkOrder) {
-    const float values[] = {1e8f, 1.0f, -1e8f, 0.5f, 3.0f, 1e-3f, 7e7f, -2.0f, 0.25f};
-    for (int count = 1; count <= 9; ++count) {
+    const float values[] = {1e8f, 1.0f,  -1e8f, 0.5f,  3.0f,  1e-3f, 7e7f, -2.0f, 0.25f, -7e7f,
+                            1.5f, 3e-3f, 9e7f,  -1.0f, -9e7f, 0.75f, 2.0f, 1e9f,  -1e9f};
+    struct WideLanesBack {
+        ~WideLanesBack() { WideLanes::allow(true); }
+    } back;
+    for (int run = 0; run < 2 * 19; ++run) {
+        const bool wide = run >= 19;
+        const int count = run % 19 + 1;
+        if (wide && !WideLanes::available()) break;
+        WideLanes::allow(wide);
         TestGraph graph;
         ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
         std::vector<ProbeGizmol*> sources;
@@ -372,7 +382,7 @@ TEST(GizmolPullTest, SinkPullAddsEveryProducerInLinkOrder) {
         BlockLockGuard lock;
         ASSERT_TRUE(lock.ownsLock());
         sink.pullInput(0, 0, heard.data());
-        for (float sample : heard) ASSERT_EQ(sample, expected) << count;
+        for (float sample : heard) ASSERT_EQ(sample, expected) << count << (wide ? " wide" : " narrow");
     }
 }
 

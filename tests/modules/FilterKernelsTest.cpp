@@ -11,6 +11,7 @@
 #include "modules/DspConstants.h"
 #include "modules/FirstOrderFilterKernel.h"
 #include "modules/LadderFilterKernel.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {
@@ -65,41 +66,57 @@ TEST(FirstOrderFilterKernel, SteadyCutoffFollowsThePerSampleKernelWithinFloatRou
     }
 }
 
-// Two to four one-pole filters interleaved give each one's own steady block bit for bit: outputs
+// One to eight one-pole filters interleaved give each one's own steady block bit for bit: outputs
 // and history, over blocks of several lengths (below four, not a multiple of four), with denormal,
-// infinite and NaN inputs on the way.
+// infinite and NaN inputs on the way; in SSE2 registers, four at a time, and (where the processor
+// has AVX2) two filters to a register, the odd one out alone.
 TEST(FirstOrderFilterKernel, OnePolesSideBySideAreEachOneAloneExactly) {
     const float tiny = std::numeric_limits<float>::denorm_min();
-    const Type types[4] = {Type::onePoleLowPass, Type::onePoleHighPass, Type::onePoleLowPass, Type::onePoleLowPass};
-    const float cutoffs[4] = {1000.0f, 300.0f, 22050.0f, 0.0f};
+    const Type types[8] = {Type::onePoleLowPass, Type::onePoleHighPass, Type::onePoleLowPass, Type::onePoleLowPass,
+                           Type::onePoleHighPass, Type::onePoleLowPass, Type::onePoleLowPass, Type::onePoleHighPass};
+    const float cutoffs[8] = {1000.0f, 300.0f, 22050.0f, 0.0f, 15000.0f, 1001.0f, 5.0f, 22050.0f};
     float a = 0.0f, b = 0.0f;
     EXPECT_FALSE(FirstOrderFilterKernel::steadyPole(Type::oneZeroLowPass, 1000.0f, rate44k, a, b));
-    for (int count = 2; count <= 4; ++count) {
-        FirstOrderFilterKernel alone[4], together[4];
-        int phase = 0;
-        for (int n : {256, 3, 13, 64, 1, 100}) {
-            std::vector<float> input[4], expected[4], actual[4];
-            FirstOrderFilterKernel::PoleLane lanes[4];
-            for (int k = 0; k < count; ++k) {
-                input[k].resize(n);
-                for (int i = 0; i < n; ++i) input[k][i] = std::sin(0.05f * (++phase) * (k + 1));
-                if (n == 13) input[k][5] = k == 1 ? inf : tiny;
-                if (n == 64 && k == 2) input[k][7] = nan;
-                expected[k].assign(n, 0.0f);
-                actual[k].assign(n, 0.0f);
-                lanes[k].kernel = &together[k];
-                lanes[k].input = input[k].data();
-                lanes[k].output = actual[k].data();
-                ASSERT_TRUE(FirstOrderFilterKernel::steadyPole(types[k], cutoffs[k], rate44k, lanes[k].a, lanes[k].b));
-                alone[k].processSteady(types[k], input[k].data(), cutoffs[k], expected[k].data(), n, rate44k, 11025.0f);
-            }
-            FirstOrderFilterKernel::runPolesSideBySide(lanes, count, n);
-            for (int k = 0; k < count; ++k) {
-                for (int i = 0; i < n; ++i)
-                    ASSERT_TRUE(actual[k][i] == expected[k][i] || (std::isnan(actual[k][i]) && std::isnan(expected[k][i])))
-                        << count << " lanes, lane " << k << ", n " << n << ", sample " << i;
-                ASSERT_EQ(together[k].y1, alone[k].y1) << count << " " << k << " " << n;
-                ASSERT_EQ(together[k].x1, alone[k].x1);
+    struct WideLanesBack {
+        ~WideLanesBack() { WideLanes::allow(true); }
+    } back;
+    for (bool wide : {false, true}) {
+        if (wide && !WideLanes::available()) continue;
+        WideLanes::allow(wide);
+        EXPECT_EQ(FirstOrderFilterKernel::sideBySideWidth(), wide ? 8 : 4);
+        for (int count = 1; count <= 8; ++count) {
+            FirstOrderFilterKernel alone[8], together[8];
+            int phase = 0;
+            for (int n : {256, 3, 13, 64, 1, 100, 4}) {
+                std::vector<float> input[8], expected[8], actual[8];
+                FirstOrderFilterKernel::PoleLane lanes[8];
+                for (int k = 0; k < count; ++k) {
+                    input[k].resize(n);
+                    for (int i = 0; i < n; ++i) input[k][i] = std::sin(0.05f * (++phase) * (k + 1));
+                    if (n == 13) input[k][5] = k % 4 == 1 ? inf : tiny;
+                    if (n == 13 && k == 6) input[k][9] = -inf;
+                    if (n == 64 && k % 4 == 2) input[k][7] = nan;
+                    if (n == 100 && k == 5) input[k][50] = -tiny;
+                    expected[k].assign(n, 0.0f);
+                    actual[k].assign(n, 0.0f);
+                    lanes[k].kernel = &together[k];
+                    lanes[k].input = input[k].data();
+                    lanes[k].output = actual[k].data();
+                    ASSERT_TRUE(
+                        FirstOrderFilterKernel::steadyPole(types[k], cutoffs[k], rate44k, lanes[k].a, lanes[k].b));
+                    alone[k].processSteady(types[k], input[k].data(), cutoffs[k], expected[k].data(), n, rate44k,
+                                           11025.0f);
+                }
+                FirstOrderFilterKernel::runPolesSideBySide(lanes, count, n);
+                for (int k = 0; k < count; ++k) {
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE(actual[k][i] == expected[k][i] ||
+                                    (std::isnan(actual[k][i]) && std::isnan(expected[k][i])))
+                            << (wide ? "wide, " : "narrow, ") << count << " lanes, lane " << k << ", n " << n
+                            << ", sample " << i;
+                    ASSERT_EQ(together[k].y1, alone[k].y1) << count << " " << k << " " << n;
+                    ASSERT_EQ(together[k].x1, alone[k].x1);
+                }
             }
         }
     }

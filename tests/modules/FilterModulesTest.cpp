@@ -13,6 +13,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/ToneGenerator.h"
+#include "platform/WideLanes.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 
@@ -338,21 +339,30 @@ struct BasicFilterBank {
 };
 
 // The compiled schedule runs the one-pole filters side by side: every output is the one the
-// recursive pull gives, sample for sample.
+// recursive pull gives, sample for sample, four at a time in SSE2 registers and (where the
+// processor has AVX2) eight at a time in AVX2 registers; the oscillators before them likewise.
 TEST(BasicFilter, FiltersSideBySideSoundAsEachAlone) {
     std::vector<std::vector<float>> recursive;
     {
         BasicFilterBank bank;
         recursive = bank.run(10);
     }
-    BasicFilterBank bank;
-    Gizmol::refreshBlockSchedules();
-    ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
-    test::RealtimeWatch watch;
-    const std::vector<std::vector<float>> scheduled = bank.run(10);
-    EXPECT_TRUE(watch.clean());
-    for (std::size_t i = 0; i < scheduled.size(); ++i) EXPECT_EQ(scheduled[i], recursive[i]) << "filter " << i;
-    EXPECT_GT(std::fabs(scheduled[0][200]), 0.0f);
+    struct WideLanesBack {
+        ~WideLanesBack() { WideLanes::allow(true); }
+    } back;
+    for (bool wide : {false, true}) {
+        if (wide && !WideLanes::available()) continue;
+        WideLanes::allow(wide);
+        BasicFilterBank bank;
+        Gizmol::refreshBlockSchedules();
+        ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+        test::RealtimeWatch watch;
+        const std::vector<std::vector<float>> scheduled = bank.run(10);
+        EXPECT_TRUE(watch.clean());
+        for (std::size_t i = 0; i < scheduled.size(); ++i)
+            EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << "filter " << i;
+        EXPECT_GT(std::fabs(scheduled[0][200]), 0.0f);
+    }
 }
 
 }  // namespace

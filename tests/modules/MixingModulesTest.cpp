@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/Parameter.h"
@@ -11,6 +12,7 @@
 #include "modules/Mixer.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/Pan.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {
@@ -58,6 +60,36 @@ TEST(Gain, ANewGainFadesInOverItsFirstBlock) {
         EXPECT_EQ(out[1][i], -static_cast<float>(i) / block) << i;
     }
     for (int i = block; i < 2 * block; ++i) EXPECT_EQ(out[0][i], 1.0f) << i;
+}
+
+// A held gain is each input sample times the gain, in SSE2 registers and (where the processor has
+// AVX2) in AVX2 registers alike, with denormal, infinite and NaN samples passing through the product.
+TEST(Gain, AHeldGainScalesEverySampleAlikeInEitherRegisterWidth) {
+    struct WideLanesBack {
+        ~WideLanesBack() { WideLanes::allow(true); }
+    } back;
+    std::vector<float> left(3 * block), right(3 * block);
+    for (int i = 0; i < 3 * block; ++i) {
+        left[i] = std::sin(0.37f * i) * 1e3f;
+        right[i] = i % 7 == 0 ? std::numeric_limits<float>::denorm_min() : -0.25f * i;
+    }
+    right[70] = std::numeric_limits<float>::infinity();
+    left[100] = std::numeric_limits<float>::quiet_NaN();
+    for (bool wide : {false, true}) {
+        if (wide && !WideLanes::available()) continue;
+        WideLanes::allow(wide);
+        Rig<Gain> rig(2);
+        const float gain = 0.68129206f;
+        test::setAndNotify(rig.module, Gain::AmplitudeParameter, gain);
+        rig.source.play(0, left);
+        rig.source.play(1, right);
+        const auto out = rig.run(3);
+        for (int i = block; i < 3 * block; ++i) {  // after the first block's fade-in
+            const float l = left[i] * gain, r = right[i] * gain;
+            EXPECT_TRUE(out[0][i] == l || (std::isnan(l) && std::isnan(out[0][i]))) << wide << " " << i;
+            EXPECT_EQ(out[1][i], r) << wide << " " << i;
+        }
+    }
 }
 
 TEST(Gain, ValueTextIsTheDecibelTextOfTheTarget) {

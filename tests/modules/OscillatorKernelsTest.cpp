@@ -12,6 +12,7 @@
 #include "modules/RandomSegmentKernel.h"
 #include "modules/TableOscillatorKernel.h"
 #include "platform/Random.h"
+#include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {
@@ -182,6 +183,93 @@ TEST(TableOscillatorKernel, FourSideBySideAreEachOneAloneExactly) {
                                                        expected[k].data(), n, stepPerHz));
                     ASSERT_EQ(actual[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
                     ASSERT_EQ(together[k].phase, alone[k].phase) << set[k].hz;
+                }
+            }
+        }
+    }
+}
+
+// Eight oscillators in the lanes of one AVX2 register give every sample and phase as each one alone
+// and as two groups of four: offsets or none, steps both ways or forwards only, wraps at both ends,
+// in step or each on its own samples, mixed tables and lengths that leave one to three samples after
+// the groups of four.
+TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly) {
+    if (!WideLanes::available()) GTEST_SKIP() << "no AVX2 here: the eight-lane kernel never runs";
+    const auto sine = makeSmallTable(sineShape);
+    const auto ramp = makeSmallTable(rampShape);
+    const float stepPerHz = 512.0f / 44100.0f;
+    struct Lane {
+        float hz, offsetCycles, gain, startPhase;
+        TableOscillatorKernel::Table table;
+    };
+    const Lane offsetsBothWays[8] = {
+        {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},      {221.0f, 0.0f, 0.5f, 0.0f, sine.get()},
+        {222.0f, 0.25f, 1.0f, 100.0f, sine.get()},   {223.0f, 0.0f, 0.01f, 511.9f, sine.get()},
+        {-317.0f, 0.9f, 1.0f, 0.5f, ramp.get()},     {44099.0f, 0.0f, 0.7f, 3.0f, sine.get()},
+        {0.0f, 0.5f, 1.0f, 200.0f, ramp.get()},      {-44099.0f, 1.75f, 2.0f, 1e-6f, sine.get()}};
+    const Lane forwardsOnly[8] = {
+        {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},      {30000.0f, 0.0f, 0.5f, 511.0f, ramp.get()},
+        {0.0f, 0.0f, 1.0f, 3.0f, sine.get()},        {44099.0f, 0.0f, 0.25f, 500.0f, sine.get()},
+        {221.5f, 0.0f, 1.0f, 511.99f, sine.get()},   {1000.0f, -0.0f, 1.0f, 0.0f, ramp.get()},
+        {22050.0f, 0.0f, 0.3f, 256.0f, sine.get()},  {5.0f, 0.0f, 1.0f, 511.999f, sine.get()}};
+    // A tiny backward step from just above 0 gives a phase that rounds onto 512 and restarts at 0.
+    const Lane fewBackwards[8] = {
+        {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},      {221.0f, 0.0f, 0.5f, 10.0f, sine.get()},
+        {-0.0001f, 0.0f, 1.0f, 1e-6f, sine.get()},   {223.0f, 0.0f, 0.01f, 511.9f, sine.get()},
+        {224.0f, 0.0f, 1.0f, 0.5f, ramp.get()},      {225.0f, 0.0f, 0.7f, 3.0f, sine.get()},
+        {226.0f, 0.0f, 1.0f, 200.0f, ramp.get()},    {-44099.0f, 0.0f, 2.0f, 0.01f, sine.get()}};
+    const Lane offsetsForwards[8] = {
+        {220.0f, 0.5f, 1.0f, 0.0f, sine.get()},      {221.0f, 0.0f, 0.5f, 0.0f, sine.get()},
+        {222.0f, 0.999f, 1.0f, 511.0f, ramp.get()},  {30000.0f, 0.75f, 0.01f, 400.0f, sine.get()},
+        {0.0f, 0.125f, 1.0f, 511.5f, sine.get()},    {44099.0f, 0.0f, 0.7f, 3.0f, ramp.get()},
+        {100.0f, 3.5f, 1.0f, 200.0f, sine.get()},    {500.0f, -0.25f, 2.0f, 1e-6f, sine.get()}};
+    // Slow lanes forwards: each wraps on samples of its own, none in step with another.
+    const Lane slowForwards[8] = {
+        {3.0f, 0.0f, 1.0f, 511.95f, sine.get()},     {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},
+        {221.5f, 0.0f, 0.5f, 100.0f, sine.get()},    {1.0f, 0.0f, 1.0f, 511.9f, ramp.get()},
+        {300.0f, 0.0f, 1.0f, 7.0f, sine.get()},      {17.0f, 0.0f, 0.7f, 511.5f, sine.get()},
+        {222.0f, 0.0f, 1.0f, 350.0f, ramp.get()},    {5.0f, 0.0f, 2.0f, 511.999f, sine.get()}};
+    for (const Lane* mixed : {offsetsBothWays, forwardsOnly, fewBackwards, offsetsForwards, slowForwards}) {
+        for (bool oneTable : {false, true}) {  // mixed tables, or the sine for all (one table pointer)
+            Lane set[8];
+            for (int k = 0; k < 8; ++k) {
+                set[k] = mixed[k];
+                if (oneTable) set[k].table = sine.get();
+            }
+            for (int n : {256, 64, 13, 3, 1}) {
+                TableOscillatorKernel alone[8], byFour[8], byEight[8];
+                std::vector<float> expected[8], four[8], eight[8];
+                TableOscillatorKernel::SteadyLane fourLanes[8], eightLanes[8];
+                for (int k = 0; k < 8; ++k) {
+                    alone[k].phase = byFour[k].phase = byEight[k].phase = set[k].startPhase;
+                    expected[k].assign(n, 0.0f);
+                    four[k].assign(n, 0.0f);
+                    eight[k].assign(n, 0.0f);
+                    TableOscillatorKernel::SteadyLane& lane = eightLanes[k];
+                    lane.kernel = &byEight[k];
+                    lane.table = set[k].table;
+                    lane.gain = set[k].gain;
+                    lane.output = eight[k].data();
+                    ASSERT_TRUE(TableOscillatorKernel::steadyStep(set[k].hz, set[k].offsetCycles, stepPerHz, lane.step,
+                                                                  lane.offset));
+                    fourLanes[k] = lane;
+                    fourLanes[k].kernel = &byFour[k];
+                    fourLanes[k].output = four[k].data();
+                }
+                for (int block = 0; block < 30; ++block) {
+                    TableOscillatorKernel::runEightSideBySide(eightLanes, n);
+                    TableOscillatorKernel::runFourSideBySide(fourLanes, n);
+                    TableOscillatorKernel::runFourSideBySide(fourLanes + 4, n);
+                    for (int k = 0; k < 8; ++k) {
+                        const std::vector<float> gain(n, set[k].gain);
+                        ASSERT_TRUE(alone[k].processSteady(set[k].table, set[k].hz, gain.data(), true,
+                                                           set[k].offsetCycles, expected[k].data(), n, stepPerHz));
+                        ASSERT_EQ(eight[k], expected[k])
+                            << set[k].hz << " block " << block << " n " << n << " one table " << oneTable;
+                        ASSERT_EQ(four[k], expected[k]) << set[k].hz << " block " << block << " n " << n;
+                        ASSERT_EQ(byEight[k].phase, alone[k].phase) << set[k].hz;
+                        ASSERT_EQ(byFour[k].phase, alone[k].phase) << set[k].hz;
+                    }
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "engine/DspTables.h"
 #include "platform/Random.h"
+#include "platform/WideLanes.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 
@@ -365,26 +366,36 @@ struct OscillatorBank {
 };
 
 // The compiled schedule runs the steady oscillators side by side: every output is the one the
-// recursive pull gives, sample for sample (the noise included: the draws keep their order).
+// recursive pull gives, sample for sample (the noise included: the draws keep their order), four
+// at a time in SSE2 registers and (where the processor has AVX2) eight at a time in AVX2 registers.
 TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
     std::vector<std::vector<float>> recursive;
     {
         OscillatorBank bank;
         recursive = bank.run(12);
     }
-    OscillatorBank bank;
-    Gizmol::refreshBlockSchedules();
-    ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
-    int grouped = 0;
-    for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
-        grouped = std::max(grouped, static_cast<int>(step.sideBySide));
-    EXPECT_GE(grouped, 8);
-    test::RealtimeWatch watch;
-    const std::vector<std::vector<float>> scheduled = bank.run(12);
-    EXPECT_TRUE(watch.clean());
-    ASSERT_EQ(scheduled.size(), recursive.size());
-    for (std::size_t i = 0; i < scheduled.size(); ++i) EXPECT_EQ(scheduled[i], recursive[i]) << "oscillator " << i;
-    EXPECT_GT(std::fabs(scheduled[0][100]), 0.0f);
+    struct WideLanesBack {
+        ~WideLanesBack() { WideLanes::allow(true); }
+    } back;
+    for (bool wide : {false, true}) {
+        if (wide && !WideLanes::available()) continue;
+        WideLanes::allow(wide);
+        EXPECT_EQ(TableOscillatorKernel::sideBySideWidth(), wide ? 8 : 4);
+        OscillatorBank bank;
+        Gizmol::refreshBlockSchedules();
+        ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+        int grouped = 0;
+        for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
+            grouped = std::max(grouped, static_cast<int>(step.sideBySide));
+        EXPECT_GE(grouped, 8);
+        test::RealtimeWatch watch;
+        const std::vector<std::vector<float>> scheduled = bank.run(12);
+        EXPECT_TRUE(watch.clean());
+        ASSERT_EQ(scheduled.size(), recursive.size());
+        for (std::size_t i = 0; i < scheduled.size(); ++i)
+            EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << "oscillator " << i;
+        EXPECT_GT(std::fabs(scheduled[0][100]), 0.0f);
+    }
 }
 
 }  // namespace
