@@ -16,16 +16,10 @@ namespace sarnox {
 namespace {
 
 using test::ProbeGizmol;
+using test::ReadingProbe;
 using test::RealtimeWatch;
 using test::sampleCounts;
 using test::TestGraph;
-
-// A probe that only reads its inputs, as every processing module does: no own rows unless summed.
-class ReadingProbe : public ProbeGizmol {
-public:
-    using ProbeGizmol::ProbeGizmol;
-    bool writesOwnSampleInputs() const override { return false; }
-};
 
 bool allZero(const float* row, int count) {
     for (int i = 0; i < count; ++i)

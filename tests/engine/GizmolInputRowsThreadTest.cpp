@@ -15,15 +15,9 @@ namespace sarnox {
 namespace {
 
 using test::ProbeGizmol;
+using test::ReadingProbe;
 using test::sampleCounts;
 using test::TestGraph;
-
-// Reads its inputs only: its own row exists only while two links are summed.
-class ReadingProbe : public ProbeGizmol {
-public:
-    using ProbeGizmol::ProbeGizmol;
-    bool writesOwnSampleInputs() const override { return false; }
-};
 
 TEST(GizmolInputRowsThreadTest, SummedRowsComeAndGoWhileBlocksRun) {
     TestGraph graph(64);

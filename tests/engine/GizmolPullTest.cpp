@@ -8,7 +8,7 @@
 #include "engine/EngineLock.h"
 #include "engine/Gizmol.h"
 #include "engine/MidiListAppend.h"
-#include "platform/WideLanes.h"
+#include "support/LaneWidths.h"
 #include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
@@ -359,31 +359,26 @@ TEST(GizmolPullTest, SinkPullsInItsClockTickWithoutReprocessingSharedProducers) 
 TEST(GizmolPullTest, SinkPullAddsEveryProducerInLinkOrder) {
     const float values[] = {1e8f, 1.0f,  -1e8f, 0.5f,  3.0f,  1e-3f, 7e7f, -2.0f, 0.25f, -7e7f,
                             1.5f, 3e-3f, 9e7f,  -1.0f, -9e7f, 0.75f, 2.0f, 1e9f,  -1e9f};
-    struct WideLanesBack {
-        ~WideLanesBack() { WideLanes::allow(true); }
-    } back;
-    for (int run = 0; run < 2 * 19; ++run) {
-        const bool wide = run >= 19;
-        const int count = run % 19 + 1;
-        if (wide && !WideLanes::available()) break;
-        WideLanes::allow(wide);
-        TestGraph graph;
-        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
-        std::vector<ProbeGizmol*> sources;
-        for (int i = 0; i < count; ++i) {
-            sources.push_back(&graph.add<ProbeGizmol>(sampleCounts(0, 1), values[i]));
-            graph.link(*sources.back(), 0, sink, 0);
+    test::forEachLaneWidth([&](bool wide) {
+        for (int count = 1; count <= 19; ++count) {
+            TestGraph graph;
+            ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+            std::vector<ProbeGizmol*> sources;
+            for (int i = 0; i < count; ++i) {
+                sources.push_back(&graph.add<ProbeGizmol>(sampleCounts(0, 1), values[i]));
+                graph.link(*sources.back(), 0, sink, 0);
+            }
+            if (count > 5) sources[4]->setActive(false);
+            float expected = 0.5f;
+            for (int i = 0; i < count; ++i)
+                if (i != 4 || count <= 5) expected += values[i];
+            std::vector<float> heard(static_cast<std::size_t>(graph.blockSize()), 0.5f);
+            BlockLockGuard lock;
+            ASSERT_TRUE(lock.ownsLock());
+            sink.pullInput(0, 0, heard.data());
+            for (float sample : heard) ASSERT_EQ(sample, expected) << count << (wide ? " wide" : " narrow");
         }
-        if (count > 5) sources[4]->setActive(false);
-        float expected = 0.5f;
-        for (int i = 0; i < count; ++i)
-            if (i != 4 || count <= 5) expected += values[i];
-        std::vector<float> heard(static_cast<std::size_t>(graph.blockSize()), 0.5f);
-        BlockLockGuard lock;
-        ASSERT_TRUE(lock.ownsLock());
-        sink.pullInput(0, 0, heard.data());
-        for (float sample : heard) ASSERT_EQ(sample, expected) << count << (wide ? " wide" : " narrow");
-    }
+    });
 }
 
 TEST(GizmolPullTest, RebuildingAProducersChannelsLeavesNoDanglingLink) {

@@ -11,7 +11,7 @@
 #include "modules/DspConstants.h"
 #include "modules/FirstOrderFilterKernel.h"
 #include "modules/LadderFilterKernel.h"
-#include "platform/WideLanes.h"
+#include "support/LaneWidths.h"
 
 namespace sarnox {
 namespace {
@@ -77,12 +77,7 @@ TEST(FirstOrderFilterKernel, OnePolesSideBySideAreEachOneAloneExactly) {
     const float cutoffs[8] = {1000.0f, 300.0f, 22050.0f, 0.0f, 15000.0f, 1001.0f, 5.0f, 22050.0f};
     float a = 0.0f, b = 0.0f;
     EXPECT_FALSE(FirstOrderFilterKernel::steadyPole(Type::oneZeroLowPass, 1000.0f, rate44k, a, b));
-    struct WideLanesBack {
-        ~WideLanesBack() { WideLanes::allow(true); }
-    } back;
-    for (bool wide : {false, true}) {
-        if (wide && !WideLanes::available()) continue;
-        WideLanes::allow(wide);
+    test::forEachLaneWidth([&](bool wide) {
         EXPECT_EQ(FirstOrderFilterKernel::sideBySideWidth(), wide ? 8 : 4);
         for (int count = 1; count <= 8; ++count) {
             FirstOrderFilterKernel alone[8], together[8];
@@ -119,7 +114,7 @@ TEST(FirstOrderFilterKernel, OnePolesSideBySideAreEachOneAloneExactly) {
                 }
             }
         }
-    }
+    });
 }
 
 TEST(FirstOrderFilterKernel, SteadyCutoffKeepsTheFlushAndRecoveryRules) {

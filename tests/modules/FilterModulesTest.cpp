@@ -13,7 +13,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
 #include "modules/ToneGenerator.h"
-#include "platform/WideLanes.h"
+#include "support/LaneWidths.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 
@@ -347,12 +347,7 @@ TEST(BasicFilter, FiltersSideBySideSoundAsEachAlone) {
         BasicFilterBank bank;
         recursive = bank.run(10);
     }
-    struct WideLanesBack {
-        ~WideLanesBack() { WideLanes::allow(true); }
-    } back;
-    for (bool wide : {false, true}) {
-        if (wide && !WideLanes::available()) continue;
-        WideLanes::allow(wide);
+    test::forEachLaneWidth([&](bool wide) {
         BasicFilterBank bank;
         Gizmol::refreshBlockSchedules();
         ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
@@ -362,7 +357,7 @@ TEST(BasicFilter, FiltersSideBySideSoundAsEachAlone) {
         for (std::size_t i = 0; i < scheduled.size(); ++i)
             EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << "filter " << i;
         EXPECT_GT(std::fabs(scheduled[0][200]), 0.0f);
-    }
+    });
 }
 
 }  // namespace

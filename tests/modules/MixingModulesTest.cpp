@@ -12,7 +12,7 @@
 #include "modules/Mixer.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/Pan.h"
-#include "platform/WideLanes.h"
+#include "support/LaneWidths.h"
 
 namespace sarnox {
 namespace {
@@ -65,9 +65,6 @@ TEST(Gain, ANewGainFadesInOverItsFirstBlock) {
 // A held gain is each input sample times the gain, in SSE2 registers and (where the processor has
 // AVX2) in AVX2 registers alike, with denormal, infinite and NaN samples passing through the product.
 TEST(Gain, AHeldGainScalesEverySampleAlikeInEitherRegisterWidth) {
-    struct WideLanesBack {
-        ~WideLanesBack() { WideLanes::allow(true); }
-    } back;
     std::vector<float> left(3 * block), right(3 * block);
     for (int i = 0; i < 3 * block; ++i) {
         left[i] = std::sin(0.37f * i) * 1e3f;
@@ -75,9 +72,7 @@ TEST(Gain, AHeldGainScalesEverySampleAlikeInEitherRegisterWidth) {
     }
     right[70] = std::numeric_limits<float>::infinity();
     left[100] = std::numeric_limits<float>::quiet_NaN();
-    for (bool wide : {false, true}) {
-        if (wide && !WideLanes::available()) continue;
-        WideLanes::allow(wide);
+    test::forEachLaneWidth([&](bool wide) {
         Rig<Gain> rig(2);
         const float gain = 0.68129206f;
         test::setAndNotify(rig.module, Gain::AmplitudeParameter, gain);
@@ -89,7 +84,7 @@ TEST(Gain, AHeldGainScalesEverySampleAlikeInEitherRegisterWidth) {
             EXPECT_TRUE(out[0][i] == l || (std::isnan(l) && std::isnan(out[0][i]))) << wide << " " << i;
             EXPECT_EQ(out[1][i], r) << wide << " " << i;
         }
-    }
+    });
 }
 
 TEST(Gain, ValueTextIsTheDecibelTextOfTheTarget) {

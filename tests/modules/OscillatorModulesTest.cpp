@@ -13,7 +13,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "engine/DspTables.h"
 #include "platform/Random.h"
-#include "platform/WideLanes.h"
+#include "support/LaneWidths.h"
 #include "support/ProbeGizmol.h"
 #include "support/RealtimeCheck.h"
 
@@ -374,12 +374,7 @@ TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
         OscillatorBank bank;
         recursive = bank.run(12);
     }
-    struct WideLanesBack {
-        ~WideLanesBack() { WideLanes::allow(true); }
-    } back;
-    for (bool wide : {false, true}) {
-        if (wide && !WideLanes::available()) continue;
-        WideLanes::allow(wide);
+    test::forEachLaneWidth([&](bool wide) {
         EXPECT_EQ(TableOscillatorKernel::sideBySideWidth(), wide ? 8 : 4);
         OscillatorBank bank;
         Gizmol::refreshBlockSchedules();
@@ -395,7 +390,7 @@ TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
         for (std::size_t i = 0; i < scheduled.size(); ++i)
             EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << "oscillator " << i;
         EXPECT_GT(std::fabs(scheduled[0][100]), 0.0f);
-    }
+    });
 }
 
 }  // namespace

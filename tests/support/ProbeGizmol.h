@@ -66,6 +66,14 @@ private:
     MidiEventList lastMidiIn_;
 };
 
+/// A probe that only reads its inputs, as processing modules do: it has own
+/// input rows only while two or more links are summed into one.
+class ReadingProbe : public ProbeGizmol {
+public:
+    using ProbeGizmol::ProbeGizmol;
+    bool writesOwnSampleInputs() const override { return false; }
+};
+
 /// Counts of a module with only sample channels.
 ChannelCounts sampleCounts(std::uint32_t inputs, std::uint32_t outputs);
 /// Counts of a module with only MIDI channels.
