@@ -32,6 +32,7 @@ TEST_F(GizmolVSTThreadTest, TransportFromAPluginThreadIsPublishedWhole) {
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     std::atomic<int> seen{0};
+    std::atomic<int> handed{0};
     std::thread pluginThread([&] {
         VstTimeInfo record{};
         record.flags = kVstTempoValid;
@@ -39,8 +40,12 @@ TEST_F(GizmolVSTThreadTest, TransportFromAPluginThreadIsPublishedWhole) {
             record.tempo = 60.0 + (i % 1000);
             record.samplesToNextClock = 60 + (i % 1000);
             plugin.askHost(audioMasterSetTime, 0, 0, &record);
+            handed.fetch_add(1);
         }
     });
+    // On a loaded machine the plug-in thread may start after 200 blocks have gone: the blocks
+    // begin once it has handed its first record.
+    while (handed.load() == 0) std::this_thread::yield();
     {
         BlockThread blocks(256, [&](std::int64_t timeSamples) {
             module->tick();
