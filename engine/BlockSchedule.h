@@ -45,10 +45,14 @@ public:
     /// whose handed-out rows do not move, Gizmol::handsOutMovingRows): the
     /// input's index among the module's sample inputs, the producer's output
     /// row, and whether the producer says that row holds one value.
+    /// A producer whose answer may change from block to block
+    /// (Gizmol::steadinessVaries) is asked again each block: askSteady.
     struct ResolvedInput {
         std::uint32_t input = 0;
         float* row = nullptr;
         bool steady = false;
+        std::uint16_t channelId = 0;
+        const Gizmol* askSteady = nullptr;
     };
 
     /// The resolved inputs of a step of walk(). Any thread; lock-free.
