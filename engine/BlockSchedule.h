@@ -48,11 +48,11 @@ public:
     /// A producer whose answer may change from block to block
     /// (Gizmol::steadinessVaries) is asked again each block: askSteady.
     struct ResolvedInput {
-        std::uint32_t input = 0;
         float* row = nullptr;
-        bool steady = false;
-        std::uint16_t channelId = 0;
         const Gizmol* askSteady = nullptr;
+        std::uint32_t input = 0;
+        std::uint16_t channelId = 0;
+        bool steady = false;
     };
 
     /// The resolved inputs of a step of walk(). Any thread; lock-free.
