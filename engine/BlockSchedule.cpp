@@ -180,7 +180,11 @@ void BlockSchedule::resolveInputs(Step& step, const Levels& levels) {
         ResolvedInput resolved;
         resolved.input = input.index;
         resolved.row = link.producer->getSampleOutputs()[outputs[link.producerChannelId].index];
-        resolved.steady = link.producer->isSampleOutputConstant(link.producerChannelId);
+        resolved.channelId = link.producerChannelId;
+        if (link.producer->steadinessVaries())
+            resolved.askSteady = link.producer;
+        else
+            resolved.steady = link.producer->isSampleOutputConstant(link.producerChannelId);
         resolved_.push_back(resolved);
     }
     step.resolved = true;

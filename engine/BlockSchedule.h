@@ -45,9 +45,13 @@ public:
     /// whose handed-out rows do not move, Gizmol::handsOutMovingRows): the
     /// input's index among the module's sample inputs, the producer's output
     /// row, and whether the producer says that row holds one value.
+    /// A producer whose answer may change from block to block
+    /// (Gizmol::steadinessVaries) is asked again each block: askSteady.
     struct ResolvedInput {
-        std::uint32_t input = 0;
         float* row = nullptr;
+        const Gizmol* askSteady = nullptr;
+        std::uint32_t input = 0;
+        std::uint16_t channelId = 0;
         bool steady = false;
     };
 

@@ -906,7 +906,9 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
     const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
     for (int i = 0; i < step.resolvedCount; ++i) {
         s.sampleInPointers[inputs[i].input] = inputs[i].row;
-        if (!inputs[i].steady) s.sampleInConstant[inputs[i].input] = 0;
+        const bool steady = inputs[i].askSteady ? inputs[i].askSteady->isSampleOutputConstant(inputs[i].channelId)
+                                                : inputs[i].steady;
+        if (!steady) s.sampleInConstant[inputs[i].input] = 0;
     }
 }
 

@@ -434,6 +434,12 @@ public:
     /// Processing thread only; does not allocate.
     virtual bool isSampleOutputConstant(std::uint16_t /*channelId*/) const { return false; }
 
+    /// Whether isSampleOutputConstant may answer otherwise from one block to the
+    /// next (a group's input connector passing on what its group was fed): a
+    /// compiled schedule then asks it each block instead of keeping its answer.
+    /// The base: false. Any thread; lock-free.
+    virtual bool steadinessVaries() const { return false; }
+
     /// Whether the module's block depends on nothing but its inputs, its own
     /// state and its parameters, and touches nothing else, so that a block
     /// schedule may run it anywhere after its producers (the base: false, the

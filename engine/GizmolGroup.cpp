@@ -415,14 +415,16 @@ void GizmolGroup::processAll() {
         if (inputConnector_) {
             // In its own pull the group lets the connector hand out single-linked inputs in place;
             // pulled from inside (the connector already pulling), it copies.
+            // The group's pull is done: its inputs' steadiness holds for the block.
             const bool fromInside = inputConnector_->isPulling();
             inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(),
-                                              getFrequencyInputs(), timeSamples, !fromInside);
+                                              getFrequencyInputs(), timeSamples, !fromInside, this);
             // Pulled from inside, the input connector is still in its own pull and answers
             // with what its outputs hold: give them this block before the inside runs.
             if (fromInside) inputConnector_->deliver();
         }
         if (GroupConnector* collector = outputConnector_.get()) {
+            outputsSteadyTime_ = -1;  // the outputs still hold the last block, the collector will not
             collector->pullInputs(timeSamples);
             // Copy what the output connector collected; its input c is the group's output c.
             const std::vector<ChannelInfo>& outputs = getOutputChannels();
@@ -458,9 +460,19 @@ void GizmolGroup::processAll() {
                 }
             }
             collector->clearMixBuffers();
+            outputsSteadyTime_ = timeSamples;
         }
     }
     processing_.store(false, std::memory_order_relaxed);
+}
+
+bool GizmolGroup::isSampleOutputConstant(std::uint16_t channelId) const {
+    const GroupConnector* collector = outputConnector_.get();
+    if (!collector || outputsSteadyTime_ < 0 || outputsSteadyTime_ != getLastTime()) return false;
+    const std::vector<ChannelInfo>& outputs = getOutputChannels();
+    if (channelId >= outputs.size() || outputs[channelId].type != ChannelType::Samples) return false;
+    if (channelId >= collector->getInputChannels().size()) return false;  // not copied from the collector
+    return collector->isSampleInputConstant(outputs[channelId].index);
 }
 
 bool GizmolGroup::pullExternalInputs(std::int64_t timeSamples) { return pullInputHalf(timeSamples); }
@@ -476,8 +488,10 @@ void GizmolGroup::processFromInside(std::int64_t timeSamples) {
         processAll();
     } else if (inputConnector_) {
         // Muted, passed through or already pulled: the inside still hears the group's inputs.
+        // Their steadiness holds when the pull is done; a group still pulling its own
+        // inputs (feedback) has not decided it for every input yet.
         inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(),
-                                          getFrequencyInputs(), timeSamples);
+                                          getFrequencyInputs(), timeSamples, false, isPulling() ? nullptr : this);
     }
 }
 

@@ -216,6 +216,15 @@ public:
     /// Processing thread only; does not allocate.
     bool pullExternalInputs(std::int64_t timeSamples);
 
+    /// Whether sample output channelId holds one value for the block the group
+    /// last pulled: the group processed it (mode Process) and what the output
+    /// connector collected for it was steady (isSampleInputConstant). False
+    /// while the group processes, and for blocks it muted or passed through.
+    /// Processing thread only; does not allocate.
+    bool isSampleOutputConstant(std::uint16_t channelId) const override;
+    /// True: the answer follows the block. Any thread; lock-free.
+    bool steadinessVaries() const override { return true; }
+
     /// True while processAll runs. Any thread; lock-free.
     bool isProcessing() const { return processing_.load(std::memory_order_relaxed); }
 
@@ -408,6 +417,7 @@ private:
     std::unique_ptr<GroupConnector> inputConnector_;
     std::unique_ptr<GroupConnector> outputConnector_;
     std::atomic<bool> processing_{false};
+    std::int64_t outputsSteadyTime_ = -1;  // the block whose copied outputs isSampleOutputConstant answers for
     int followerCount_ = 0;
 };
 #pragma GCC diagnostic pop

@@ -34,16 +34,23 @@ bool GroupConnector::setChannelCounts(const ChannelCounts& counts) {
         handOut_.assign(counts.sampleOut, nullptr);
         sampleHandOut_ = handOut_.data();
     }
+    fedSteady_.assign(ok && kind_ == Kind::Input ? counts.sampleOut : 0u, std::uint8_t{0});
+    steady_.assign(fedSteady_.size(), std::uint8_t{0});
+    steadyTime_ = -1;
     return ok;
 }
 
 void GroupConnector::clearOutputs() {
     std::fill(handOut_.begin(), handOut_.end(), nullptr);
+    steadyTime_ = -1;
     Gizmol::clearOutputs();
 }
 
 void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
-                                      float*** frequencies, std::int64_t timeSamples, bool handOutInPlace) {
+                                      float*** frequencies, std::int64_t timeSamples, bool handOutInPlace,
+                                      const Gizmol* steadyFrom) {
+    for (std::size_t i = 0; i < fedSteady_.size(); ++i)
+        fedSteady_[i] = steadyFrom && steadyFrom->isSampleInputConstant(static_cast<std::uint32_t>(i)) ? 1 : 0;
     fedInPlace_ = handOutInPlace && handOutInPlaceAllowed.load(std::memory_order_relaxed);
     fedSamples_ = samples;
     fedMidi_ = midi;
@@ -105,6 +112,17 @@ void GroupConnector::processSamples(float** /*inputs*/, float** outputs, int fra
     }
     for (std::uint32_t i = 0; i < count; ++i)
         if (!handOut_[i]) std::memcpy(outputs[i], fedSamples_[i], bytes);
+    // What was delivered holds one value where the fed row did.
+    std::copy(fedSteady_.begin(), fedSteady_.end(), steady_.begin());
+    steadyTime_ = getCurrentTime();
+}
+
+bool GroupConnector::isSampleOutputConstant(std::uint16_t channelId) const {
+    if (kind_ != Kind::Input || steadyTime_ != getCurrentTime() || steadyTime_ < 0) return false;
+    const std::vector<ChannelInfo>& outputs = getOutputChannels();
+    if (channelId >= outputs.size() || outputs[channelId].type != ChannelType::Samples) return false;
+    const std::uint32_t index = outputs[channelId].index;
+    return index < steady_.size() && steady_[index] != 0;
 }
 
 void GroupConnector::processMagnitudes(float*** /*inputs*/, float*** outputs, int frameLength) {

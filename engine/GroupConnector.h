@@ -68,8 +68,15 @@ public:
     /// its own rows after its block), a producer still pulling (feedback), MIDI
     /// and FFT frames, a group pulled from inside, and every feed of a
     /// polyphony adapter. Processing thread only; does not allocate.
+    ///
+    /// steadyFrom is the module whose sample inputs are fed (the group, or a
+    /// polyphony adapter for its voices), its pull done for the block: sample
+    /// output i of the connector then holds one value this block where its
+    /// sample input i does (isSampleInputConstant), and says so through
+    /// isSampleOutputConstant. Null: no fed row is taken for steady.
     void setInputPointers(float** samples, std::vector<MidiEventList>* midi, float*** magnitudes,
-                          float*** frequencies, std::int64_t timeSamples, bool handOutInPlace = false);
+                          float*** frequencies, std::int64_t timeSamples, bool handOutInPlace = false,
+                          const Gizmol* steadyFrom = nullptr);
 
     /// Whether input connectors may hand out fed rows in place (setInputPointers);
     /// on by default. Off, they copy every row, as a reference to compare
@@ -117,6 +124,17 @@ public:
     /// Output i receives the events of fed MIDI list i. Processing thread only; does not allocate.
     void processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>& outputs) override;
 
+    /// The input connector: whether sample output channelId holds one value for
+    /// the block it last delivered, as the group's input it copies or hands out
+    /// did in the group's pull (see setInputPointers); asked after the block, by
+    /// the pull of a module inside. It answers per block, so compiled schedules
+    /// ask it at run time. False for the output connector, for other channels,
+    /// and before the connector delivered in the block under way.
+    /// Processing thread only; does not allocate.
+    bool isSampleOutputConstant(std::uint16_t channelId) const override;
+    /// True for the input connector: its answer follows the block. Any thread; lock-free.
+    bool steadinessVaries() const override { return kind_ == Kind::Input; }
+
     /// Nothing to set up: the channels come from setChannelCounts. GUI thread; takes no lock.
     bool init() override { return true; }
 
@@ -129,6 +147,9 @@ private:
     float*** fedFrequencies_ = nullptr;
     bool fedInPlace_ = false;          // setInputPointers allowed handing fed rows out in place
     std::vector<float*> handOut_;      // per sample output: the fed row handed out, or null (see Gizmol)
+    std::vector<std::uint8_t> fedSteady_;  // per sample output: the fed row holds one value (setInputPointers)
+    std::vector<std::uint8_t> steady_;     // per sample output: what processSamples delivered holds one value
+    std::int64_t steadyTime_ = -1;         // the time steady_ holds for; -1: none
     std::int64_t fedTime_ = -1;       // the time the group fed the connector for; -1: not fed
     std::int64_t deliveredTime_ = -1;  // the time the fed buffers were last copied out for
 };

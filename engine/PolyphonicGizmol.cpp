@@ -394,7 +394,7 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         // Run the voice on the adapter's inputs and the record's events.
         if (GroupConnector* input = group->getInputConnector())
             input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
-                                    timeSamples);
+                                    timeSamples, false, this);
         output->pullInputs(timeSamples);
 
         // Sum its outputs, less the activity output.

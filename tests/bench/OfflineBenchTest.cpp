@@ -129,9 +129,25 @@ TEST_F(OfflineBenchTest, GroupedReferenceLayoutReadBackSoundsAsTheFlatOne) {
         ASSERT_EQ(heard.size(), expected.size());
         ASSERT_FALSE(heard.empty());
         float largest = 0.0f;
-        for (std::size_t i = 0; i < heard.size(); ++i) largest = std::max(largest, std::fabs(heard[i] - expected[i]));
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            largest = std::max(largest, std::fabs(heard[i] - expected[i]));
+            peak = std::max(peak, std::fabs(expected[i]));
+        }
         EXPECT_LT(largest, 1e-5f);
+        // The controls reach the voices' kernels as steady as in the flat layout: within 1e-6 of the peak.
+        EXPECT_LE(largest, 1e-6f * peak);
     }
+    // Inside a voice, the cutoff and amplitude that come through the group's inputs hold for the block.
+    int steadyControls = 0;
+    for (const std::string& id : voice->getChildIds()) {
+        const Gizmol& inside = *voice->getChild(id);
+        // The oscillator's amplitude and the filter's cutoff: input 1 of each.
+        if (inside.getType() != "com.sarnox.BasicFilter" && inside.getType() != "com.sarnox.Oscillator") continue;
+        EXPECT_TRUE(inside.isSampleInputConstant(1)) << inside.getType();
+        ++steadyControls;
+    }
+    EXPECT_EQ(steadyControls, 2);
 }
 
 TEST_F(OfflineBenchTest, ChosenOutputsAreFoundByIdOrNameAndBadChoicesLinkNothing) {

@@ -197,6 +197,34 @@ TEST_F(PolyphonicGizmolTest, NotesPlayOnTheirOwnVoicesAndTheOutputsAreSummed) {
     EXPECT_TRUE(watch.clean());
 }
 
+TEST_F(PolyphonicGizmolTest, AVoiceHearsTheAdaptersSampleInputAsSteadyAsTheAdapterDoes) {
+    // A source that says its row holds one value.
+    class SteadySource : public ProbeGizmol {
+    public:
+        using ProbeGizmol::ProbeGizmol;
+        bool isSampleOutputConstant(std::uint16_t) const override { return true; }
+    };
+    SteadySource& steady = graph_.add<SteadySource>(sampleCounts(0, 1), 0.25f);
+    build(2);
+    auto sounding = [this]() -> VoiceProbe* {
+        for (std::size_t i = 0; i < adapter_->getVoices().size(); ++i)
+            if (table().record(static_cast<int>(i)).note == 60) return &probe(static_cast<int>(i));
+        return nullptr;
+    };
+    EXPECT_EQ(play({noteOn(60)}), 60.0f + kInput);
+    ASSERT_NE(sounding(), nullptr);
+    EXPECT_FALSE(sounding()->steadyInput());  // a probe that does not say so
+    graph_.unlink(graph_.links().back());
+    EXPECT_EQ(play(), 60.0f);
+    EXPECT_TRUE(sounding()->steadyInput());  // unlinked
+    graph_.link(steady, 0, *adapter_, 0);
+    EXPECT_EQ(play(), 60.25f);
+    EXPECT_TRUE(sounding()->steadyInput());
+    graph_.link(audio_, 0, *adapter_, 0);  // summed with one that varies
+    EXPECT_EQ(play(), 60.0f + 0.25f + kInput);
+    EXPECT_FALSE(sounding()->steadyInput());
+}
+
 TEST_F(PolyphonicGizmolTest, VoicesWithSpectralInputsHearSilenceThere) {
     // Spectral inputs after the sample and MIDI inputs keep the ids the links use.
     std::unique_ptr<GizmolGroup> group = makeVoiceGroup();

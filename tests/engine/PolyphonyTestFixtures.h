@@ -81,6 +81,7 @@ public:
 
     void processSamples(float** inputs, float** outputs, int frames) override {
         ++blocks_;
+        steadyInput_ = isSampleInputConstant(0);
         const bool sounding = gate_ || releaseLeft_ > 0;
         const float level = level_.load(std::memory_order_relaxed);
         for (int s = 0; s < frames; ++s) {
@@ -94,6 +95,8 @@ public:
 
     /// Blocks run so far.
     int blocks() const { return blocks_; }
+    /// Whether the last block run was told its sample input holds one value.
+    bool steadyInput() const { return steadyInput_; }
     /// The events of the last block run.
     const MidiEventList& seen() const { return seen_; }
     float level() const { return level_.load(std::memory_order_relaxed); }
@@ -105,6 +108,7 @@ private:
     std::atomic<int> releaseBlocks_{1};
     std::atomic<float> level_{0.0f};
     int blocks_ = 0;
+    bool steadyInput_ = false;
     MidiEventList seen_;
 };
 
