@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Gizmol.h"
 
@@ -87,9 +88,9 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
 }
 
 void BlockSchedule::resolveRootRows(const Gizmol& root) {
-    std::unordered_map<const Gizmol*, bool> scheduled;
+    std::unordered_set<const Gizmol*> scheduled;
     scheduled.reserve(steps_.size());
-    for (const Step& step : steps_) scheduled[step.module] = true;
+    for (const Step& step : steps_) scheduled.insert(step.module);
     const std::vector<ChannelInfo>& inputs = root.getInputChannels();
     rootRows_.assign(inputs.size(), {});
     rootRowsKnown_.assign(inputs.size(), false);

@@ -417,8 +417,7 @@ void GizmolGroup::processAll() {
             // pulled from inside (the connector already pulling), it copies.
             // The group's pull is done: its inputs' steadiness holds for the block.
             const bool fromInside = inputConnector_->isPulling();
-            inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(),
-                                              getFrequencyInputs(), timeSamples, !fromInside, this);
+            feedInputConnector(timeSamples, !fromInside, this);
             // Pulled from inside, the input connector is still in its own pull and answers
             // with what its outputs hold: give them this block before the inside runs.
             if (fromInside) inputConnector_->deliver();
@@ -475,6 +474,11 @@ bool GizmolGroup::isSampleOutputConstant(std::uint16_t channelId) const {
     return collector->isSampleInputConstant(outputs[channelId].index);
 }
 
+void GizmolGroup::feedInputConnector(std::int64_t timeSamples, bool inPlace, const Gizmol* steadyFrom) {
+    inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(), getFrequencyInputs(),
+                                      timeSamples, inPlace, steadyFrom);
+}
+
 bool GizmolGroup::pullExternalInputs(std::int64_t timeSamples) { return pullInputHalf(timeSamples); }
 
 void GizmolGroup::processFromInside(std::int64_t timeSamples) {
@@ -490,8 +494,7 @@ void GizmolGroup::processFromInside(std::int64_t timeSamples) {
         // Muted, passed through or already pulled: the inside still hears the group's inputs.
         // Their steadiness holds when the pull is done; a group still pulling its own
         // inputs (feedback) has not decided it for every input yet.
-        inputConnector_->setInputPointers(getSampleInputs(), &getMidiInputs(), getMagnitudeInputs(),
-                                          getFrequencyInputs(), timeSamples, false, isPulling() ? nullptr : this);
+        feedInputConnector(timeSamples, false, isPulling() ? nullptr : this);
     }
 }
 

@@ -375,6 +375,8 @@ public:
     void getChildSources(std::vector<ParameterSource*>& out) const override;
 
 private:
+    // Feeds the input connector this group's inputs for the block (see GroupConnector::setInputPointers).
+    void feedInputConnector(std::int64_t timeSamples, bool inPlace, const Gizmol* steadyFrom);
     // How a recorded link was made: its ends and the description the listener holds.
     struct MadeLink {
         Gizmol* producer;
