@@ -81,7 +81,12 @@ export XDG_CONFIG_HOME="$top/build/test-config"
 rm -rf "$XDG_CONFIG_HOME"
 mkdir -p "$XDG_CONFIG_HOME"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's
+# dynamic TLS block that happens to start 16 bytes into a page for an old glibc
+# layout and reads a made-up range from the word before it, so the leak check at
+# exit dies now and then ("Tracer caught signal 11") in programs that load
+# libraries with TLS (Mesa, GTK). Static TLS and every stack are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp"
 
