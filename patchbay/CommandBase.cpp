@@ -71,6 +71,11 @@ void collectSourcesOf(ParameterSource& source, std::vector<ParameterSource*>& ou
 
 }  // namespace
 
+void CommandBase::removeCables(Scene& scene, const LinkDescription& link) {
+    while (scene.removeCable(link)) {
+    }
+}
+
 bool CommandBase::destroyChild(GizmolGroup& group, Scene* scene, const std::string& id, bool onlyWithBody) {
     Gizmol* module = group.getChild(id);
     if (!module) return false;
@@ -79,9 +84,7 @@ bool CommandBase::destroyChild(GizmolGroup& group, Scene* scene, const std::stri
     if (onlyWithBody && bodies.empty()) return false;
     // Cables of links still touching the module go before the bodies they join.
     if (scene)
-        for (const LinkDescription& link : group.getLinksOf(id))
-            while (scene->removeCable(link)) {
-            }
+        for (const LinkDescription& link : group.getLinksOf(id)) removeCables(*scene, link);
     for (GLObject* body : bodies) {
         scene->removeChild(body);
         delete body;

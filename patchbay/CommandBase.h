@@ -72,6 +72,8 @@ protected:
     /// touches it (under the engine lock). With `onlyWithBody` a module
     /// without a body in the scene is left alone. False when nothing was taken.
     static bool destroyChild(GizmolGroup& group, Scene* scene, const std::string& id, bool onlyWithBody);
+    /// Takes every cable drawn for the link out of the scene (none: nothing).
+    static void removeCables(Scene& scene, const LinkDescription& link);
     /// Makes bodies for the group's children not among `idsBefore` and cables
     /// for its links not among `linksBefore` (when the scene shows the group),
     /// each new module first moved by `offset` in x and y; `select` selects

@@ -72,8 +72,7 @@ bool CutSelectionCommand::Do() {
         // drops it when it goes itself.
         for (const LinkDescription& link : links_) {
             if (!scene->findCable(link)) continue;
-            while (scene->removeCable(link)) {
-            }
+            removeCables(*scene, link);
             group->removeLink(link);
         }
     }

@@ -69,9 +69,7 @@ bool PasteSelectionCommand::Undo() {
     Scene* scene = sceneShowing(group);
     for (const LinkDescription& link : linksAfter_) {
         if (std::find(linksBefore_.begin(), linksBefore_.end(), link) != linksBefore_.end()) continue;
-        if (scene)
-            while (scene->removeCable(link)) {
-            }
+        if (scene) removeCables(*scene, link);
         group->removeLink(link);
     }
     for (const std::string& id : addedIds()) destroyChild(*group, scene, id, false);
