@@ -21,8 +21,7 @@ namespace sarnox {
 namespace {
 
 using test::describe;
-using test::place;
-using test::placeGroup;
+using test::nestGroupsWithProbes;
 using test::ProbeGizmol;
 using test::RealtimeWatch;
 using test::sampleCounts;
@@ -317,24 +316,9 @@ TEST(BlockScheduleTest, GroupsNestedTenDeepRunFromTheirConnectorsSchedules) {
     source.setRamp(1.0f);
     GizmolGroup& top = graph.add<GizmolGroup>();
     ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
-    std::vector<GizmolGroup*> groups = {&top};
     std::vector<ProbeGizmol*> probes;
-    for (int depth = 0; depth < 10; ++depth) {
-        GizmolGroup& group = *groups.back();
-        ASSERT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
-        ProbeGizmol& probe = place<ProbeGizmol>(group, sampleCounts(1, 1), 1.0f);
-        probes.push_back(&probe);
-        if (depth < 9) {
-            GizmolGroup& inner = placeGroup(group);
-            ASSERT_TRUE(inner.setChannelCounts(sampleCounts(1, 1)));
-            groups.push_back(&inner);
-            ASSERT_TRUE(group.addLink(describe(group, 0, inner, 0)));
-            ASSERT_TRUE(group.addLink(describe(inner, 0, probe, 0)));
-        } else {
-            ASSERT_TRUE(group.addLink(describe(group, 0, probe, 0)));
-        }
-        ASSERT_TRUE(group.addLink(describe(probe, 0, group, 0)));
-    }
+    const std::vector<GizmolGroup*> groups = nestGroupsWithProbes(top, 10, [](int) { return 1.0f; }, &probes);
+    ASSERT_FALSE(HasFailure());
     graph.link(source, 0, top, 0);
     graph.link(top, 0, sink, 0);
 

@@ -21,8 +21,8 @@ namespace sarnox {
 namespace {
 
 using test::describe;
+using test::nestGroupsWithProbes;
 using test::place;
-using test::placeGroup;
 using test::ProbeGizmol;
 using test::RealtimeWatch;
 using test::sampleCounts;
@@ -279,22 +279,8 @@ std::vector<Layout> layouts() {
         source.setRamp(1.0f);
         other.setRamp(0.5f);
         GizmolGroup& top = graph.add<GizmolGroup>();
-        std::vector<GizmolGroup*> groups = {&top};
-        for (int depth = 0; depth < 10; ++depth) {
-            GizmolGroup& group = *groups.back();
-            EXPECT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
-            ProbeGizmol& probe = place<ProbeGizmol>(group, sampleCounts(1, 1), 1.0f / static_cast<float>(depth + 3));
-            if (depth < 9) {
-                GizmolGroup& inner = placeGroup(group);
-                groups.push_back(&inner);
-                EXPECT_TRUE(inner.setChannelCounts(sampleCounts(1, 1)));
-                EXPECT_TRUE(group.addLink(describe(group, 0, inner, 0)));
-                EXPECT_TRUE(group.addLink(describe(inner, 0, probe, 0)));
-            } else {
-                EXPECT_TRUE(group.addLink(describe(group, 0, probe, 0)));
-            }
-            EXPECT_TRUE(group.addLink(describe(probe, 0, group, 0)));
-        }
+        const std::vector<GizmolGroup*> groups =
+            nestGroupsWithProbes(top, 10, [](int level) { return 1.0f / static_cast<float>(level + 3); });
         graph.link(source, 0, top, 0);
         ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
         graph.link(top, 0, sink, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,33 @@ inline GizmolGroup& placeGroup(GizmolGroup& parent) {
 inline LinkDescription describe(const Gizmol& producer, std::uint16_t output, const Gizmol& listener,
                                 std::uint16_t input) {
     return LinkDescription(producer.getId(), output, listener.getId(), input);
+}
+
+/// Nests groups `depth` deep from `top` down, each with one sample input and one sample output: a
+/// group's input runs through the group nested in it (the innermost's: straight) into a probe of
+/// gain(level), whose output is the group's. Returns the groups, top first; the probes, top first,
+/// go into `probes` when given.
+template <typename Gain>
+std::vector<GizmolGroup*> nestGroupsWithProbes(GizmolGroup& top, int depth, Gain gain,
+                                               std::vector<ProbeGizmol*>* probes = nullptr) {
+    std::vector<GizmolGroup*> groups = {&top};
+    for (int level = 0; level < depth; ++level) {
+        GizmolGroup& group = *groups.back();
+        EXPECT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
+        ProbeGizmol& probe = place<ProbeGizmol>(group, sampleCounts(1, 1), gain(level));
+        if (probes) probes->push_back(&probe);
+        if (level + 1 < depth) {
+            GizmolGroup& inner = placeGroup(group);
+            EXPECT_TRUE(inner.setChannelCounts(sampleCounts(1, 1)));
+            groups.push_back(&inner);
+            EXPECT_TRUE(group.addLink(describe(group, 0, inner, 0)));
+            EXPECT_TRUE(group.addLink(describe(inner, 0, probe, 0)));
+        } else {
+            EXPECT_TRUE(group.addLink(describe(group, 0, probe, 0)));
+        }
+        EXPECT_TRUE(group.addLink(describe(probe, 0, group, 0)));
+    }
+    return groups;
 }
 
 /// A probe that can follow a tempo source (capability FollowsTempo).
