@@ -116,11 +116,14 @@ struct ChainRig {
     }
 };
 
-TEST(SpectralChains, ABlockNeitherAllocatesNorLocks) {
-    for (const ChainKind& kind : chains()) {
+// For every kind and setting: once an ordinary signal plays and a first block has run, 24 more
+// blocks allocate nothing and take no lock.
+template <typename Rig, typename Kind>
+void expectBlocksNeitherAllocateNorLock(const std::vector<Kind>& kinds) {
+    for (const Kind& kind : kinds) {
         for (const Settings& s : settings) {
             SCOPED_TRACE(::testing::Message() << kind.name << " " << s.block << "/" << s.fftSize << "/" << s.overlap);
-            ChainRig rig(kind, s);
+            Rig rig(kind, s);
             rig.playOrdinarySignal(s.block * 64);
             rig.run(1);
             test::RealtimeWatch watch;
@@ -131,6 +134,8 @@ TEST(SpectralChains, ABlockNeitherAllocatesNorLocks) {
         }
     }
 }
+
+TEST(SpectralChains, ABlockNeitherAllocatesNorLocks) { expectBlocksNeitherAllocateNorLock<ChainRig>(chains()); }
 
 TEST(SpectralChains, SilenceInGivesFiniteOut) {
     for (const ChainKind& kind : chains()) {
@@ -243,19 +248,7 @@ struct TransformRig {
 };
 
 TEST(SpectralTransforms, ABlockNeitherAllocatesNorLocks) {
-    for (const TransformKind& kind : transforms()) {
-        for (const Settings& s : settings) {
-            SCOPED_TRACE(::testing::Message() << kind.name << " " << s.block << "/" << s.fftSize << "/" << s.overlap);
-            TransformRig rig(kind, s);
-            rig.playOrdinarySignal(s.block * 64);
-            rig.run(1);
-            test::RealtimeWatch watch;
-            rig.run(24);
-            EXPECT_EQ(watch.allocations(), 0u);
-            EXPECT_EQ(watch.lockCalls(), 0u);
-            watch.reset();
-        }
-    }
+    expectBlocksNeitherAllocateNorLock<TransformRig>(transforms());
 }
 
 TEST(SpectralTransforms, SilenceAndOrdinarySignalsGiveFiniteOut) {
