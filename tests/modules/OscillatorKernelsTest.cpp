@@ -33,6 +33,13 @@ std::unique_ptr<float[][2]> makeSmallTable(double (*shape)(int)) {
 double sineShape(int k) { return std::sin(k * 2.0 * M_PI / 512.0); }
 double rampShape(int k) { return k / 512.0; }
 
+/// One oscillator of a side-by-side run: its steady frequency and offset, gain, phase to start
+/// from and table.
+struct Lane {
+    float hz, offsetCycles, gain, startPhase;
+    TableOscillatorKernel::Table table;
+};
+
 struct TableRun {
     std::vector<float> frequency, amplitude, reset, offset, output;
     explicit TableRun(int n, float hz, float amp = 1.0f)
@@ -144,10 +151,6 @@ TEST(TableOscillatorKernel, FourSideBySideAreEachOneAloneExactly) {
     const auto sine = makeSmallTable(sineShape);
     const auto ramp = makeSmallTable(rampShape);
     const float stepPerHz = 512.0f / 44100.0f;
-    struct Lane {
-        float hz, offsetCycles, gain, startPhase;
-        TableOscillatorKernel::Table table;
-    };
     const Lane sets[][4] = {
         {{220.0f, 0.0f, 1.0f, 0.0f, sine.get()}, {221.0f, 0.0f, 0.5f, 0.0f, sine.get()},
          {222.0f, 0.25f, 1.0f, 100.0f, sine.get()}, {223.0f, 0.0f, 0.01f, 511.9f, sine.get()}},
@@ -198,10 +201,6 @@ TEST(TableOscillatorKernel, EightSideBySideAreEachOneAloneAndFourAtATimeExactly)
     const auto sine = makeSmallTable(sineShape);
     const auto ramp = makeSmallTable(rampShape);
     const float stepPerHz = 512.0f / 44100.0f;
-    struct Lane {
-        float hz, offsetCycles, gain, startPhase;
-        TableOscillatorKernel::Table table;
-    };
     const Lane offsetsBothWays[8] = {
         {220.0f, 0.0f, 1.0f, 0.0f, sine.get()},      {221.0f, 0.0f, 0.5f, 0.0f, sine.get()},
         {222.0f, 0.25f, 1.0f, 100.0f, sine.get()},   {223.0f, 0.0f, 0.01f, 511.9f, sine.get()},
