@@ -36,22 +36,6 @@ startJack() {
   echo "JACK server did not start:"; cat "$1/jackd.log"; return 1
 }
 
-startXvfb() {
-  # Xvfb picks a free display itself and writes its number to the file.
-  local numberFile="$1/xvfb.display"
-  rm -f "$numberFile"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$numberFile" >"$1/xvfb.log" 2>&1 &
-  servicePids+=($!)
-  for _ in $(seq 1 100); do
-    if [ -s "$numberFile" ]; then
-      export DISPLAY=":$(head -n1 "$numberFile")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "Xvfb did not start:"; cat "$1/xvfb.log"; return 1
-}
-
 hasTests() { # build dir, ctest label selection args...
   local dir=$1; shift
   (cd "$dir" && ctest -N "$@" | grep -q 'Total Tests: [1-9]')
@@ -97,18 +81,14 @@ if hasTests "$asanDir" -L jack; then
   stopServices
 fi
 if hasTests "$asanDir" -L gui; then
-  # Tests that move the real pointer (their names say "RealMouse") run after the others,
-  # one at a time: another suite's window over theirs would take the gesture.
-  if startXvfb "$asanDir"; then
-    runSuite "$asanDir" "GUI tests under Xvfb" -L gui -E RealMouse || status=1
-    if hasTests "$asanDir" -L gui -R RealMouse; then
-      echo "=== GUI tests that move the real pointer"
-      (cd "$asanDir" && ctest --output-on-failure --timeout 300 -j 1 -L gui -R RealMouse) || status=1
-    fi
-  else
-    status=1
+  # Each GUI test starts an Xvfb display of its own (tests/support/own-display.sh).
+  # Tests that move the real pointer (their names say "RealMouse") still run after
+  # the others, one at a time, so that no other program's load slows their gestures.
+  runSuite "$asanDir" "GUI tests under Xvfb" -L gui -E RealMouse || status=1
+  if hasTests "$asanDir" -L gui -R RealMouse; then
+    echo "=== GUI tests that move the real pointer"
+    (cd "$asanDir" && ctest --output-on-failure --timeout 300 -j 1 -L gui -R RealMouse) || status=1
   fi
-  stopServices
 fi
 
 # ---------------------------------------------------------------------------
@@ -122,16 +102,9 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/s
 noRandomisation=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then noRandomisation=(setarch "$(uname -m)" -R); fi
 if hasTests "$tsanDir" -L threads; then
-  # Threading tests that meet the GUI toolkit (label "gui-threads") want a display.
-  xvfbUp=0
-  if hasTests "$tsanDir" -L gui; then startXvfb "$tsanDir" && xvfbUp=1 || status=1; fi
+  # Threading tests that meet the GUI toolkit (label "gui-threads") start a display of their own.
   echo "=== threading tests under ThreadSanitizer"
-  if [ "$xvfbUp" -eq 1 ] || ! hasTests "$tsanDir" -L gui; then
-    (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads) || status=1
-  else
-    (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads -LE gui) || status=1
-  fi
-  stopServices
+  (cd "$tsanDir" && "${noRandomisation[@]}" ctest --output-on-failure --timeout 300 -j "$jobs" -L threads) || status=1
 fi
 
 if [ "$status" -ne 0 ]; then

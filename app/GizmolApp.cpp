@@ -20,6 +20,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -303,6 +304,11 @@ bool GizmolApp::OnInit() {
 void GizmolApp::onTerminationSignal(int signalNumber) {
     GizmolApp* app = gizmolApp();
     logLine("Signal " + std::to_string(signalNumber) + " received: closing");
+    // The signal may overtake window events the display sent before it (a
+    // maximise just before the session ends): take those in first, so that the
+    // close saves the state the user last saw.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && !loop->IsYielding())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
     if (app && app->mainWindow()) app->mainWindow()->Close(true);
     else if (app) app->ExitMainLoop();
 }

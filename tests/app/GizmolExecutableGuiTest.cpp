@@ -545,19 +545,18 @@ protected:
     bool waitForState(Window window, const char* atom, bool present) {
         auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline) {
-            if (hasAtom(display_, window, "_NET_WM_STATE", atom) == present) {
-                // Let the program take the change in as well.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                return true;
-            }
+            if (hasAtom(display_, window, "_NET_WM_STATE", atom) == present) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
 
     /// Ends the program with SIGTERM (the usual close sequence); its wait status.
+    /// A program stopped with SIGSTOP gets the signal as it wakes, beside the
+    /// window events that reached it while it slept.
     std::optional<int> terminate(pid_t pid) {
         kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
         auto deadline = Clock::now() + std::chrono::seconds(60);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -584,11 +583,14 @@ TEST_F(GizmolWindowStateTest, MaximisedCloseKeepsTheGeometryAndReopensMaximisedM
     AppConfig::instance().flush();
     AppConfig::useFolderForTests("");
 
-    // Maximised at close: the flag only, the last saved geometry stays.
+    // Maximised at close: the flag only, the last saved geometry stays. The
+    // program sleeps while the manager maximises it, so the end signal and the
+    // window's new state reach it together, as on a busy machine.
     pid_t pid = start({});
     ASSERT_NE(pid, 0);
     std::optional<Window> window = mainWindow(pid);
     ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    kill(pid, SIGSTOP);
     maximize(*window, true);
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true));
     std::optional<int> status = terminate(pid);
@@ -609,6 +611,7 @@ TEST_F(GizmolWindowStateTest, MaximisedCloseKeepsTheGeometryAndReopensMaximisedM
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << "opens maximised";
     maximize(*window, false);
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false));
+    kill(pid, SIGSTOP);
     XIconifyWindow(display_, *window, DefaultScreen(display_));
     XFlush(display_);
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_HIDDEN", true));
