@@ -32,8 +32,8 @@ public:
     static constexpr int kSaveButtonId = 10001;
 
     /// module: the window's module (not owned; may be null). The frame takes
-    /// the application's frame style (style is not used); the editor panel
-    /// takes size. GUI thread.
+    /// the shell's editor frame style (EditorShell; style is not used); the
+    /// editor panel takes size. GUI thread.
     VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
            const wxSize& size, long style, const wxString& name);
     ~VSTGui() override;

@@ -14,7 +14,7 @@
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
