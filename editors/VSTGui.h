@@ -91,7 +91,7 @@ private:
 };
 
 /// The editor window for a plug-in module with its own editor: parented to
-/// the application's top window, titled with the module's name, named
+/// the shell's editor parent (EditorShell), titled with the module's name, named
 /// "frame", at the position of the module's editor rectangle, with the outer
 /// size of the plug-in's editor + (10, 60). The GUI's EditorFactory answers
 /// a GizmolVST of GUI kind Own with it. GUI thread.

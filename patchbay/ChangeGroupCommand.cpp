@@ -1,3 +1,4 @@
+// The undoable change of the group the patchbay shows, with the tempo sources it offers.
 #include "patchbay/ChangeGroupCommand.h"
 
 #include "engine/GizmolGroup.h"

@@ -1,3 +1,4 @@
+// The base of the patchbay's undoable commands: the modified mark, the title, and taking modules out and showing them.
 #include "patchbay/CommandBase.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where the patchbay's hover texts go: a test's sink, else the installed shell.
 #include "patchbay/HoverStatus.h"
 
 #include "patchbay/PatchbayShell.h"

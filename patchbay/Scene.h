@@ -223,7 +223,7 @@ private:
     /// Posts the link to the MessageServer (which submits the link command).
     void postLink(const LinkDescription& link);
     void postUnlink(const LinkDescription& link);
-    /// Marks the group shown modified and refreshes the main window's title.
+    /// Marks the group shown modified and tells the shell (PatchbayShell).
     void markModified();
     void clampZoom();
     void rebuildConnectorIndex();
