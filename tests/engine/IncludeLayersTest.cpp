@@ -31,8 +31,9 @@ const std::set<std::string>& separatedFolders() {
 /// Ways of reaching the shell's window other than through an installed
 /// interface: looking up or casting the top window.
 const std::vector<std::string>& topWindowLookups() {
-    static const std::vector<std::string> marks = {"GetTopWindow", "FindWindowByName", "FindWindowByLabel",
-                                                   "GizmolMainWindow", "\"TopFrame\"", "gizmolApp()"};
+    static const std::vector<std::string> marks = {"GetTopWindow",     "wxGetTopLevelParent", "FindWindowByName",
+                                                   "FindWindowByLabel", "GizmolMainWindow",   "\"TopFrame\"",
+                                                   "gizmolApp()"};
     return marks;
 }
 
