@@ -15,13 +15,13 @@
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
-#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/splash.h>
@@ -32,7 +32,6 @@
 #include "app/FileAssociation.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
-#include "app/PatchbayView.h"
 #include "app/WindowGeometry.h"
 #include "app/WxFileDialogs.h"
 #include "app/WxUserNotifier.h"
@@ -45,13 +44,15 @@
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
-#include "patchbay/Skin.h"
 #include "factory/XmlPlatform.h"
 #include "io/devices/RewireManager.h"
 #include "io/devices/SystemMidiPortTable.h"
 #include "io/audiofile/Streamer.h"
 #include "io/mediapool/MediaPool.h"
+#include "patchbay/PatchbayView.h"
+#include "patchbay/Skin.h"
 #include "platform/AppConfig.h"
+#include "platform/FileDialogs.h"
 #include "platform/GuiThread.h"
 #include "platform/Log.h"
 #include "platform/MidiSystem.h"
@@ -381,23 +382,25 @@ void GizmolApp::stopProcessing() {
 bool GizmolApp::selectFile(FileKind kind, FileMode mode, std::string& path, const std::string& defaultName) {
     AppConfig& config = AppConfig::instance();
     std::string folder;
-    wxString filter;
+    std::string filter;
     if (kind == FileKind::Layout) {
         folder = config.readString("/gizmol_dir", "");
         if (folder.empty()) folder = basePath("layouts");
-        filter = T("Gizmol files (*.gizmol)|*.gizmol");
+        filter = tr("Gizmol files (*.gizmol)|*.gizmol");
     } else if (kind == FileKind::Group) {
         folder = basePath("groups");
-        filter = T("Gizmol groups (*.ggrp)|*.ggrp");
+        filter = tr("Gizmol groups (*.ggrp)|*.ggrp");
     }
-    long style = mode == FileMode::Save ? wxFD_SAVE : wxFD_OPEN;
-    wxFileDialog dialog(GetTopWindow(), T("Select a file"), wx(folder), wx(defaultName), filter, style);
-    if (dialog.ShowModal() != wxID_OK) {
-        path.clear();
+    path.clear();
+    FileDialogs* dialogs = FileDialogs::installed();
+    std::vector<std::string> paths;
+    if (!dialogs ||
+        !dialogs->chooseFilesNamed(mode == FileMode::Save ? FileDialogKind::Save : FileDialogKind::Open,
+                                   tr("Select a file"), folder, defaultName, filter, paths) ||
+        paths.empty())
         return false;
-    }
-    path = dialog.GetPath().utf8_string();
-    if (kind != FileKind::Group) config.writeString("/gizmol_dir", dialog.GetDirectory().utf8_string());
+    path = paths.front();
+    if (kind != FileKind::Group) config.writeString("/gizmol_dir", FileDialogs::folderOf(path));
     return true;
 }
 

@@ -58,8 +58,12 @@ public:
     /// and clears the outputs of the shown group.
     void stopProcessing();
 
-    /// The modal file dialog for layouts and groups; true with the chosen path
-    /// when the user confirmed, else false and an empty path.
+    /// The modal file dialog for layouts and groups, asked through the
+    /// installed FileDialogs: layouts start in "/gizmol_dir" (else the base
+    /// directory's "layouts") and remember the chosen folder there, groups
+    /// start in "groups"; defaultName is offered. True with the chosen path
+    /// when the user confirmed, else false and an empty path (also without
+    /// dialogs).
     virtual bool selectFile(FileKind kind, FileMode mode, std::string& path, const std::string& defaultName);
 
     /// The main window (null before it is made and after it is gone).

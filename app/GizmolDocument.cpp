@@ -9,7 +9,7 @@
 
 #include "app/AppPaths.h"
 #include "app/DrawingEnabled.h"
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/BoardLayout.h"
 #include "engine/DeviceManager.h"
 #include "engine/EngineLock.h"

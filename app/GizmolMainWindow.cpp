@@ -19,16 +19,11 @@
 #include <wx/toolbar.h>
 
 #include "app/AppPaths.h"
-#include "app/ClipboardCommandMaker.h"
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
-#include "patchbay/ChangeGroupCommand.h"
-#include "patchbay/Patchbay.h"
-#include "patchbay/PatchbayClipboardCommands.h"
-#include "patchbay/PatchbayCommandProcessor.h"
 #include "app/WindowGeometry.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
@@ -37,6 +32,11 @@
 #include "engine/ProcessingStopRequest.h"
 #include "engine/StaticDSP.h"
 #include "io/devices/DeviceCallbackState.h"
+#include "patchbay/ChangeGroupCommand.h"
+#include "patchbay/ClipboardCommandMaker.h"
+#include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayClipboardCommands.h"
+#include "patchbay/PatchbayCommandProcessor.h"
 #include "platform/AppConfig.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
@@ -106,9 +106,14 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
         Bind(wxEVT_MENU, &GizmolMainWindow::onNotYetAvailable, this, later);
     Bind(wxEVT_TIMER, &GizmolMainWindow::onIdleTimer, this, idIdleTimer);
     Bind(wxEVT_TIMER, &GizmolMainWindow::onRefreshTimer, this, idRefreshTimer);
+    // The clipboard may hold something new when a menu opens or the window comes to the front.
+    Bind(wxEVT_MENU_OPEN, &GizmolMainWindow::onMenuOpen, this);
+    Bind(wxEVT_ACTIVATE, &GizmolMainWindow::onActivate, this);
 }
 
 GizmolMainWindow::~GizmolMainWindow() {
+    PatchbayShell::uninstall(this);
+    EditorShell::uninstall(this);
     stopTimers();
     if (listening_) {
         GuiIdleGenerator::instance().removeListener(this);
@@ -278,6 +283,8 @@ void GizmolMainWindow::initialize() {
     patchbay_->setGroup(document_->getRootGroup());
     patchbayClipboard_ = std::make_unique<PatchbayClipboardCommands>();
     setClipboardCommands(patchbayClipboard_.get());
+    PatchbayShell::install(this);
+    EditorShell::install(this);
 
     // Tool frames (stand-ins until the real windows arrive)
     long toolStyle = GizmolApp::getFrameStyle();
@@ -383,6 +390,41 @@ void GizmolMainWindow::updateParentGroupTool() {
     }
 }
 
+void GizmolMainWindow::shownGroupChanged() {
+    updateParentGroupTool();
+    updateTitle();
+}
+
+void GizmolMainWindow::editStateChanged() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar || !patchbay_) return;
+    const bool anySelected = patchbay_->hasSelection();
+    auto enable = [bar](int id, bool on) {
+        if (bar->FindItem(id)) bar->Enable(id, on);
+    };
+    enable(wxID_CUT, anySelected);
+    enable(wxID_COPY, anySelected);
+    enable(wxID_PASTE, patchbay_->clipboardHasText());
+}
+
+bool GizmolMainWindow::isDrawingEnabled() const { return drawingEnabled.load(); }
+
+void GizmolMainWindow::showHoverText(const std::string& text) {
+    if (GetStatusBar()) SetStatusText(wx(text), helpField);
+}
+
+long GizmolMainWindow::editorFrameStyle() const { return GizmolApp::getFrameStyle(); }
+
+void GizmolMainWindow::onMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    if (patchbay_) patchbay_->clipboardMayHaveChanged();
+}
+
+void GizmolMainWindow::onActivate(wxActivateEvent& event) {
+    event.Skip();
+    if (event.GetActive() && patchbay_) patchbay_->clipboardMayHaveChanged();
+}
+
 void GizmolMainWindow::onParentGroup(wxCommandEvent&) {
     GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
     if (!shown || !shown->getParentGroup()) return;
@@ -390,7 +432,7 @@ void GizmolMainWindow::onParentGroup(wxCommandEvent&) {
         commands_->Submit(new ChangeGroupCommand(*shown, *shown->getParentGroup(), patchbay), true);
     } else {
         patchbay_->setGroup(shown->getParentGroup());
-        updateParentGroupTool();
+        shownGroupChanged();
     }
 }
 

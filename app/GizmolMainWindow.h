@@ -8,9 +8,11 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "editors/EditorShell.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/StatusTextSlot.h"
 #include "engine/TimerRectifier.h"
+#include "patchbay/PatchbayShell.h"
 
 class wxCommand;
 class wxCommandProcessor;
@@ -49,8 +51,14 @@ enum MainWindowId : int {
 /// the tool frames as child windows. A 60 Hz timer drives the GUI idle
 /// broadcast (so an idle program does not keep a core busy) and the refresh
 /// timer, 5 to 30 Hz after "/VST/Refresh", drives the non-GUI idle broadcast.
+///
+/// It is the shell the patchbay and the editors ask for what they need of the
+/// window above them: initialize installs it as the PatchbayShell and the
+/// EditorShell, the destructor removes it. It enables Cut, Copy and Paste
+/// from the patchbay's answers, and has the patchbay look at the clipboard
+/// again when one of its menus opens or it becomes active.
 /// GUI thread, except setStatusMessage.
-class GizmolMainWindow : public wxFrame, public GuiIdleListener {
+class GizmolMainWindow : public wxFrame, public GuiIdleListener, public PatchbayShell, public EditorShell {
 public:
     /// Field 0 of the status bar: hover and help texts.
     static constexpr int helpField = 0;
@@ -64,8 +72,9 @@ public:
     ~GizmolMainWindow() override;
 
     /// Builds menus, status bar, document, patchbay, tool frames, toolbar,
-    /// accelerators, idle registration, auto-start and timers. Once, right
-    /// after construction.
+    /// accelerators, idle registration, auto-start and timers, and installs
+    /// the window as the patchbay's and the editors' shell. Once, right after
+    /// construction.
     void initialize();
 
     GizmolDocument* getDocument() const { return document_.get(); }
@@ -74,7 +83,7 @@ public:
     wxFileHistory* getFileHistory() const { return fileHistory_.get(); }
 
     /// "Sarnox Gizmol [ <file name or unnamed> ]", with "*" when modified.
-    void updateTitle();
+    void updateTitle() override;
 
     /// Shows the text in field 2 on the next idle tick, for at least 10 s.
     /// Any thread; lock-free (a text posted while another is being stored is dropped).
@@ -95,6 +104,28 @@ public:
 
     /// Enables the parent-group tool exactly when the shown group has a parent.
     void updateParentGroupTool();
+
+    // What the patchbay asks of the shell (PatchbayShell).
+
+    /// markShownGroupModified (also what the editors ask, EditorShell).
+    void markShownLayoutModified() override { markShownGroupModified(); }
+    /// The parent-group tool and the title follow the group shown.
+    void shownGroupChanged() override;
+    /// Enables Cut and Copy when the patchbay has a selection and Paste when
+    /// the clipboard had text when the patchbay last looked.
+    void editStateChanged() override;
+    ClipboardCommandMaker* clipboardCommandMaker() override { return clipboard_; }
+    /// Whether the document holds a layout the patchbay may draw.
+    bool isDrawingEnabled() const override;
+    /// Shows the text in field 0 of the status bar.
+    void showHoverText(const std::string& text) override;
+
+    // What the editors ask of the shell (EditorShell).
+
+    /// GizmolApp::getFrameStyle.
+    long editorFrameStyle() const override;
+    /// This window.
+    wxWindow* editorParent() const override { return const_cast<GizmolMainWindow*>(this); }
 
     /// True while processing runs (set and cleared by the processing switch and
     /// the commands that stop processing).
@@ -158,6 +189,8 @@ private:
     void showProcessingState(bool on);
     wxBitmap loadToolBitmap(const std::string& fileName) const;
     void onIdleTimer(wxTimerEvent& event);
+    void onMenuOpen(wxMenuEvent& event);
+    void onActivate(wxActivateEvent& event);
     void onRefreshTimer(wxTimerEvent& event);
     void saveFileHistory();
     void loadFileHistory();

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -12,11 +14,11 @@
 #include "app/HideOnClose.h"
 #include "app/MediaPoolDropTarget.h"
 #include "app/WindowGeometry.h"
-#include "app/WxOpenFilesDialog.h"
 #include "io/audiofile/QvAudioFile.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
 #include "platform/AvailableMemory.h"
+#include "platform/FileDialogs.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -46,9 +48,7 @@ std::string channelsText(int channels) {
 MediaPoolGUI::MediaPoolGUI(wxWindow* parent, const wxString& title, const wxPoint& position, const wxSize& size,
                            long style, const wxString& name)
     : wxFrame(parent, wxID_ANY, title, position, size, style, name),
-      timer_(std::make_unique<wxTimer>(this, idRefreshTimer)),
-      ownDialog_(std::make_unique<WxOpenFilesDialog>()),
-      dialog_(ownDialog_.get()) {
+      timer_(std::make_unique<wxTimer>(this, idRefreshTimer)) {
     CreateStatusBar(1, wxSTB_SIZEGRIP);
     wxAcceleratorEntry selectAllKey(wxACCEL_CTRL, 'A', idSelectAll);
     SetAcceleratorTable(wxAcceleratorTable(1, &selectAllKey));
@@ -157,20 +157,17 @@ void MediaPoolGUI::updateRemoveButton() {
     removeButton_->Enable(list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) >= 0);
 }
 
-void MediaPoolGUI::setFileDialog(OpenFilesDialog* dialog) { dialog_ = dialog ? dialog : ownDialog_.get(); }
-
 void MediaPoolGUI::addFiles(wxCommandEvent&) {
     AppConfig& config = AppConfig::instance();
     MediaPool& pool = MediaPool::instance();
-    OpenFilesRequest request;
-    request.title = tr("Open an audio file");
-    request.folder = config.readString("/audio_dir", "");
-    request.wildcard = pool.getFileDialogWildcard();
-    request.multiple = true;
-    OpenFilesAnswer answer;
-    if (!dialog_->show(this, request, answer)) return;
-    config.writeString("/audio_dir", answer.folder);
-    for (const std::string& path : answer.paths) {
+    FileDialogs* dialogs = FileDialogs::installed();
+    std::vector<std::string> paths;
+    if (!dialogs || !dialogs->chooseFiles(FileDialogKind::OpenSeveral, tr("Open an audio file"),
+                                          config.readString("/audio_dir", ""), pool.getFileDialogWildcard(), paths) ||
+        paths.empty())
+        return;
+    config.writeString("/audio_dir", FileDialogs::folderOf(paths.front()));
+    for (const std::string& path : paths) {
         const MediaLoadResult result = pool.load(path);
         if (result == MediaLoadResult::NotFound)
             UserNotifier::error(tr("Error"), tr("File not found") + " : " + path);

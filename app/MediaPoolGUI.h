@@ -16,11 +16,9 @@ class wxListEvent;
 
 namespace sarnox {
 
-class OpenFilesDialog;
-
 /// The media pool window: one row per pooled file (path, format, frames,
 /// sample rate, bit depth, channels, size on disk, memory held), files added
-/// through the open-file dialog or dropped on the list, removed with the
+/// through the open-file dialog (FileDialogs) or dropped on the list, removed with the
 /// button or the Delete key when no module uses them, and the free memory in
 /// the status bar, refreshed every two seconds. Its rows follow the pool
 /// only through the MediaPoolUser calls, whoever loads or unloads. Closing it
@@ -55,9 +53,10 @@ public:
 
     // Handlers of the window's controls (public so that tests drive them).
 
-    /// Asks for files (start folder "/audio_dir", which then becomes the
-    /// dialog's folder) and loads each into the pool in order; a missing file
-    /// or one that is not audio shows an "Error" box with its path.
+    /// Asks the installed FileDialogs for files (start folder "/audio_dir",
+    /// which then becomes the chosen files' folder) and loads each into the
+    /// pool in order; a missing file or one that is not audio shows an
+    /// "Error" box with its path. Without dialogs nothing happens.
     virtual void addFiles(wxCommandEvent& event);
     /// Selects every row.
     virtual void selectAll(wxCommandEvent& event);
@@ -72,9 +71,6 @@ public:
     virtual void removeSelected(wxCommandEvent& event);
     /// Shows the free memory in the status bar.
     virtual void refreshFreeMemory(wxTimerEvent& event);
-
-    /// The dialog addFiles asks (not owned); null restores the toolkit's.
-    void setFileDialog(OpenFilesDialog* dialog);
 
     wxListCtrl* fileList() const { return list_; }
     wxButton* removeButton() const { return removeButton_; }
@@ -94,8 +90,6 @@ private:
     std::unique_ptr<wxTimer> timer_;
     bool busy_ = false;
     wxButton* removeButton_ = nullptr;
-    std::unique_ptr<OpenFilesDialog> ownDialog_;
-    OpenFilesDialog* dialog_ = nullptr;
     bool registered_ = false;
 };
 

@@ -22,9 +22,16 @@ bool WxFileDialogs::chooseFolder(const std::string& message, const std::string& 
 
 bool WxFileDialogs::chooseFiles(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
                                 const std::string& wildcard, std::vector<std::string>& paths) {
+    return chooseFilesNamed(kind, message, defaultFolder, std::string(), wildcard, paths);
+}
+
+bool WxFileDialogs::chooseFilesNamed(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
+                                     const std::string& defaultName, const std::string& wildcard,
+                                     std::vector<std::string>& paths) {
     long style = kind == FileDialogKind::Save ? wxFD_SAVE : wxFD_OPEN;
     if (kind == FileDialogKind::OpenSeveral) style |= wxFD_MULTIPLE;
-    wxFileDialog dialog(dialogParent(), wxString::FromUTF8(message), wxString::FromUTF8(defaultFolder), wxString(),
+    wxFileDialog dialog(dialogParent(), wxString::FromUTF8(message), wxString::FromUTF8(defaultFolder),
+                        wxString::FromUTF8(defaultName),
                         wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString::FromUTF8(wildcard),
                         style);
     if (dialog.ShowModal() != wxID_OK) return false;

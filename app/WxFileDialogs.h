@@ -12,6 +12,9 @@ public:
     bool chooseFolder(const std::string& message, const std::string& defaultFolder, std::string& folder) override;
     bool chooseFiles(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
                      const std::string& wildcard, std::vector<std::string>& paths) override;
+    bool chooseFilesNamed(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
+                          const std::string& defaultName, const std::string& wildcard,
+                          std::vector<std::string>& paths) override;
 };
 
 }  // namespace sarnox

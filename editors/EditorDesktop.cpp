@@ -1,9 +1,8 @@
-// The toolkit's file dialogs and browser behind EditorDesktop, and the check of openable links.
+// The desktop's browser behind EditorDesktop, and the check of openable links.
 #include "editors/EditorDesktop.h"
 
 #include <cctype>
 
-#include <wx/filedlg.h>
 #include <wx/utils.h>
 
 namespace sarnox {
@@ -14,32 +13,6 @@ wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); 
 
 class WxEditorDesktop : public EditorDesktop {
 public:
-    FileChoice chooseFilesToOpen(wxWindow* parent, const std::string& message, const std::string& folder,
-                                 const std::string& wildcard) override {
-        wxFileDialog dialog(parent, wx(message), wx(folder), wxEmptyString,
-                            wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wx(wildcard),
-                            wxFD_OPEN | wxFD_MULTIPLE);
-        FileChoice choice;
-        if (dialog.ShowModal() != wxID_OK) return choice;
-        wxArrayString paths;
-        dialog.GetPaths(paths);
-        for (const wxString& path : paths) choice.paths.push_back(path.utf8_string());
-        choice.folder = dialog.GetDirectory().utf8_string();
-        choice.confirmed = true;
-        return choice;
-    }
-
-    FileChoice chooseFileToSave(wxWindow* parent, const std::string& message, const std::string& folder) override {
-        wxFileDialog dialog(parent, wx(message), wx(folder), wxEmptyString, wxFileSelectorDefaultWildcardStr,
-                            wxFD_SAVE);
-        FileChoice choice;
-        if (dialog.ShowModal() != wxID_OK) return choice;
-        choice.paths.push_back(dialog.GetPath().utf8_string());
-        choice.folder = dialog.GetDirectory().utf8_string();
-        choice.confirmed = true;
-        return choice;
-    }
-
     bool openLink(const std::string& url) override {
         // The toolkit starts the desktop's opener with the address as its one
         // argument; no shell sees it.

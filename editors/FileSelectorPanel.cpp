@@ -1,15 +1,17 @@
 // The file selector cell of the generic editor.
 #include "editors/FileSelectorPanel.h"
 
+#include <vector>
+
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "editors/EditorDesktop.h"
 #include "editors/ModuleEditor.h"
 #include "engine/Parameter.h"
 #include "platform/AppConfig.h"
+#include "platform/FileDialogs.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -40,11 +42,14 @@ std::string FileSelectorPanel::fileName() const { return label_->GetLabel().utf8
 
 void FileSelectorPanel::onButton(wxCommandEvent&) {
     AppConfig& config = AppConfig::instance();
-    FileChoice choice =
-        EditorDesktop::current().chooseFileToSave(this, tr("Select a file"), config.readString("/saving_dir", ""));
-    if (!choice.confirmed || choice.paths.empty()) return;
-    const std::string& path = choice.paths.front();
-    config.writeString("/saving_dir", choice.folder);
+    FileDialogs* dialogs = FileDialogs::installed();
+    std::vector<std::string> paths;
+    if (!dialogs || !dialogs->chooseFiles(FileDialogKind::Save, tr("Select a file"),
+                                          config.readString("/saving_dir", ""), std::string(), paths) ||
+        paths.empty())
+        return;
+    const std::string& path = paths.front();
+    config.writeString("/saving_dir", FileDialogs::folderOf(path));
     setFileName(wxFileName(wx(path)).GetFullName().utf8_string());
     parameter_.setString(path);
     ModuleEditor::notifyUserEdit(parameter_);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,9 +21,8 @@
 #include "engine/Gizmol.h"
 #include "engine/Parameter.h"
 #include "io/mediapool/MediaPool.h"
-#include "patchbay/Patchbay.h"
-#include "patchbay/Scene.h"
 #include "platform/AppConfig.h"
+#include "platform/FileDialogs.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -297,31 +295,23 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event) {
         break;
     }
     if (edited) notifyUserEdit(*parameter);
-    repaintPatchbayWhenDirty();
 }
 
 void GUIGeneric::loadIntoMediaPool() {
     AppConfig& config = AppConfig::instance();
     MediaPool& pool = MediaPool::instance();
     if (pool.audioWildcard().empty()) pool.fileDialogWildcard();
-    FileChoice choice = EditorDesktop::current().chooseFilesToOpen(scrolled_, tr("Open an audio file"),
-                                                                   config.readString("/audio_dir", ""),
-                                                                   pool.audioWildcard());
-    if (!choice.confirmed) return;
-    config.writeString("/audio_dir", choice.folder);
-    for (const std::string& path : choice.paths) {
+    FileDialogs* dialogs = FileDialogs::installed();
+    std::vector<std::string> paths;
+    if (!dialogs || !dialogs->chooseFiles(FileDialogKind::OpenSeveral, tr("Open an audio file"),
+                                          config.readString("/audio_dir", ""), pool.audioWildcard(), paths) ||
+        paths.empty())
+        return;
+    config.writeString("/audio_dir", FileDialogs::folderOf(paths.front()));
+    for (const std::string& path : paths) {
         const std::string reason = loadFailureReason(pool.load(path));
         if (!reason.empty()) UserNotifier::error(tr("Error"), reason + " : " + path);
     }
-}
-
-void GUIGeneric::repaintPatchbayWhenDirty() {
-    if (!patchbay_) {
-        wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-        if (top) patchbay_ = wxWindow::FindWindowByName("Patchbay", top);
-    }
-    auto* patchbay = dynamic_cast<Patchbay*>(patchbay_.get());
-    if (patchbay && patchbay->getScene() && patchbay->getScene()->isDirty()) patchbay->refreshView();
 }
 
 void GUIGeneric::onTextUrl(wxTextUrlEvent& event) {

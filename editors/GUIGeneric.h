@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/weakref.h>
-
 #include "editors/ModuleEditor.h"
 
 class wxCommandEvent;
@@ -71,7 +69,6 @@ private:
     void onControlEvent(wxCommandEvent& event);
     void onTextUrl(wxTextUrlEvent& event);
     void loadIntoMediaPool();
-    void repaintPatchbayWhenDirty();
     void bringChoicesInLine(wxWindow* control, const Parameter& parameter);
 
     wxScrolledWindow* scrolled_ = nullptr;
@@ -80,7 +77,6 @@ private:
     std::vector<Row> rows_;
     std::map<int, std::size_t> rowByControl_;    // control id -> row
     std::map<int, std::size_t> rowByParameter_;  // parameter id -> row
-    wxWeakRef<wxWindow> patchbay_;
 };
 
 }  // namespace sarnox

@@ -5,19 +5,17 @@
 // only marks ChangedParameters. The module reads its editor pointer under the
 // engine lock and Gizmol::destroyGui takes the editor out under that lock
 // before deleting it, so a block never calls into an editor being deleted.
-// The frame is a child of the main window: when the toolkit destroys it with
-// its parent first, the weak reference empties and the editor carries on
-// without a frame.
+// The frame is a child of the shell's window (EditorShell::editorParent):
+// when the toolkit destroys it with its parent first, the weak reference
+// empties and the editor carries on without a frame.
 #include "editors/ModuleEditor.h"
 
 #include <cmath>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/frame.h>
 
-#include "app/GizmolApp.h"
-#include "app/GizmolMainWindow.h"
+#include "editors/EditorShell.h"
 #include "engine/Gizmol.h"
 #include "engine/Parameter.h"
 
@@ -46,8 +44,9 @@ ModuleEditor::ModuleEditor(Gizmol& module, const Geometry& rect)
     : module_(module), builtFrom_(rect), changed_(parameterIds(module)) {
     rect_ = rect;
     const wxPoint position = placeGiven(rect) ? wxPoint(rounded(rect.x), rounded(rect.y)) : wxDefaultPosition;
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    frame_ = new wxFrame(parent, wxID_ANY, wx(module.getName()), position, wxDefaultSize, GizmolApp::getFrameStyle());
+    const EditorShell& shell = EditorShell::current();
+    frame_ = new wxFrame(shell.editorParent(), wxID_ANY, wx(module.getName()), position, wxDefaultSize,
+                         shell.editorFrameStyle());
     frame_->Bind(wxEVT_CLOSE_WINDOW, &ModuleEditor::onClose, this);
 }
 
@@ -117,8 +116,7 @@ void ModuleEditor::onGuiIdle() {
 
 void ModuleEditor::notifyUserEdit(Parameter& parameter) {
     if (ParameterSource* owner = parameter.getOwner()) owner->notifyParameterChanged(parameter.getId());
-    if (GizmolApp* app = gizmolApp())
-        if (GizmolMainWindow* window = app->mainWindow()) window->markShownGroupModified();
+    EditorShell::current().markShownLayoutModified();
 }
 
 void ModuleEditor::onClose(wxCloseEvent& event) {

@@ -20,8 +20,8 @@ class Parameter;
 
 /// The base of editor windows that edit one module's parameters.
 ///
-/// It makes its own frame (parent: the main window; title: the module's name;
-/// the shell's tool-frame style) and owns it: closing the frame only hides it,
+/// It makes its own frame (parent and style: the installed EditorShell's
+/// editorParent and editorFrameStyle; title: the module's name) and owns it: closing the frame only hides it,
 /// and the frame goes when the editor goes, which happens only with the
 /// module (Gizmol::destroyGui detaches the editor under the engine lock
 /// before deleting it, so no setter reaches a deleted editor).
@@ -69,7 +69,8 @@ public:
 
     /// After a user edit wrote a parameter: the owner hears of the change
     /// (its reaction and the parameter links run), and the layout shown is
-    /// marked modified. GUI thread; takes no lock.
+    /// marked modified (EditorShell::markShownLayoutModified). GUI thread;
+    /// takes no lock.
     static void notifyUserEdit(Parameter& parameter);
 
 protected:
@@ -77,8 +78,8 @@ protected:
     /// control are the derived editor's to skip). GUI thread; takes no lock.
     virtual void refreshParameter(int id) = 0;
 
-    /// Once the frame's size is final: centres it on the main window unless
-    /// the rectangle gave a place. GUI thread; takes no lock.
+    /// Once the frame's size is final: centres it on its parent unless the
+    /// rectangle gave a place. GUI thread; takes no lock.
     void finishPlacement();
 
     /// The rectangle the editor was built from.

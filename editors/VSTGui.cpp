@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
 
-#include "app/GizmolApp.h"
+#include "editors/EditorShell.h"
 #include "editors/VstNativeParent.h"
 #include "platform/AppConfig.h"
 #include "platform/FileDialogs.h"
@@ -35,7 +34,7 @@ wxString programText(const std::string& name) {
 
 VSTGui::VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                const wxSize& size, long /*style*/, const wxString& name)
-    : wxFrame(parent, id, title, position, size, GizmolApp::getFrameStyle(), name), module_(module) {
+    : wxFrame(parent, id, title, position, size, EditorShell::current().editorFrameStyle(), name), module_(module) {
     editorPanel_ = new wxPanel(this, wxID_ANY, wxPoint(0, 30), size, wxTAB_TRAVERSAL | wxBORDER_NONE);
     programChoice_ = new wxChoice(this, kProgramChoiceId, wxPoint(0, 0), wxSize(120, 20));
     loadButton_ = new wxButton(this, kLoadButtonId, wxString::FromUTF8(tr("Load")), wxPoint(140, 0), wxSize(40, 20));
@@ -178,9 +177,9 @@ std::unique_ptr<GizmolGUI> makeVstEditor(GizmolVST& module) {
     const int height = std::max(0, rect.bottom - rect.top);
     const Geometry& place = module.getGuiRect();
     const wxPoint position(static_cast<int>(std::lround(place.x)), static_cast<int>(std::lround(place.y)));
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    return std::make_unique<VSTGui>(&module, parent, wxID_ANY, wxString::FromUTF8(module.getName()), position,
-                                    wxSize(width + 10, height + 60), GizmolApp::getFrameStyle(), "frame");
+    const EditorShell& shell = EditorShell::current();
+    return std::make_unique<VSTGui>(&module, shell.editorParent(), wxID_ANY, wxString::FromUTF8(module.getName()),
+                                    position, wxSize(width + 10, height + 60), shell.editorFrameStyle(), "frame");
 }
 
 }  // namespace sarnox

@@ -32,8 +32,8 @@ public:
     static constexpr int kSaveButtonId = 10001;
 
     /// module: the window's module (not owned; may be null). The frame takes
-    /// the application's frame style (style is not used); the editor panel
-    /// takes size. GUI thread.
+    /// the shell's editor frame style (EditorShell; style is not used); the
+    /// editor panel takes size. GUI thread.
     VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
            const wxSize& size, long style, const wxString& name);
     ~VSTGui() override;
@@ -91,7 +91,7 @@ private:
 };
 
 /// The editor window for a plug-in module with its own editor: parented to
-/// the application's top window, titled with the module's name, named
+/// the shell's editor parent (EditorShell), titled with the module's name, named
 /// "frame", at the position of the module's editor rectangle, with the outer
 /// size of the plug-in's editor + (10, 60). The GUI's EditorFactory answers
 /// a GizmolVST of GUI kind Own with it. GUI thread.

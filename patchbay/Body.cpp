@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/DrawingEnabled.h"
 #include "engine/GizmolGroup.h"
 #include "engine/PolyphonicGizmol.h"
 #include "engine/SyncSource.h"
 #include "io/devices/AudioDevice.h"
 #include "patchbay/Connector.h"
 #include "patchbay/HoverStatus.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "patchbay/Skin.h"
 
@@ -158,7 +158,7 @@ bool Body::isDirty() const {
 }
 
 void Body::drawSelf() {
-    if (!drawingEnabled.load()) return;
+    if (!PatchbayShell::current().isDrawingEnabled()) return;
     applyMaterial();
     const GLColor fill = selected_ ? selectedColor_ : module_->isActive() ? color_ : defectiveColor_;
     glColor4f(fill.r, fill.g, fill.b, fill.a);

@@ -8,12 +8,12 @@
 
 #include <wx/intl.h>
 
-#include "app/DrawingEnabled.h"
 #include "engine/Gizmol.h"
 #include "patchbay/Body.h"
 #include "patchbay/Connector.h"
 #include "patchbay/ControlPoint.h"
 #include "patchbay/HoverStatus.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "patchbay/Skin.h"
 
@@ -180,7 +180,7 @@ void Cable::setHighlighted(bool highlighted) {
 }
 
 void Cable::drawSelf() {
-    if (!drawingEnabled.load() || !resolve()) return;
+    if (!PatchbayShell::current().isDrawingEnabled() || !resolve()) return;
     applyMaterial();
     const CableCurve curve = curveBetween(*producer_, *listener_);
     auto* body = dynamic_cast<Body*>(producer_->getParent());

@@ -1,11 +1,10 @@
+// The undoable change of the group the patchbay shows, with the tempo sources it offers.
 #include "patchbay/ChangeGroupCommand.h"
 
-#include <wx/app.h>
-
-#include "app/GizmolMainWindow.h"
 #include "engine/GizmolGroup.h"
 #include "engine/SyncSourceManager.h"
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayShell.h"
 
 namespace sarnox {
 
@@ -38,8 +37,7 @@ bool ChangeGroupCommand::show(const std::string& id) {
         sync.removeSelectableSource(static_cast<SyncSource*>(shown));
     if (offersTempo(*next)) sync.addSelectableSource(static_cast<SyncSource*>(next));
     patchbay_->setGroup(next);
-    if (auto* main = dynamic_cast<GizmolMainWindow*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
-        main->updateParentGroupTool();
+    PatchbayShell::current().shownGroupChanged();
     refresh();
     return true;
 }

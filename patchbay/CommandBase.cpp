@@ -1,10 +1,9 @@
+// The base of the patchbay's undoable commands: the modified mark, the title, and taking modules out and showing them.
 #include "patchbay/CommandBase.h"
 
-#include <wx/app.h>
-#include <wx/intl.h>
-
-#include "app/GizmolMainWindow.h"
 #include <algorithm>
+
+#include <wx/intl.h>
 
 #include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
@@ -12,6 +11,7 @@
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 
 namespace sarnox {
@@ -39,13 +39,13 @@ GizmolGroup* CommandBase::findGroup(const std::string& id) {
 void CommandBase::doPrologue() {
     if (patchbay_)
         if (GizmolGroup* shown = patchbay_->shownGroup()) shown->setModified(true);
-    refreshTitle();
+    PatchbayShell::current().markShownLayoutModified();
 }
 
 void CommandBase::undoPrologue() {
     if (patchbay_)
         if (GizmolGroup* shown = patchbay_->shownGroup()) shown->setModified(savedModified_);
-    refreshTitle();
+    PatchbayShell::current().updateTitle();
 }
 
 Scene* CommandBase::sceneShowing(const GizmolGroup* group) const {
@@ -135,11 +135,6 @@ void CommandBase::showAdded(GizmolGroup& group, Scene* scene, const std::vector<
         if (Cable* cable = scene->addCable(link))
             if (select) cable->setSelected(true);
     }
-}
-
-void CommandBase::refreshTitle() {
-    if (auto* main = dynamic_cast<GizmolMainWindow*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
-        main->updateTitle();
 }
 
 }  // namespace sarnox

@@ -16,12 +16,13 @@ class GizmolGroup;
 class Scene;
 struct LinkDescription;
 
-/// An undoable structural edit, submitted with storing on to the main window's
+/// An undoable structural edit, submitted with storing on to the shell's
 /// command processor, which owns it from then on. Every Do first marks the
-/// group shown in the patchbay modified, every Undo gives that group back the
-/// modified flag it had when the command was made (after its own steps, so
-/// that a layout not modified before the command is not modified after its
-/// Undo); both refresh the main window's title.
+/// group shown in the patchbay modified and tells the shell
+/// (PatchbayShell::markShownLayoutModified); every Undo gives that group back
+/// the modified flag it had when the command was made (after its own steps,
+/// so that a layout not modified before the command is not modified after
+/// its Undo) and has the shell update its title.
 ///
 /// Commands hold groups and modules by unique id and look them up again at
 /// every Do and Undo, so a command whose group is gone answers false and
@@ -85,8 +86,6 @@ protected:
     wxWeakRef<Patchbay> patchbay_;
 
 private:
-    static void refreshTitle();
-
     bool savedModified_ = false;
 };
 

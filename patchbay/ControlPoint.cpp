@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "app/DrawingEnabled.h"
 #include "patchbay/Connector.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Skin.h"
 
 namespace sarnox {
@@ -46,7 +46,7 @@ void ControlPoint::moveTo(const GLVector&) { followConnector(); }
 void ControlPoint::setPositionXYZ(double, double, double) { followConnector(); }
 
 void ControlPoint::drawSelf() {
-    if (!drawingEnabled.load() || !selected_) return;
+    if (!PatchbayShell::current().isDrawingEnabled() || !selected_) return;
     applyMaterial();
     glColor3f(selectedColor_.r, selectedColor_.g, selectedColor_.b);
     glBegin(GL_QUADS);

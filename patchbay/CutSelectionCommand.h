@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ClipboardCommandMaker.h"
+#include "patchbay/ClipboardCommandMaker.h"
 #include "engine/LinkDescription.h"
 #include "patchbay/CommandBase.h"
 

@@ -1,8 +1,7 @@
+// Where the patchbay's hover texts go: a test's sink, else the installed shell.
 #include "patchbay/HoverStatus.h"
 
-#include <wx/frame.h>
-#include <wx/statusbr.h>
-#include <wx/window.h>
+#include "patchbay/PatchbayShell.h"
 
 namespace sarnox {
 
@@ -20,8 +19,7 @@ void showHoverText(const std::string& text) {
         sinkSlot()(text);
         return;
     }
-    auto* frame = dynamic_cast<wxFrame*>(wxWindow::FindWindowByName("TopFrame"));
-    if (frame && frame->GetStatusBar()) frame->SetStatusText(wxString::FromUTF8(text), 0);
+    PatchbayShell::current().showHoverText(text);
 }
 
 std::function<void(const std::string&)> setHoverTextSink(std::function<void(const std::string&)> sink) {

@@ -1,4 +1,4 @@
-// Where the patchbay's hover texts go: field 0 of the main window's status bar.
+// Where the patchbay's hover texts go: to the shell (field 0 of the main window's status bar).
 #pragma once
 
 #include <functional>
@@ -6,13 +6,12 @@
 
 namespace sarnox {
 
-/// Shows a hover text of the patchbay. By default it goes to field 0 of the
-/// status bar of the frame named "TopFrame" (nothing when there is none).
-/// GUI thread.
+/// Shows a hover text of the patchbay. By default it goes to the installed
+/// PatchbayShell (nothing when there is none). GUI thread.
 void showHoverText(const std::string& text);
 
-/// Replaces where hover texts go (an empty function: back to the main
-/// window); answers the previous sink. GUI thread.
+/// Replaces where hover texts go (an empty function: back to the shell);
+/// answers the previous sink. GUI thread.
 std::function<void(const std::string&)> setHoverTextSink(std::function<void(const std::string&)> sink);
 
 }  // namespace sarnox

@@ -1,3 +1,4 @@
+// The patchbay window: frames, mouse and keys into the scene, and the Edit menu's answers.
 #include "patchbay/Patchbay.h"
 
 #include <GL/gl.h>
@@ -5,19 +6,16 @@
 #include <cmath>
 
 #include <wx/accel.h>
-#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
-#include <wx/frame.h>
-#include <wx/menu.h>
 
-#include "app/DrawingEnabled.h"
 #include "engine/Gizmol.h"
 #include "engine/GuiIdleGenerator.h"
 #include "io/devices/DeviceCallbackState.h"
 #include "patchbay/Body.h"
 #include "patchbay/PatchbayCommandProcessor.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "platform/AppConfig.h"
 
@@ -67,13 +65,6 @@ Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint
     Bind(wxEVT_TIMER, &Patchbay::onPaintRetry, this, idPaintRetryTimer);
     Bind(wxEVT_MENU, &Patchbay::onSelectAll, this, idSelectAll);
 
-    // The main window's menus and activation tell when the clipboard may hold something new.
-    topWindow_ = wxGetTopLevelParent(this);
-    if (topWindow_) {
-        topWindow_->Bind(wxEVT_MENU_OPEN, &Patchbay::onTopWindowMenuOpen, this);
-        topWindow_->Bind(wxEVT_ACTIVATE, &Patchbay::onTopWindowActivate, this);
-    }
-
     SetFocus();
     refreshTimer_.Start(300);
     const AppConfig& config = AppConfig::instance();
@@ -85,10 +76,6 @@ Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint
 
 Patchbay::~Patchbay() {
     GuiIdleGenerator::instance().removeListener(this);
-    if (topWindow_) {
-        topWindow_->Unbind(wxEVT_MENU_OPEN, &Patchbay::onTopWindowMenuOpen, this);
-        topWindow_->Unbind(wxEVT_ACTIVATE, &Patchbay::onTopWindowActivate, this);
-    }
     refreshTimer_.Stop();
     paintRetryTimer_.Stop();
     if (mouseCaptured_ && HasCapture()) ReleaseMouse();
@@ -122,7 +109,7 @@ bool Patchbay::render(bool fromIdle) {
     if (!context_->IsOK()) return false;
     SetCurrent(*context_);
     if (glSetUpPending_) {
-        if (!drawingEnabled.load() || !group_) return false;
+        if (!PatchbayShell::current().isDrawingEnabled() || !group_) return false;
         scene_->initGL();
         rebuildScene();
         glSetUpPending_ = false;
@@ -160,9 +147,16 @@ void Patchbay::onSize(wxSizeEvent& event) {
 }
 
 void Patchbay::onGuiIdle() {
-    if (!patchbayRedrawRequested.load()) return;
+    // A scene changed from outside the patchbay (a module renamed in its
+    // editor, say) is redrawn here, as is a request from the engine.
+    const bool requested = patchbayRedrawRequested.load();
+    if (!requested && !sceneNeedsFrame()) return;
     // The request stays until a frame was really drawn.
-    if (render(true)) patchbayRedrawRequested.store(false);
+    if (render(true) && requested) patchbayRedrawRequested.store(false);
+}
+
+bool Patchbay::sceneNeedsFrame() const {
+    return !glSetUpPending_ && group_ && PatchbayShell::current().isDrawingEnabled() && scene_->isDirty();
 }
 
 void Patchbay::onTimer(wxTimerEvent&) {
@@ -247,18 +241,9 @@ void Patchbay::onSelectAll(wxCommandEvent&) {
 
 // ---- Edit menus ----
 
-void Patchbay::updateEditMenus() {
-    const bool anySelected = scene_->countSelected() != 0;
-    auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-    if (!bar) return;
-    auto enable = [bar](int id, bool on) {
-        if (bar->FindItem(id)) bar->Enable(id, on);
-    };
-    enable(wxID_CUT, anySelected);
-    enable(wxID_COPY, anySelected);
-    enable(wxID_PASTE, clipboardHasText_);
-}
+bool Patchbay::hasSelection() const { return scene_->countSelected() != 0; }
+
+void Patchbay::updateEditMenus() { PatchbayShell::current().editStateChanged(); }
 
 void Patchbay::clipboardMayHaveChanged() {
     bool hasText = false;
@@ -271,16 +256,6 @@ void Patchbay::clipboardMayHaveChanged() {
     }
     clipboardHasText_ = hasText;
     updateEditMenus();
-}
-
-void Patchbay::onTopWindowMenuOpen(wxMenuEvent& event) {
-    event.Skip();
-    clipboardMayHaveChanged();
-}
-
-void Patchbay::onTopWindowActivate(wxActivateEvent& event) {
-    event.Skip();
-    if (event.GetActive()) clipboardMayHaveChanged();
 }
 
 }  // namespace sarnox

@@ -6,7 +6,7 @@
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/TimerRectifier.h"
 
@@ -16,15 +16,20 @@ namespace sarnox {
 
 class Scene;
 
-/// The canvas named "Patchbay" in the main window. It owns the scene and an
-/// explicit OpenGL context, made current only once the canvas is on screen;
-/// the first frame with drawingEnabled set and a group to show sets OpenGL up
+/// The canvas named "Patchbay" in the main window. What it needs of the
+/// shell (title, modified mark, Edit menu, clipboard commands, the drawing
+/// switch, hover texts) it asks the installed PatchbayShell. It owns the
+/// scene and an explicit OpenGL context, made current only once the canvas
+/// is on screen; the first frame with the drawing switch on and a group to
+/// show sets OpenGL up
 /// and builds the scene, every later setGroup rebuilds it at once.
 ///
 /// Frames: a paint draws when the paint limiter ("/GL/maxFPS", 30 a second)
 /// lets it and otherwise schedules one refresh for when it will; a redraw
 /// request (patchbayRedrawRequested) is drawn at GUI idle and cleared only
-/// once a frame was really drawn, never while a block is being processed.
+/// once a frame was really drawn, never while a block is being processed; a
+/// scene that became dirty without a paint (a module renamed in its editor)
+/// is drawn at GUI idle too.
 /// A 300 ms timer drives the blink and, with "/GL/timedRefresh" 1, a redraw.
 ///
 /// Mouse and keys go to the scene (motion at most "/GL/maxMouseFPS" times a
@@ -45,11 +50,15 @@ public:
     GizmolGroup* shownGroup() const override { return group_; }
     GizmolGroup* getGroup() const { return group_; }
     void refreshView() override { Refresh(); }
-    /// Enables Cut and Copy by the selection and Paste by whether the
-    /// clipboard had text when it was last looked at (the clipboard is looked
-    /// at when a menu of the main window opens, when the main window becomes
+    /// Whether the scene has anything selected.
+    bool hasSelection() const override;
+    /// Whether the clipboard held text when it was last looked at (the shell
+    /// has it looked at when one of its menus opens, when its window becomes
     /// active and after the program's own clipboard commands, not on every
     /// click or key).
+    bool clipboardHasText() const override { return clipboardHasText_; }
+    /// Tells the shell that the Edit menu's answers may have changed
+    /// (PatchbayShell::editStateChanged).
     void updateEditMenus() override;
     /// Looks at the clipboard again, then updateEditMenus.
     void clipboardMayHaveChanged() override;
@@ -70,8 +79,6 @@ public:
     bool isTimedRefresh() const { return timedRefresh_; }
     /// Frames drawn so far.
     long framesDrawn() const { return framesDrawn_; }
-    /// Whether the clipboard held text when last looked at.
-    bool clipboardHasText() const { return clipboardHasText_; }
     /// The last mouse position the motion handler processed (window pixels).
     wxPoint lastMousePosition() const { return lastMouse_; }
     /// Wheel events counted towards the next zoom step.
@@ -95,8 +102,7 @@ public:
 private:
     void onPaintRetry(wxTimerEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
-    void onTopWindowMenuOpen(wxMenuEvent& event);
-    void onTopWindowActivate(wxActivateEvent& event);
+    bool sceneNeedsFrame() const;
 
     wxCommandProcessor* commands_;
     std::unique_ptr<wxGLContext> context_;
@@ -114,7 +120,6 @@ private:
     std::unique_ptr<TimerRectifier> paintLimiter_;
     wxTimer refreshTimer_;
     wxTimer paintRetryTimer_;
-    wxWindow* topWindow_ = nullptr;
 };
 
 }  // namespace sarnox

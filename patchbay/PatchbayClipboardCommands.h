@@ -1,7 +1,7 @@
 // The clipboard command maker the main window gets at start-up: cut, copy, delete and paste of the patchbay.
 #pragma once
 
-#include "app/ClipboardCommandMaker.h"
+#include "patchbay/ClipboardCommandMaker.h"
 
 namespace sarnox {
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <exception>
 
-#include "app/DrawingEnabled.h"
 #include "engine/Gizmol.h"
 #include "engine/GizmolGroup.h"
 #include "patchbay/Body.h"
@@ -17,6 +16,7 @@
 #include "patchbay/Connector.h"
 #include "platform/AppConfig.h"
 #include "platform/MonospaceFonts.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Skin.h"
 
 namespace sarnox {
@@ -387,7 +387,7 @@ void Scene::windowToView(int px, int py, float& x, float& y) const {
 }
 
 void Scene::drawFrame() {
-    if (!drawingEnabled.load() || needsGlSetUp_ || !group_) return;
+    if (!PatchbayShell::current().isDrawingEnabled() || needsGlSetUp_ || !group_) return;
     glClear(GL_COLOR_BUFFER_BIT);
     const int w = viewport_[2], h = viewport_[3];
     glMatrixMode(GL_PROJECTION);

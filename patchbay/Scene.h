@@ -57,7 +57,7 @@ enum class SceneMode { Idle = 0, Moving = 1, CableDrag = 2, RubberBand = 3, Pres
 /// connectors (direct children) and the cables. Origin in the middle of the
 /// window, y up, one unit one pixel at zoom 1; the scene's own position is the
 /// pan, the zoom lives in the group shown. Drawing and picking happen only
-/// while drawingEnabled is set. The scene also does the patchbay's editing:
+/// while the shell's drawing switch is on. The scene also does the patchbay's editing:
 /// selection, moving, panning, zooming, and cable drags whose drops post link
 /// and unlink operations to the MessageServer (the command processor must be
 /// a LinkCommandSubmitter for them to take effect). GUI thread only, with the
@@ -223,7 +223,7 @@ private:
     /// Posts the link to the MessageServer (which submits the link command).
     void postLink(const LinkDescription& link);
     void postUnlink(const LinkDescription& link);
-    /// Marks the group shown modified and refreshes the main window's title.
+    /// Marks the group shown modified and tells the shell (PatchbayShell).
     void markModified();
     void clampZoom();
     void rebuildConnectorIndex();

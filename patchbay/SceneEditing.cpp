@@ -9,13 +9,9 @@
 #include <cmath>
 #include <memory>
 
-#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/intl.h>
 
-#include "app/ClipboardCommandMaker.h"
-#include "app/DrawingEnabled.h"
-#include "app/GizmolMainWindow.h"
 #include "engine/GizmolGroup.h"
 #include "engine/LinkCommandSubmitter.h"
 #include "engine/MessageServer.h"
@@ -24,9 +20,11 @@
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/ChangeGroupCommand.h"
+#include "patchbay/ClipboardCommandMaker.h"
 #include "patchbay/Connector.h"
 #include "patchbay/ControlPoint.h"
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 
 namespace sarnox {
@@ -34,10 +32,6 @@ namespace sarnox {
 namespace {
 
 const GLColor kCableColor(0.3f, 0.3f, 1, 1);
-
-GizmolMainWindow* mainWindow() {
-    return dynamic_cast<GizmolMainWindow*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-}
 
 /// The position of a channel id in a channel list (the list's end when absent).
 std::size_t positionOf(const std::vector<ChannelInfo>& channels, int channelId) {
@@ -93,7 +87,7 @@ bool Scene::removeCable(const LinkDescription& link) {
 // ---- Picking and hits ----
 
 bool Scene::pickAt(const wxMouseEvent& event) {
-    if (!drawingEnabled.load() || needsGlSetUp_) return false;
+    if (!PatchbayShell::current().isDrawingEnabled() || needsGlSetUp_) return false;
     const std::vector<GLObject*> hits = hitsAt(event.GetX(), event.GetY());
     if (!hits.empty()) {
         handleHits(hits, event);
@@ -240,7 +234,7 @@ void Scene::postUnlink(const LinkDescription& link) {
 void Scene::onMouse(const wxMouseEvent& event) {
     const int x = event.GetX(), y = event.GetY();
     setLastMouse(x, y);
-    if (!drawingEnabled.load() || needsGlSetUp_) return;
+    if (!PatchbayShell::current().isDrawingEnabled() || needsGlSetUp_) return;
     const bool ctrl = event.ControlDown();
 
     if (event.LeftDown() && mode_ != SceneMode::Idle && mode_ != SceneMode::Pressed) {
@@ -381,7 +375,7 @@ bool Scene::onDrag(const wxMouseEvent& event) {
 
 void Scene::markModified() {
     if (group_) group_->setModified(true);
-    if (GizmolMainWindow* main = mainWindow()) main->updateTitle();
+    PatchbayShell::current().markShownLayoutModified();
 }
 
 // ---- Keys ----
@@ -411,8 +405,7 @@ void Scene::onKeyDown(const wxKeyEvent& event) {
         case WXK_DELETE: {
             if (highlighted_) highlighted_->setHighlighted(false);
             highlighted_ = nullptr;
-            GizmolMainWindow* main = mainWindow();
-            ClipboardCommandMaker* maker = main ? main->getClipboardCommands() : nullptr;
+            ClipboardCommandMaker* maker = PatchbayShell::current().clipboardCommandMaker();
             if (maker && patchbay_ && commands_)
                 if (wxCommand* command =
                         maker->makeCutOrCopy(*patchbay_, ClipboardCommandMaker::Mode::Delete, _("Delete Selection")))

@@ -13,11 +13,14 @@ enum class FileDialogKind {
     OpenSeveral,  ///< one or more existing files
 };
 
-/// Modal file and folder dialogs in front of the main window. Code below the
-/// GUI (plug-in requests, bank files) asks through the installed object only,
-/// so it builds and tests without a display; the GUI installs one that opens
-/// the toolkit's dialogs, tests install one that answers from a script.
-/// Without one installed there are no dialogs: callers treat that as a cancel.
+/// Modal file and folder dialogs in front of the main window: the one way the
+/// program asks for files (plug-in requests and bank files, the editors' file
+/// selector and media-pool button, the media pool window, the shell's layout
+/// and group files). Callers ask through the installed object only, so they
+/// build and test without a display; the shell installs one that opens the
+/// toolkit's dialogs (WxFileDialogs), tests install one that answers from a
+/// script. Without one installed there are no dialogs: callers treat that as
+/// a cancel.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -33,6 +36,19 @@ public:
     /// only OpenSeveral gives more than one. GUI thread.
     virtual bool chooseFiles(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
                              const std::string& wildcard, std::vector<std::string>& paths) = 0;
+
+    /// As chooseFiles, with the file name the dialog offers at first (empty:
+    /// none), as a Save dialog offers the layout's name. The default asks
+    /// chooseFiles without the name. GUI thread.
+    virtual bool chooseFilesNamed(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
+                                  const std::string& defaultName, const std::string& wildcard,
+                                  std::vector<std::string>& paths) {
+        return chooseFiles(kind, message, defaultFolder, wildcard, paths);
+    }
+
+    /// The folder of a chosen path (the dialog's folder when it was
+    /// confirmed), for remembering where the next dialog starts.
+    static std::string folderOf(const std::string& path);
 
     /// Installs the dialogs (not owned; null: none) and returns the previous
     /// ones. GUI thread.

@@ -6,7 +6,7 @@
 #include <wx/cmdproc.h>
 
 #include "app/GizmolDocument.h"
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "ShellFixture.h"

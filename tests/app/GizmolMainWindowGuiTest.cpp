@@ -14,10 +14,12 @@
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
+#include "patchbay/HoverStatus.h"
+#include "patchbay/PatchbayShell.h"
 #include "ShellFixture.h"
 
 namespace sarnox::test {
@@ -281,6 +283,28 @@ TEST_F(GizmolMainWindowTest, RecentFilesSurviveTheWindow) {
     EXPECT_EQ(answers.titles[0], "File not found");
     EXPECT_EQ(answers.messages[0], "The file specified cannot be found");
     EXPECT_EQ(again.getFileHistory()->GetCount(), 1u);
+}
+
+TEST_F(GizmolMainWindowTest, TheWindowIsTheShellOfThePatchbayAndTheEditorsFromInitializeUntilItGoes) {
+    AppConfig::instance().writeLong("/float_on_parent", 1);
+    GizmolMainWindow& window = open();
+    ASSERT_EQ(PatchbayShell::installed(), &window);
+    ASSERT_EQ(EditorShell::installed(), &window);
+    EXPECT_EQ(EditorShell::current().editorParent(), &window);
+    EXPECT_EQ(EditorShell::current().editorFrameStyle(), GizmolApp::getFrameStyle());
+    EXPECT_NE(EditorShell::current().editorFrameStyle() & wxFRAME_FLOAT_ON_PARENT, 0);
+    EXPECT_TRUE(PatchbayShell::current().isDrawingEnabled()) << "the document holds a layout";
+
+    showHoverText("Osc");
+    EXPECT_EQ(status(GizmolMainWindow::helpField), "Osc");
+    showHoverText("");
+    EXPECT_EQ(status(GizmolMainWindow::helpField), "");
+
+    window.Close(true);
+    pumpEvents();
+    window_ = nullptr;
+    EXPECT_EQ(PatchbayShell::installed(), nullptr);
+    EXPECT_EQ(EditorShell::installed(), nullptr);
 }
 
 TEST_F(GizmolMainWindowTest, ToolFrameStyleFloatsOnItsParentOnlyForOne) {

@@ -13,11 +13,11 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "app/ClipboardCommandMaker.h"
+#include "patchbay/ClipboardCommandMaker.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
-#include "app/PatchbayView.h"
+#include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "factory/CatalogRecord.h"

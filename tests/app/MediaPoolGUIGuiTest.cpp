@@ -16,7 +16,6 @@
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
 #include "app/MediaPoolGUI.h"
-#include "app/OpenFilesDialog.h"
 #include "app/ProgressListenerDialog.h"
 #include "app/WxUserNotifier.h"
 #include "engine/GizmolGroup.h"
@@ -24,24 +23,48 @@
 #include "io/audiofile/QvAudioFile.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AvailableMemory.h"
+#include "platform/FileDialogs.h"
 #include "ShellFixture.h"
 #include "support/TestAudioFiles.h"
 
 namespace sarnox::test {
 namespace {
 
-/// Answers the window's open-file dialog from a script and records what it was asked.
-class ScriptedFilesDialog : public OpenFilesDialog {
+/// What the window asked of the open-file dialog.
+struct OpenFilesRequest {
+    std::string title;
+    std::string folder;
+    std::string wildcard;
+    bool multiple = false;
+};
+
+/// What the scripted dialog answers.
+struct OpenFilesAnswer {
+    std::vector<std::string> paths;
+    std::string folder;
+};
+
+/// Answers the window's open-file dialog from a script and records what it
+/// was asked; installed as the program's FileDialogs while it lives.
+class ScriptedFilesDialog : public FileDialogs {
 public:
-    bool show(wxWindow*, const OpenFilesRequest& request, OpenFilesAnswer& answer) override {
-        requests.push_back(request);
+    ScriptedFilesDialog() : previous_(FileDialogs::install(this)) {}
+    ~ScriptedFilesDialog() override { FileDialogs::install(previous_); }
+
+    bool chooseFolder(const std::string&, const std::string&, std::string&) override { return false; }
+    bool chooseFiles(FileDialogKind kind, const std::string& message, const std::string& defaultFolder,
+                     const std::string& wildcard, std::vector<std::string>& paths) override {
+        requests.push_back({message, defaultFolder, wildcard, kind == FileDialogKind::OpenSeveral});
         if (!confirm) return false;
-        answer = next;
-        return true;
+        paths = next.paths;
+        return !paths.empty();
     }
     bool confirm = true;
     OpenFilesAnswer next;
     std::vector<OpenFilesRequest> requests;
+
+private:
+    FileDialogs* previous_;
 };
 
 class MediaPoolGUITest : public ShellFixture {
@@ -64,7 +87,6 @@ protected:
     MediaPoolGUI& open() {
         window_ = new MediaPoolGUI(nullptr, "Media Pool", wxDefaultPosition, wxDefaultSize, GizmolApp::getFrameStyle(),
                                    "MediaPool");
-        window_->setFileDialog(&dialog_);
         window_->Show();
         pumpEvents();
         return *window_;

@@ -11,7 +11,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include "app/ClipboardCommandMaker.h"
+#include "patchbay/ClipboardCommandMaker.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"

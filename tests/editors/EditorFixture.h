@@ -13,6 +13,7 @@
 
 #include "editors/EditorDesktop.h"
 #include "editors/EditorFactory.h"
+#include "editors/EditorShell.h"
 #include "editors/GUIGeneric.h"
 #include "engine/Gizmol.h"
 #include "engine/GuiIdleGenerator.h"
@@ -20,7 +21,9 @@
 #include "engine/StaticDSP.h"
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
+#include "platform/FileDialogs.h"
 #include "support/GuiTestApp.h"
+#include "support/StandInEditorShell.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 
@@ -80,18 +83,38 @@ public:
     std::map<int, int> notifications;
 };
 
-/// File dialogs answered from a script; links recorded instead of opened.
-class ScriptedDesktop : public EditorDesktop {
-public:
-    ScriptedDesktop() : previous_(EditorDesktop::install(this)) {}
-    ~ScriptedDesktop() override { EditorDesktop::install(previous_); }
+/// What a scripted file dialog answers.
+struct FileChoice {
+    /// True when the user confirmed; paths and folder are empty otherwise.
+    bool confirmed = false;
+    /// The chosen files with their folders, in the dialog's order.
+    std::vector<std::string> paths;
+    /// The folder the dialog ended in (the chosen files' folder).
+    std::string folder;
+};
 
-    FileChoice chooseFilesToOpen(wxWindow*, const std::string& message, const std::string& folder,
-                                 const std::string& wildcard) override {
-        return answer(message, folder, wildcard);
+/// File dialogs answered from a script; links recorded instead of opened.
+/// Installed as the program's FileDialogs and the editors' desktop while it lives.
+class ScriptedDesktop : public EditorDesktop, public FileDialogs {
+public:
+    ScriptedDesktop() : previous_(EditorDesktop::install(this)), previousDialogs_(FileDialogs::install(this)) {}
+    ~ScriptedDesktop() override {
+        FileDialogs::install(previousDialogs_);
+        EditorDesktop::install(previous_);
     }
-    FileChoice chooseFileToSave(wxWindow*, const std::string& message, const std::string& folder) override {
-        return answer(message, folder, std::string());
+
+    bool chooseFolder(const std::string& message, const std::string& defaultFolder, std::string& folder) override {
+        std::vector<std::string> paths;
+        if (!chooseFiles(FileDialogKind::Open, message, defaultFolder, std::string(), paths)) return false;
+        folder = paths.front();
+        return true;
+    }
+    bool chooseFiles(FileDialogKind, const std::string& message, const std::string& folder,
+                     const std::string& wildcard, std::vector<std::string>& paths) override {
+        const FileChoice choice = answer(message, folder, wildcard);
+        if (!choice.confirmed || choice.paths.empty()) return false;
+        paths = choice.paths;
+        return true;
     }
     bool openLink(const std::string& url) override {
         openedLinks.push_back(url);
@@ -115,11 +138,12 @@ private:
         return next;
     }
     EditorDesktop* previous_;
+    FileDialogs* previousDialogs_;
 };
 
 /// Per test: a configuration in a temporary folder, the DSP settings, the
-/// editor factory, recorded boxes and scripted file dialogs, and a main
-/// window stand-in as the application's top window (editors centre on it).
+/// editor factory, recorded boxes and scripted file dialogs, and a stand-in
+/// of the shell whose window editors belong to and centre on.
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,14 +153,14 @@ protected:
         notifier_ = std::make_unique<RecordingNotifier>();
         top_ = new wxFrame(nullptr, wxID_ANY, "Top", wxPoint(200, 150), wxSize(800, 600));
         top_->Show();
-        wxTheApp->SetTopWindow(top_);
+        shell_.parent = top_;
         MediaPool::instance().unloadAll();
     }
 
     void TearDown() override {
         modules_.clear();
         MediaPool::instance().unloadAll();
-        wxTheApp->SetTopWindow(nullptr);
+        shell_.parent = nullptr;
         top_->Destroy();
         pumpEvents(20);
         notifier_.reset();
@@ -181,6 +205,7 @@ protected:
     TempDir dir_;
     std::unique_ptr<RecordingNotifier> notifier_;
     ScriptedDesktop desktop_;
+    StandInEditorShell shell_;
     wxFrame* top_ = nullptr;
     std::vector<std::unique_ptr<EditorTestModule>> modules_;
 };

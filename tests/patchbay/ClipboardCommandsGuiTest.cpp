@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DrawingEnabled.h"
 #include "engine/GizmolGroup.h"
 #include "factory/LayoutTestModules.h"
 #include "patchbay/Body.h"
@@ -20,6 +19,7 @@
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayClipboardCommands.h"
 #include "patchbay/PatchbayCommandProcessor.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "support/GuiTestApp.h"
 
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(root_->addLink(ab_));
         ASSERT_TRUE(root_->addLink(bc_));
         commands_ = std::make_unique<PatchbayCommandProcessor>();
-        drawingEnabled = true;
+        PatchbayShell::setDrawingWithoutShell(true);
         frame_ = new wxFrame(nullptr, wxID_ANY, "clipboard");
         patchbay_ = new Patchbay(frame_, commands_.get(), wxDefaultPosition, wxSize(400, 300));
         patchbay_->setGroup(root_.get());
@@ -63,7 +63,7 @@ protected:
         pumpEvents(20);
         commands_.reset();
         root_.reset();
-        drawingEnabled = false;
+        PatchbayShell::setDrawingWithoutShell(false);
     }
 
     template <typename Module>

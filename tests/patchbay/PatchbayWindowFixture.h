@@ -7,7 +7,6 @@
 
 #include <wx/frame.h>
 
-#include "app/DrawingEnabled.h"
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
 #include "patchbay/Body.h"
@@ -16,6 +15,7 @@
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayCommandProcessor.h"
 #include "patchbay/PatchbayFixture.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "support/GuiTestApp.h"
 #include "support/ProbeGizmol.h"
@@ -37,7 +37,7 @@ protected:
         root_ = std::make_unique<GizmolGroup>();
         root_->setName("main");
         commands_ = std::make_unique<PatchbayCommandProcessor>();
-        drawingEnabled = true;
+        PatchbayShell::setDrawingWithoutShell(true);
     }
 
     void TearDown() override {
@@ -47,7 +47,7 @@ protected:
         commands_.reset();
         root_.reset();
         ParameterPool::instance().clear();
-        drawingEnabled = false;
+        PatchbayShell::setDrawingWithoutShell(false);
         PatchbayFixture::TearDown();
     }
 

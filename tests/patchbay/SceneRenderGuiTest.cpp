@@ -6,12 +6,12 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 
-#include "app/DrawingEnabled.h"
 #include "engine/GizmolGroup.h"
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/Connector.h"
 #include "patchbay/PatchbayFixture.h"
+#include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "support/GuiTestApp.h"
 #include "support/ProbeGizmol.h"
@@ -54,11 +54,11 @@ protected:
         root_ = std::make_unique<GizmolGroup>();
         root_->setName("main");
         scene_ = std::make_unique<Scene>(nullptr, root_.get());
-        drawingEnabled = true;
+        PatchbayShell::setDrawingWithoutShell(true);
     }
 
     void TearDown() override {
-        drawingEnabled = false;
+        PatchbayShell::setDrawingWithoutShell(false);
         scene_.reset();
         root_.reset();
         context_.reset();
@@ -227,7 +227,7 @@ TEST_F(SceneRenderTest, NothingIsDrawnWhileDrawingIsDisabledAndSetUpLogsOnce) {
     EXPECT_EQ(second.find("Entering OpenGL scene init"), std::string::npos);
 
     // A frame with drawing disabled leaves the buffer as it is: clear it red and look.
-    drawingEnabled = false;
+    PatchbayShell::setDrawingWithoutShell(false);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     scene_->drawFrame();

@@ -1,4 +1,4 @@
-// What the main window and the document ask of the patchbay: the group it shows, the paste count, the Edit menu.
+// What the shell and its document ask of the patchbay: the group it shows, the paste count, the Edit menu's answers.
 #pragma once
 
 namespace sarnox {
@@ -6,7 +6,8 @@ namespace sarnox {
 class GizmolGroup;
 
 /// The patchbay as the application shell sees it. The window that implements
-/// it is the child of the main window named "Patchbay". GUI thread.
+/// it is the child of the main window named "Patchbay". The shell reads the
+/// answers here to enable its Edit menu. GUI thread.
 class PatchbayView {
 public:
     virtual ~PatchbayView() = default;
@@ -21,12 +22,21 @@ public:
     /// Redraws the whole view.
     virtual void refreshView() = 0;
 
-    /// Brings the enabled state of Cut, Copy, Paste and Delete up to date.
-    /// The default does nothing.
+    /// Whether anything is selected in the view (Cut and Copy have something
+    /// to take). The default: nothing.
+    virtual bool hasSelection() const { return false; }
+
+    /// Whether the clipboard held text when it was last looked at (Paste has
+    /// something to insert). The default: no.
+    virtual bool clipboardHasText() const { return false; }
+
+    /// The selection may have changed: the shell is told to bring the enabled
+    /// state of Cut, Copy and Paste up to date. The default does nothing.
     virtual void updateEditMenus() {}
 
-    /// The program wrote to or emptied the clipboard: Paste's state is looked
-    /// at again. The default calls updateEditMenus.
+    /// The clipboard may hold something new (the program wrote to or emptied
+    /// it, or the shell's window came to the front or opened a menu): it is
+    /// looked at again. The default calls updateEditMenus.
     virtual void clipboardMayHaveChanged() { updateEditMenus(); }
 
     /// Pastes since the last cut (counting from 0) or copy (from 1): a paste

@@ -1,4 +1,4 @@
-// ClipboardCommandMaker: where the main window's Cut, Copy and Paste get their undoable commands.
+// ClipboardCommandMaker: where the shell's Cut, Copy and Paste and the Delete key get their undoable commands.
 #pragma once
 
 #include <wx/string.h>
@@ -9,11 +9,12 @@ namespace sarnox {
 
 class PatchbayView;
 
-/// Makes the undoable clipboard commands of the Edit menu. The patchbay's
-/// clipboard code installs one in the main window at start-up
-/// (GizmolMainWindow::setClipboardCommands); the main window submits what it
-/// makes to its command processor, which owns the command from then on, and
-/// keeps the paste count itself. GUI thread.
+/// Makes the undoable clipboard commands of the Edit menu. The shell holds
+/// one (PatchbayClipboardCommands) and hands it out through
+/// PatchbayShell::clipboardCommandMaker; the shell's Cut, Copy and Paste and
+/// the patchbay's Delete key submit what it makes to the command processor,
+/// which owns the command from then on. The shell keeps the paste count.
+/// GUI thread.
 class ClipboardCommandMaker {
 public:
     /// What a cut-or-copy command does with the selection (Delete: the
