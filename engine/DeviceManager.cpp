@@ -143,6 +143,8 @@ bool DeviceManager::start() {
             return false;
         }
         if (running()) return true;
+        // A block that faulted before the stop may have left modules marked as pulling.
+        Gizmol::clearPullMarks();
 
         bool deviceStarted = false;
         for (AudioDeviceRecord& row : audioDevices_)
