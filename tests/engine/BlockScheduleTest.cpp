@@ -408,7 +408,7 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
             for (GizmolGroup* group : groups)
                 watched.insert(watched.end(), {group, group->getInputConnector(), group->getOutputConnector()});
         }
-        ASSERT_FALSE(HasFailure());
+        ASSERT_NE(failing, nullptr);
         watched.push_back(failing);
         if (shape.scheduled) {
             Gizmol::refreshBlockSchedules();
@@ -424,10 +424,10 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
 
         failing->failing = false;
         const int before = failing->processCount();
-        const std::vector<float> heard = sinkBlock(sink, 2 * block, block);
+        sinkBlock(sink, 2 * block, block);
         EXPECT_EQ(failing->processCount(), before + 1);
-        for (Gizmol* module : watched)
-            if (module->isActive()) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
+        for (Gizmol* module : watched)  // the sink pulls its input and processes nothing
+            if (module != &sink) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
     }
 }
 
