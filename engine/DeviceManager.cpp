@@ -143,6 +143,8 @@ bool DeviceManager::start() {
             return false;
         }
         if (running()) return true;
+        // A block that faulted before the stop may have left modules marked as pulling.
+        Gizmol::clearPullMarks();
 
         bool deviceStarted = false;
         for (AudioDeviceRecord& row : audioDevices_)
@@ -306,8 +308,7 @@ bool DeviceManager::clockMaster() const {
 
 bool DeviceManager::claimClock(MasterTable table, int row, int outputs) {
     if (outputs < 1) return false;
-    if (masterTable_ == table && masterRow_ == row) return true;  // the holder asks again
-    if (masterTable_ != MasterTable::None) return false;
+    if (masterTable_ != MasterTable::None) return false;  // the holder's row included: one module per row
     masterTable_ = table;
     masterRow_ = row;
     return true;
@@ -323,6 +324,29 @@ bool DeviceManager::claimSlaveClock(int row) {
     EngineLockGuard guard;
     if (!inTable(slaveDevices_, row)) return false;
     return claimClock(MasterTable::Slave, row, slaveDevices_[row].hasOutput);
+}
+
+bool DeviceManager::claimClockForPlacing(MasterTable table, int row, int outputs, bool rowFree,
+                                         const DeviceModule* rowModule, const DeviceModule& module) {
+    const bool holdsRole = masterTable_ == table && masterRow_ == row;
+    if (rowModule == &module) return holdsRole;
+    if (!rowFree) return false;
+    // The role held by a free row was claimed by the factory for the module it made.
+    return holdsRole || claimClock(table, row, outputs);
+}
+
+bool DeviceManager::claimAudioClockForPlacing(int row, const DeviceModule& module) {
+    EngineLockGuard guard;
+    if (!inTable(audioDevices_, row)) return false;
+    const AudioDeviceRecord& record = audioDevices_[row];
+    return claimClockForPlacing(MasterTable::Audio, row, record.maxOutputs, record.free, record.module, module);
+}
+
+bool DeviceManager::claimSlaveClockForPlacing(int row, const DeviceModule& module) {
+    EngineLockGuard guard;
+    if (!inTable(slaveDevices_, row)) return false;
+    const MidiDeviceRecord& record = slaveDevices_[row];
+    return claimClockForPlacing(MasterTable::Slave, row, record.hasOutput, record.free, record.module, module);
 }
 
 bool DeviceManager::claimMidiClock(int row) { return false; }

@@ -141,13 +141,22 @@ public:
 
     /// Gives the clock-master role to audio row `row` when no device holds it and the
     /// row has at least one output; false otherwise (an input-only row always). A
-    /// repeat claim by the row that holds the role succeeds. The audio device factory
-    /// asks before it creates a module, and a device placed again asks once more.
-    /// GUI thread; takes the engine lock.
+    /// second claim is refused, the holder's own included: the audio device factory
+    /// claims before it creates a module, so a row gives one module until that one is
+    /// placed or given up. GUI thread; takes the engine lock.
     bool claimAudioClock(int row);
 
     /// claimAudioClock for a slave row (its output channel count). GUI thread; takes the engine lock.
     bool claimSlaveClock(int row);
+
+    /// For a device module being placed on audio row `row`: true when the module
+    /// has the row already, or when the row is free and either holds the role that
+    /// its factory claimed for this module or claims it now. False when another
+    /// module has the row or another row holds the role. GUI thread; takes the engine lock.
+    bool claimAudioClockForPlacing(int row, const DeviceModule& module);
+
+    /// claimAudioClockForPlacing for a slave row. GUI thread; takes the engine lock.
+    bool claimSlaveClockForPlacing(int row, const DeviceModule& module);
 
     /// A MIDI device never becomes the clock master: false. Any thread; lock-free.
     bool claimMidiClock(int row);
@@ -196,6 +205,8 @@ private:
     /// false, with the error reported, when it does not start.
     bool startSysTimer();
     bool claimClock(MasterTable table, int row, int outputs);
+    bool claimClockForPlacing(MasterTable table, int row, int outputs, bool rowFree, const DeviceModule* rowModule,
+                              const DeviceModule& module);
     void releaseMasterRow(MasterTable table, int row);
 
     std::unique_ptr<AudioDeviceSource> audioSource_;

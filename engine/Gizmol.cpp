@@ -793,12 +793,35 @@ std::int32_t Gizmol::getOutputLinkCount(std::uint16_t channelId) const {
 
 // ---------------------------------------------------------------------------
 // The block pull
+//
+// A pull leaves its marks as it found them however it ends: a block that throws
+// unwinds through the guards below on its way to the device's guard, and every
+// module it marked as pulling is free to run in the next block. The guards cost
+// one store on the way out; a fault that jumps out of a block (the fault guard)
+// skips them, and processing clears every mark when it starts again.
+
+namespace {
+
+/// Clears a pull mark when the pull that set it ends.
+class PullMarkRelease {
+public:
+    explicit PullMarkRelease(std::atomic<bool>& mark) : mark_(mark) {}
+    ~PullMarkRelease() { mark_.store(false, std::memory_order_relaxed); }
+    PullMarkRelease(const PullMarkRelease&) = delete;
+    PullMarkRelease& operator=(const PullMarkRelease&) = delete;
+
+private:
+    std::atomic<bool>& mark_;
+};
+
+}  // namespace
 
 int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, float** sampleOut,
                             MidiEventList* midiOut, float** magnitudeOut, float** frequencyOut) {
     if (!isActive()) return 0;
     if (timeSamples != lastTime_ && !pulling_.load(std::memory_order_relaxed)) {
         pulling_.store(true, std::memory_order_relaxed);
+        PullMarkRelease release(pulling_);
         currentTime_ = timeSamples;
         processPulledBlock(timeSamples);
     }
@@ -833,6 +856,15 @@ void Gizmol::noteGraphChanged() { graphVersionCounter.fetch_add(1, std::memory_o
 
 bool Gizmol::hasCurrentBlockSchedule() const {
     return schedule_ && schedule_->graphVersion() == graphVersion();
+}
+
+void Gizmol::clearPullMarks() {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    for (const auto& entry : gizmolRegistry()) {
+        Gizmol* module = entry.second;
+        module->pulling_.store(false, std::memory_order_relaxed);
+        module->scheduledBeginTime_ = -1;
+    }
 }
 
 void Gizmol::refreshBlockSchedules() {
@@ -875,6 +907,21 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     if (schedule->walkedTime == timeSamples) return;
     schedule->walkedTime = timeSamples;
     const std::vector<BlockSchedule::Step>& walk = schedule->walk();
+    // A walk cut short by a throw leaves no module marked by one of its begin steps.
+    struct BeginMarksRelease {
+        const std::vector<BlockSchedule::Step>& walk;
+        std::int64_t timeSamples;
+        bool done = false;
+        ~BeginMarksRelease() {
+            if (done) return;
+            for (const BlockSchedule::Step& step : walk) {
+                Gizmol* module = step.module;
+                if (!step.begin || module->scheduledBeginTime_ != timeSamples) continue;
+                module->scheduledBeginTime_ = -1;
+                module->pulling_.store(false, std::memory_order_relaxed);
+            }
+        }
+    } beginMarks{walk, timeSamples};
     bool whole = true;
     for (std::size_t i = 0; i < walk.size();) {
         const BlockSchedule::Step& step = walk[i];
@@ -892,6 +939,7 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
         }
         ++i;
     }
+    beginMarks.done = true;
     schedule->walkedWhole = whole;
 }
 
@@ -919,16 +967,23 @@ void Gizmol::runSideBySide(const BlockSchedule& schedule, const BlockSchedule::S
     Gizmol* ready[BlockSchedule::maxSideBySide];
     bool handled[BlockSchedule::maxSideBySide] = {};
     int readyCount = 0;
+    struct ReadyMarksRelease {
+        Gizmol* const* ready;
+        const int& count;
+        ~ReadyMarksRelease() {
+            for (int i = 0; i < count; ++i) ready[i]->pulling_.store(false, std::memory_order_relaxed);
+        }
+    } readyMarks{ready, readyCount};
     for (int i = 0; i < count && i < BlockSchedule::maxSideBySide; ++i) {
         Gizmol* module = steps[i].module;
         if (!module->isActive() || timeSamples == module->lastTime_ || module->pulling_.load(std::memory_order_relaxed))
             continue;
         module->pulling_.store(true, std::memory_order_relaxed);
+        ready[readyCount++] = module;
         module->currentTime_ = timeSamples;
         module->takeInputs(timeSamples, schedule, steps[i]);
         module->clearMidiOutputs();
         module->sortMidiInputs();
-        ready[readyCount++] = module;
     }
     if (readyCount > 1) ready[0]->processSideBySide(ready, readyCount, handled);
     for (int i = 0; i < readyCount; ++i)
@@ -960,6 +1015,7 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& sch
         pulling_.store(true, std::memory_order_relaxed);
         currentTime_ = timeSamples;
     }
+    PullMarkRelease release(pulling_);
     takeInputs(timeSamples, schedule, step);
     finishPulledBlock(timeSamples);
 }
@@ -968,6 +1024,7 @@ bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
     if (!isActive()) return false;
     if (timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return false;
     pulling_.store(true, std::memory_order_relaxed);
+    PullMarkRelease release(pulling_);
     currentTime_ = timeSamples;
     pullLinks(timeSamples);
     clearMidiOutputs();

@@ -309,6 +309,12 @@ public:
     /// and from the GUI thread's idle time. GUI thread; takes the engine lock.
     static void refreshBlockSchedules();
 
+    /// Clears every module's pull marks. A pull leaves its marks as it found them
+    /// even when a block throws, but a processor fault jumps out of the block past
+    /// that; processing calls this when it starts again, when no pull runs.
+    /// GUI thread; caller holds the engine lock.
+    static void clearPullMarks();
+
     /// True when the module holds a schedule compiled for the graph as it is.
     /// GUI thread; takes no lock.
     bool hasCurrentBlockSchedule() const;

@@ -410,6 +410,11 @@ bool GizmolGroup::setChannelCountsLocked(const ChannelCounts& counts) {
 
 void GizmolGroup::processAll() {
     processing_.store(true, std::memory_order_relaxed);
+    // Cleared however the block ends: a throw inside must not leave the group marked.
+    struct ProcessingRelease {
+        std::atomic<bool>& mark;
+        ~ProcessingRelease() { mark.store(false, std::memory_order_relaxed); }
+    } release{processing_};
     if (isActive()) {
         const std::int64_t timeSamples = getCurrentTime();
         if (inputConnector_) {
@@ -462,7 +467,6 @@ void GizmolGroup::processAll() {
             outputsSteadyTime_ = timeSamples;
         }
     }
-    processing_.store(false, std::memory_order_relaxed);
 }
 
 bool GizmolGroup::isSampleOutputConstant(std::uint16_t channelId) const {

@@ -127,12 +127,7 @@ bool AudioDevice::init() {
 void AudioDevice::addedToLayout() {
     DeviceManager& manager = DeviceManager::instance();
     EngineLockGuard guard;  // no block runs between the acquire and the stream start
-    bool rowFree = false;
-    if (row_ >= 0 && row_ < manager.audioDeviceCount()) {
-        const AudioDeviceRecord record = manager.audioDevice(row_);
-        rowFree = record.free || record.module == static_cast<DeviceModule*>(this);
-    }
-    if (!rowFree || !manager.claimAudioClock(row_)) {
+    if (!manager.claimAudioClockForPlacing(row_, *this)) {
         setDetails("Not started: another audio device is on the patchbay.");
         logLine("AudioDevice: " + getType() + ", is not acquired: another device is the clock master");
         return;

@@ -16,10 +16,18 @@ struct SharedSemaphore;
 
 /// The shared-memory link of a slave device. Made with the device: loads
 /// libGizmolShare.so from the base directory and checks its three lookups and
-/// its markers. Started: the link's thread waits for the host's semaphore
-/// ("hostSection16", 100 ms at a time), runs one 256-frame exchange through
-/// SlaveDevice::slaveCallback and releases "gizmolSection16" once per host
-/// release. The thread logs only changes of its state, through ProcessingLog.
+/// its markers (a library another link of this process holds was checked by
+/// that link: its markers are long overwritten by audio). Started: the link's
+/// thread waits for the host's semaphore ("hostSection16", 100 ms at a time),
+/// copies the host's block in, runs one 256-frame exchange through
+/// SlaveDevice::slaveCallback on its own copies, copies the answer out and
+/// releases "gizmolSection16" once per host release. The thread logs only
+/// changes of its state, through ProcessingLog.
+///
+/// The host may shrink the shared areas at any time: every touch of them is
+/// guarded, and a link that finds them broken stops answering and reports the
+/// broken host through the device callbacks' error latch (processing stops and
+/// the user is told, on the GUI thread).
 class SlaveComWin32Shared : public SlaveCom {
 public:
     /// What became of loading the library.
@@ -33,10 +41,12 @@ public:
     /// Stops the thread when it runs and unloads the library. GUI thread.
     ~SlaveComWin32Shared() override;
 
-    /// False, starting nothing, without a ready library or when the semaphores or
-    /// the thread cannot be made. Clears key word 1, empties the output area and
-    /// asks real-time priority for the thread (going on without it when refused).
-    /// True when already started. GUI thread; takes no lock.
+    /// False, starting nothing, without a ready library, when the areas are no
+    /// longer whole, when the answer semaphore holds more than one answer (another
+    /// program made it) or when the semaphores or the thread cannot be made. Clears
+    /// key word 1, empties the output area and asks real-time priority for the
+    /// thread (going on without it when refused). True when already started.
+    /// GUI thread; takes no lock.
     bool start() override;
 
     /// See SlaveCom::stop. Called on the link's own thread it only asks the thread
@@ -50,11 +60,19 @@ public:
     /// Host blocks answered since the last start. Any thread; lock-free.
     long exchanges() const { return exchanges_.load(std::memory_order_acquire); }
 
+    /// What the box says when the host broke the shared areas under a running link.
+    static constexpr const char* brokenHostText =
+        "The host program broke the link: its shared memory is no longer whole.";
+
 private:
     void loadLibrary();
     void unloadLibrary();
     void closeSemaphores();
     void threadMain();
+    /// Reads every page of the three areas: false when the host shrank one.
+    bool areasWhole();
+    /// Logs and reports a host that broke the areas. Link thread only; does not allocate.
+    void reportBrokenHost();
 
     SlaveDevice* device_;
     void* library_ = nullptr;
@@ -74,6 +92,10 @@ private:
     std::atomic<long> exchanges_{0};
     /// The device's naming prefix, copied for the thread's log.
     char devicePrefix_[64] = {};
+    /// The exchange runs on these copies of the areas, so that only the guarded
+    /// copies touch memory the host can take away.
+    float hostInput_[SlaveShareLayout::channels * SlaveShareLayout::frames] = {};
+    float hostOutput_[SlaveShareLayout::channels * SlaveShareLayout::frames] = {};
     float* inputChannels_[SlaveShareLayout::channels] = {};
     float* outputChannels_[SlaveShareLayout::channels] = {};
 };

@@ -84,12 +84,7 @@ bool SlaveDevice::init() {
 void SlaveDevice::addedToLayout() {
     DeviceManager& manager = DeviceManager::instance();
     EngineLockGuard guard;
-    bool rowFree = false;
-    if (row_ >= 0 && row_ < manager.slaveDeviceCount()) {
-        const MidiDeviceRecord record = manager.slaveDevice(row_);
-        rowFree = record.free || record.module == static_cast<DeviceModule*>(this);
-    }
-    if (!rowFree || !manager.claimSlaveClock(row_)) {
+    if (!manager.claimSlaveClockForPlacing(row_, *this)) {
         logLine("SlaveDevice: " + getType() + ", is not acquired: another device is the clock master");
         return;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -333,6 +335,100 @@ TEST(BlockScheduleTest, GroupsNestedTenDeepRunFromTheirConnectorsSchedules) {
     }
     EXPECT_TRUE(watch.clean());
     for (const ProbeGizmol* probe : probes) EXPECT_EQ(probe->processCount(), 4);
+}
+
+/// A probe whose block throws while `failing` is set, as a module meeting bad input does.
+class FailingProbe : public MovableProbe {
+public:
+    using MovableProbe::MovableProbe;
+    void processSamples(float** inputs, float** outputs, int frames) override {
+        if (failing) throw std::runtime_error("Broken module");
+        MovableProbe::processSamples(inputs, outputs, frames);
+    }
+    bool failing = false;
+};
+
+// A block that throws reaches the device's guard; the next block runs every module again, whether
+// the pull was recursive or walked, in a feedback ring, side by side or inside nested groups.
+TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
+    static const char kind = 0;
+    struct Case {
+        const char* name;
+        bool scheduled;
+    };
+    for (const Case& shape : {Case{"chain", false}, Case{"chain", true}, Case{"ring", false}, Case{"ring", true},
+                              Case{"side by side", true}, Case{"groups", false}, Case{"groups", true}}) {
+        SCOPED_TRACE(std::string(shape.name) + (shape.scheduled ? ", walked" : ", recursive"));
+        TestGraph graph;
+        ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        FailingProbe* failing = nullptr;
+        std::vector<Gizmol*> watched = {&source, &sink};
+        std::vector<GizmolGroup*> groups;
+        const std::string name = shape.name;
+        if (name == "chain") {
+            failing = &graph.add<FailingProbe>(sampleCounts(1, 1), 1.0f);
+            ProbeGizmol& after = graph.add<ProbeGizmol>(sampleCounts(1, 1), 2.0f);
+            graph.link(source, 0, *failing, 0);
+            graph.link(*failing, 0, after, 0);
+            graph.link(after, 0, sink, 0);
+            watched.push_back(&after);
+        } else if (name == "ring") {
+            // a -> failing -> c -> a, heard at c: the walk marks c as pulling before failing runs.
+            ProbeGizmol& a = graph.add<ProbeGizmol>(sampleCounts(1, 1), 1.0f);
+            failing = &graph.add<FailingProbe>(sampleCounts(2, 1), 10.0f);
+            ProbeGizmol& c = graph.add<ProbeGizmol>(sampleCounts(1, 1), 100.0f);
+            graph.link(a, 0, *failing, 0);
+            graph.link(source, 0, *failing, 1);
+            graph.link(*failing, 0, c, 0);
+            graph.link(c, 0, a, 0);
+            graph.link(c, 0, sink, 0);
+            watched.insert(watched.end(), {&a, &c});
+        } else if (name == "side by side") {
+            for (int voice = 0; voice < 4; ++voice) {
+                MovableProbe& probe = voice == 2 ? *(failing = &graph.add<FailingProbe>(sampleCounts(1, 1), 1.0f, &kind))
+                                                 : graph.add<MovableProbe>(sampleCounts(1, 1), 1.0f, &kind);
+                graph.link(source, 0, probe, 0);
+                graph.link(probe, 0, sink, 0);
+                watched.push_back(&probe);
+            }
+        } else {
+            GizmolGroup& top = graph.add<GizmolGroup>();
+            std::vector<ProbeGizmol*> probes;
+            groups = nestGroupsWithProbes(top, 3, [](int) { return 1.0f; }, &probes);
+            // The innermost probe hears the group's input through the failing probe.
+            GizmolGroup& inner = *groups.back();
+            failing = &test::place<FailingProbe>(inner, sampleCounts(1, 1), 1.0f);
+            EXPECT_TRUE(inner.removeLink(describe(inner, 0, *probes.back(), 0)));
+            EXPECT_TRUE(inner.addLink(describe(inner, 0, *failing, 0)));
+            EXPECT_TRUE(inner.addLink(describe(*failing, 0, *probes.back(), 0)));
+            graph.link(source, 0, top, 0);
+            graph.link(top, 0, sink, 0);
+            watched.insert(watched.end(), probes.begin(), probes.end());
+            for (GizmolGroup* group : groups)
+                watched.insert(watched.end(), {group, group->getInputConnector(), group->getOutputConnector()});
+        }
+        ASSERT_NE(failing, nullptr);
+        watched.push_back(failing);
+        if (shape.scheduled) {
+            Gizmol::refreshBlockSchedules();
+            ASSERT_TRUE(sink.hasCurrentBlockSchedule());
+        }
+
+        const int block = graph.blockSize();
+        sinkBlock(sink, 0, block);
+        failing->failing = true;
+        EXPECT_THROW(sinkBlock(sink, block, block), std::runtime_error);
+        for (Gizmol* module : watched) EXPECT_FALSE(module->isPulling()) << module->getType();
+        for (GizmolGroup* group : groups) EXPECT_FALSE(group->isProcessing());
+
+        failing->failing = false;
+        const int before = failing->processCount();
+        sinkBlock(sink, 2 * block, block);
+        EXPECT_EQ(failing->processCount(), before + 1);
+        for (Gizmol* module : watched)  // the sink pulls its input and processes nothing
+            if (module != &sink) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
+    }
 }
 
 /// A producer whose activity can change without the graph being told (as some devices' does).

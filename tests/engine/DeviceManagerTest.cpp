@@ -144,7 +144,7 @@ TEST_F(DeviceManagerTest, ClockMasterRoleGoesToOneRowWithOutputsAtATime) {
     EXPECT_TRUE(manager.claimAudioClock(1));
     EXPECT_TRUE(manager.clockMaster());
     EXPECT_FALSE(manager.claimAudioClock(2)) << "second master";
-    EXPECT_TRUE(manager.claimAudioClock(1)) << "the holder asks again (a device placed again)";
+    EXPECT_FALSE(manager.claimAudioClock(1)) << "the holder's row claims again: one module per row";
     EXPECT_FALSE(manager.claimMidiClock(0));
     EXPECT_FALSE(manager.claimSlaveClock(0)) << "the slave table is empty";
 

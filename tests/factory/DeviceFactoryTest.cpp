@@ -22,6 +22,7 @@
 #include "io/devices/RewireManager.h"
 #include "io/devices/SlaveDevice.h"
 #include "support/ProbeGizmol.h"
+#include "support/RecordingNotifier.h"
 
 namespace sarnox {
 namespace {
@@ -146,6 +147,36 @@ TEST_F(DeviceFactoryTest, ADeviceMadeButNeverPlacedGivesTheClockBack) {
     card.reset();  // the drop was cancelled, or init failed
     EXPECT_FALSE(manager.clockMaster());
     EXPECT_NE(audio.create("AudioOutput_0"), nullptr);
+}
+
+TEST_F(DeviceFactoryTest, ARowGivesOneModuleUntilItIsPlacedAndThatOneTakesTheClock) {
+    DeviceManager& manager = makeManager({device("Card", "ALSA", 2, 2)});
+    manager.addSlaveDevice(MidiDeviceRecord{nullptr, DeviceKind::Duplex, "Host(duplex)", 2, 2, true, true});
+    test::RecordingNotifier notifier;  // the slave device finds no companion library here
+    for (const std::string typeId : {"AudioDuplex_0", "SlaveDuplex_0"}) {
+        SCOPED_TRACE(typeId);
+        const bool audioRow = typeId[0] == 'A';
+        std::unique_ptr<DeviceFactory> made;
+        if (audioRow)
+            made = std::make_unique<AudioDeviceFactory>();
+        else
+            made = std::make_unique<SlaveDeviceFactory>();
+        DeviceFactory& factory = *made;
+        // Two drops of the same row before the first is placed: the second is refused.
+        std::unique_ptr<Gizmol> first = factory.create(typeId);
+        ASSERT_NE(first, nullptr);
+        EXPECT_THROW(factory.create(typeId), InstantiationException);
+        ASSERT_TRUE(first->init());
+        first->addedToLayout();
+        auto* placed = dynamic_cast<DeviceModule*>(first.get());
+        ASSERT_NE(placed, nullptr);
+        EXPECT_TRUE(manager.clockMaster());
+        EXPECT_EQ(audioRow ? manager.audioDevice(0).module : manager.slaveDevice(0).module, placed)
+            << "the module the claim was made for takes the row";
+        EXPECT_EQ(factory.create(typeId), nullptr) << "its row is in use";
+        first->removedFromLayout();
+        EXPECT_FALSE(manager.clockMaster());
+    }
 }
 
 TEST_F(DeviceFactoryTest, AListedRowWithoutOutputsIsRefusedEvenWithoutAClockMaster) {

@@ -440,7 +440,7 @@ TEST_F(AudioDeviceTest, ARefusedFormatFailsInit) {
 
 TEST_F(AudioDeviceTest, PlacingAgainClaimsTheClockAndARefusalLeavesTheDeviceStopped) {
     AudioDevice& card = placeCard();
-    EXPECT_TRUE(manager().claimAudioClock(1)) << "the holder's repeat claim";
+    EXPECT_FALSE(manager().claimAudioClock(1)) << "no second module for the row in use";
     ASSERT_TRUE(manager().start());
     EXPECT_TRUE(card.playing());
 

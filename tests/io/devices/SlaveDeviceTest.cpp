@@ -1,6 +1,7 @@
 // Tests of the slave device and its link: a host program of our own exchanges blocks with it through shared memory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -318,6 +319,126 @@ TEST(SlaveDeviceTest, StopAndStartLeaveOneLinkThreadAndAKilledRunOrHostHangsNoth
         EXPECT_EQ(loop.slave->link()->exchanges(), 30) << "each host block answered by one thread, once";
     }
     manager.stop();
+}
+
+TEST(SlaveDeviceTest, EverySlaveDeviceOfARunLinksNotOnlyTheFirst) {
+    SlaveRig rig;
+    DeviceManager& manager = DeviceManager::instance();
+    testing::internal::CaptureStdout();
+    // The first device is deleted after its run (a layout closed); the second is only taken
+    // off the layout and kept (an undo step holds it) while the third is made and placed.
+    std::unique_ptr<GainLoop> kept;
+    for (int device = 0; device < 3; ++device) {
+        SCOPED_TRACE(device);
+        auto loop = std::make_unique<GainLoop>(64);
+        ASSERT_TRUE(loop->slave);
+        if (device == 0) ASSERT_TRUE(manager.start());
+        EXPECT_EQ(loop->slave->link()->libraryState(), SlaveComWin32Shared::LibraryState::Ready);
+        EXPECT_TRUE(loop->slave->playing());
+        EXPECT_FALSE(manager.sysTimerRunning());
+        EXPECT_EQ(rig.runHost(20, "0.5,1"), 0);
+        EXPECT_EQ(loop->slave->link()->exchanges(), 20);
+        if (device == 0) {
+            loop.reset();
+            void* stillLoaded = dlopen(rig.libraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+            EXPECT_EQ(stillLoaded, nullptr) << "the last link to close the library unloads it";
+            if (stillLoaded) dlclose(stillLoaded);
+        } else if (device == 1) {
+            loop->slave->removedFromLayout();
+            EXPECT_FALSE(loop->slave->link()->running());
+            kept = std::move(loop);
+        }
+    }
+    // The same device placed again links again.
+    kept.reset();
+    {
+        GainLoop loop(64);
+        ASSERT_TRUE(loop.slave);
+        loop.slave->removedFromLayout();
+        loop.slave->addedToLayout();
+        EXPECT_TRUE(loop.slave->playing());
+        EXPECT_EQ(rig.runHost(20, "0.5,1"), 0);
+    }
+    manager.stop();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countLines(log, "GizmolShare wrong!!"), 0) << log;
+}
+
+/// Truncates one of the rig's shared areas, as a broken or hostile host may.
+void truncateArea(const SlaveRig& rig, const char* suffix) {
+    const std::string name =
+        "/" + rig.prefix() + "GizmolShare_" + std::to_string(static_cast<long>(geteuid())) + suffix;
+    const int fd = shm_open(name.c_str(), O_RDWR, 0600);
+    ASSERT_GE(fd, 0) << name;
+    EXPECT_EQ(ftruncate(fd, 0), 0);
+    close(fd);
+}
+
+TEST(SlaveDeviceTest, AHostThatShrinksTheSharedAreasIsReportedAndNothingDies) {
+    for (const char* suffix : {"_in", "_out", "_keys"}) {
+        SCOPED_TRACE(suffix);
+        SlaveRig rig;
+        test::RecordingNotifier notifier;
+        GainLoop loop(64);
+        ASSERT_TRUE(loop.slave);
+        DeviceManager& manager = DeviceManager::instance();
+        ASSERT_TRUE(manager.start());
+        EXPECT_EQ(rig.runHost(5, "0.5,1"), 0);
+
+        // The host shrinks an area, then sends a block.
+        truncateArea(rig, suffix);
+        const std::string prefix = rig.prefix();
+        SharedSemaphore* host = sharedSemaphoreCreate(0, 1, (prefix + SlaveShareLayout::hostSemaphore).c_str());
+        SharedSemaphore* answer = sharedSemaphoreCreate(0, 1, (prefix + SlaveShareLayout::linkSemaphore).c_str());
+        ASSERT_TRUE(host && answer);
+        ASSERT_TRUE(sharedSemaphoreRelease(host, 1, nullptr));
+        for (int i = 0; i < 2000 && !DeviceCallbackState::errorLatched(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(DeviceCallbackState::errorLatched());
+        EXPECT_NE(sharedSemaphoreWait(answer, 200), sharedSemaphoreSignalled) << "a broken exchange is not answered";
+
+        GuiIdleGenerator::instance().idle();  // the GUI thread stops processing and tells the user
+        EXPECT_FALSE(manager.running());
+        EXPECT_FALSE(loop.slave->link()->running());
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0].title, "Audio thread processing error!");
+        EXPECT_EQ(notifier.messages[0].text.rfind("The host program broke the link: its shared memory", 0), 0u)
+            << notifier.messages[0].text;
+
+        // Starting again over the broken areas is refused and told, without touching them.
+        notifier.messages.clear();
+        EXPECT_TRUE(manager.start()) << "the system timer drives";
+        EXPECT_FALSE(loop.slave->playing());
+        EXPECT_TRUE(manager.sysTimerRunning());
+        ASSERT_EQ(notifier.messages.size(), 1u);
+        EXPECT_EQ(notifier.messages[0].text, "The link to the host program could not be started.");
+        manager.stop();
+        sharedSemaphoreClose(host);
+        sharedSemaphoreClose(answer);
+    }
+}
+
+TEST(SlaveDeviceTest, AHostThatFloodsTheAnswerSemaphoreIsRefusedAtOnce) {
+    SlaveRig rig;
+    test::RecordingNotifier notifier;
+    // The host made the link's semaphore first, with room for a flood of answers, and filled it.
+    constexpr int flood = 100000;
+    SharedSemaphore* answers =
+        sharedSemaphoreCreate(flood, flood, (rig.prefix() + SlaveShareLayout::linkSemaphore).c_str());
+    ASSERT_TRUE(answers);
+    GainLoop loop(256);
+    ASSERT_TRUE(loop.slave);
+    DeviceManager& manager = DeviceManager::instance();
+    ASSERT_TRUE(manager.start());
+    EXPECT_FALSE(loop.slave->playing());
+    EXPECT_TRUE(manager.sysTimerRunning());
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, "The link to the host program could not be started.");
+    int left = 0;
+    ASSERT_TRUE(sharedSemaphoreRelease(answers, 0, &left));
+    EXPECT_GT(left, flood - 100) << "the start took only a few of them";
+    manager.stop();
+    sharedSemaphoreClose(answers);
 }
 
 /// A producer whose block throws.
