@@ -384,8 +384,16 @@ bool GizmolApp::selectFile(FileKind kind, FileMode mode, std::string& path, cons
         folder = basePath("groups");
         filter = T("Gizmol groups (*.ggrp)|*.ggrp");
     }
+    // The toolkit wants the folder and the file name apart: a default name
+    // with a folder (Save As of a named layout) starts in that folder.
+    std::string name = defaultName;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+        if (slash > 0) folder = name.substr(0, slash);
+        else folder = "/";
+        name.erase(0, slash + 1);
+    }
     long style = mode == FileMode::Save ? wxFD_SAVE : wxFD_OPEN;
-    wxFileDialog dialog(GetTopWindow(), T("Select a file"), wx(folder), wx(defaultName), filter, style);
+    wxFileDialog dialog(GetTopWindow(), T("Select a file"), wx(folder), wx(name), filter, style);
     if (dialog.ShowModal() != wxID_OK) {
         path.clear();
         return false;

@@ -59,7 +59,9 @@ public:
     void stopProcessing();
 
     /// The modal file dialog for layouts and groups; true with the chosen path
-    /// when the user confirmed, else false and an empty path.
+    /// when the user confirmed, else false and an empty path. defaultName is
+    /// the file name offered; when it holds a folder too ("/a/b/song.gizmol")
+    /// the dialog starts in that folder.
     virtual bool selectFile(FileKind kind, FileMode mode, std::string& path, const std::string& defaultName);
 
     /// The main window (null before it is made and after it is gone).
