@@ -278,7 +278,7 @@ TEST_F(MainWindowCommandsTest, FailedSaveDuringQuitKeepsTheWorkAndTheNextQuitAsk
 
 // ---- Save and Save As ----
 
-TEST_F(MainWindowCommandsTest, CtrlSOnAnUnnamedLayoutAsksOnceWhenTheDialogIsCancelledOrTheWriteFails) {
+TEST_F(MainWindowCommandsTest, CtrlSTypedWithTheRealMouseOverAnUnnamedLayoutAsksOnceWhenCancelledOrTheWriteFails) {
     GizmolMainWindow& window = open();
     root()->setName("Song");
     window.markShownGroupModified();

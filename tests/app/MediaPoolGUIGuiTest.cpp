@@ -534,7 +534,7 @@ TEST_F(MediaPoolWindowOfTheMainWindowTest, AddingDroppingAndRemovingFilesMarkThe
     dialog_.next = {{a}, dir_.path().string()};
     command(wxEVT_BUTTON, MediaPoolGUI::idAdd);
     EXPECT_TRUE(document.isModified()) << "added through the dialog";
-    EXPECT_EQ(main_->GetTitle(), "Sarnox Gizmol [ unnamed ]*");
+    EXPECT_EQ(main_->GetTitle().utf8_string(), "Sarnox Gizmol [ unnamed ]*");
 
     unmodified();
     wxArrayString dropped;
@@ -558,9 +558,10 @@ TEST_F(MediaPoolWindowOfTheMainWindowTest, AddingDroppingAndRemovingFilesMarkThe
     window_ = nullptr;  // the main window takes its tool windows with it
     main_->Close(false);
     pumpEvents();
-    ASSERT_EQ(answers.titles.size(), 1u) << "Quit asked before the pool changes were lost";
-    main_ = nullptr;
+    if (guiApp().mainWindow() != main_) main_ = nullptr;  // it went
     guiApp().setMainWindow(nullptr);
+    ASSERT_EQ(answers.titles.size(), 1u) << "Quit asked before the pool changes were lost";
+    EXPECT_EQ(main_, nullptr) << "and closed after saving";
     std::ifstream saved(file("with-pool.gizmol"));
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<MediaPool>"), std::string::npos) << text;
