@@ -44,6 +44,7 @@
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
+#include "patchbay/ClipboardData.h"
 #include "patchbay/Skin.h"
 #include "factory/XmlPlatform.h"
 #include "io/devices/RewireManager.h"
@@ -330,6 +331,7 @@ void GizmolApp::shutDown() {
     Skin::instance().release();
     if (Factory* factory = Factory::existingInstance()) factory->clear();
     if (NameChangeRegistry* names = NameChangeRegistry::existingInstance()) names->clear();
+    releaseClipboardData();
     if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");
     AppConfig::instance().flush();
     StatusText::install({});

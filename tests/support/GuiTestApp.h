@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "app/GizmolApp.h"
+#include "patchbay/ClipboardData.h"
 #include "support/ScreenGrab.h"
 
 namespace sarnox::test {
@@ -32,7 +33,10 @@ public:
         wxInitAllImageHandlers();
         return true;
     }
-    int OnExit() override { return 0; }
+    int OnExit() override {
+        releaseClipboardData();
+        return 0;
+    }
 
     /// Scripted file-dialog answers: a path confirms, an empty text cancels.
     std::deque<std::string> fileAnswers;
