@@ -486,7 +486,10 @@ bool GizmolMainWindow::openFile(const std::string& path) {
     // place; the new layout's own editors stay open.
     const std::vector<wxWeakRef<wxWindow>> oldFrames = framesOfTheLayout();
     if (!document_->openLayout(path, true)) {
-        // The document reported the file and kept its layout.
+        // The document reported the file and kept its layout (or, when the
+        // file changed while it was read, started an empty one).
+        if (!patchbay_->shownGroup()) patchbay_->setGroup(document_->getRootGroup());
+        updateParentGroupTool();
         updateTitle();
         return false;
     }
