@@ -15,10 +15,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 buildDir="$top/build/run"
-cmake -S "$top" -B "$buildDir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=OFF \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-cmake --build "$buildDir" -j "$(nproc)" --target gizmol
+configureArgs=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DGIZMOL_BUILD_TESTS=OFF -DGIZMOL_BUILD_BENCH=OFF
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Configured once with these settings, the build folder is left to the build tool: it runs CMake again by
+# itself when a CMakeLists.txt changed, and a build with nothing to do is one quick call.
+configureStamp="$buildDir/gizmol-configure-args"
+if [ ! -f "$buildDir/build.ninja" ] || [ "$(cat "$configureStamp" 2>/dev/null)" != "${configureArgs[*]}" ]; then
+  cmake -S "$top" -B "$buildDir" "${configureArgs[@]}" >/dev/null
+  printf '%s' "${configureArgs[*]}" >"$configureStamp"
+fi
+ninja -C "$buildDir" -j "$(nproc)" gizmol
 
 # The base directory: the one the configuration names, else one in the XDG data folder, which the
 # configuration then names. The tree's data are copied in without replacing anything already there.

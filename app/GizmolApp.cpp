@@ -44,6 +44,7 @@
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/StaticDSP.h"
 #include "factory/Factory.h"
+#include "patchbay/ClipboardData.h"
 #include "factory/XmlPlatform.h"
 #include "io/devices/RewireManager.h"
 #include "io/devices/SystemMidiPortTable.h"
@@ -337,6 +338,7 @@ void GizmolApp::shutDown() {
     Skin::instance().release();
     if (Factory* factory = Factory::existingInstance()) factory->clear();
     if (NameChangeRegistry* names = NameChangeRegistry::existingInstance()) names->clear();
+    releaseClipboardData();
     if (baseDirectoryIsFallback_) AppConfig::instance().deleteEntry("/base_dir");
     AppConfig::instance().flush();
     StatusText::install({});
@@ -391,12 +393,20 @@ bool GizmolApp::selectFile(FileKind kind, FileMode mode, std::string& path, cons
         folder = basePath("groups");
         filter = tr("Gizmol groups (*.ggrp)|*.ggrp");
     }
+    // The toolkit wants the folder and the file name apart: a default name
+    // with a folder (Save As of a named layout) starts in that folder.
+    std::string name = defaultName;
+    if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+        if (slash > 0) folder = name.substr(0, slash);
+        else folder = "/";
+        name.erase(0, slash + 1);
+    }
     path.clear();
     FileDialogs* dialogs = FileDialogs::installed();
     std::vector<std::string> paths;
     if (!dialogs ||
         !dialogs->chooseFilesNamed(mode == FileMode::Save ? FileDialogKind::Save : FileDialogKind::Open,
-                                   tr("Select a file"), folder, defaultName, filter, paths) ||
+                                   tr("Select a file"), folder, name, filter, paths) ||
         paths.empty())
         return false;
     path = paths.front();

@@ -61,9 +61,10 @@ public:
     /// The modal file dialog for layouts and groups, asked through the
     /// installed FileDialogs: layouts start in "/gizmol_dir" (else the base
     /// directory's "layouts") and remember the chosen folder there, groups
-    /// start in "groups"; defaultName is offered. True with the chosen path
-    /// when the user confirmed, else false and an empty path (also without
-    /// dialogs).
+    /// start in "groups"; defaultName is the file name offered, and when it
+    /// holds a folder too ("/a/b/song.gizmol") the dialog starts in that
+    /// folder. True with the chosen path when the user confirmed, else false
+    /// and an empty path (also without dialogs).
     virtual bool selectFile(FileKind kind, FileMode mode, std::string& path, const std::string& defaultName);
 
     /// The main window (null before it is made and after it is gone).

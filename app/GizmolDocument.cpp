@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <wx/cmdproc.h>
 
@@ -29,6 +31,46 @@ bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+
+/// Holds back the boxes shown while it lives (questions and progress dialogs
+/// still reach the user), for a read that may be thrown away.
+class HeldMessages : public UserNotifier {
+public:
+    HeldMessages() : shown_(UserNotifier::current()), previous_(UserNotifier::install(this)) {}
+    ~HeldMessages() override { UserNotifier::install(previous_); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    bool empty() const { return held_.empty(); }
+
+    /// Shows the held boxes, in order, and holds nothing more.
+    void showHeld() {
+        UserNotifier::install(previous_);
+        for (const Held& message : held_) shown_.showMessage(message.kind, message.title, message.text);
+        held_.clear();
+    }
+
+    void showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
+        held_.push_back({kind, title, text});
+    }
+    bool askYesNo(const std::string& title, const std::string& text) override {
+        return shown_.askYesNo(title, text);
+    }
+    std::unique_ptr<ProgressReporter> beginProgress(const std::string& title, const std::string& text, int maximum,
+                                                    bool canCancel) override {
+        return shown_.beginProgress(title, text, maximum, canCancel);
+    }
+
+private:
+    struct Held {
+        MessageKind kind;
+        std::string title;
+        std::string text;
+    };
+    UserNotifier& shown_;
+    UserNotifier* previous_;
+    std::vector<Held> held_;
+};
 
 }  // namespace
 
@@ -77,28 +119,62 @@ void GizmolDocument::newLayout() {
     if (patchbay_) patchbay_->setGroup(layout_->getRootGroup());
 }
 
-bool GizmolDocument::openLayout(const std::string& path, bool rememberName) {
-    // Tear the old layout down first: the reader gives fresh ids only to
-    // modules whose ids are taken, so the file's own ids come back as written.
-    discardLayout();
-    ParameterPool::instance().clear();
+std::unique_ptr<BoardLayout> GizmolDocument::readLayout(const std::string& path, bool* asWritten) {
     drawingEnabled.store(false, std::memory_order_relaxed);
-
     std::unique_ptr<BoardLayout> read;
     try {
         XMLSerializer reader(0, false);
         read = reader.loadMainLayout(path);
+        if (asWritten) *asWritten = reader.idRemap().empty();
     } catch (const std::exception& error) {
         logLine("Unable to load file " + path + ": " + error.what());
         UserNotifier::error(tr("Unable to load file ") + path, error.what());
         read.reset();
     }
     drawingEnabled.store(true, std::memory_order_relaxed);
-    if (!read || !read->getRootGroup()) {
-        newLayout();
-        return false;
+    if (read && !read->getRootGroup()) read.reset();
+    return read;
+}
+
+bool GizmolDocument::openLayout(const std::string& path, bool rememberName) {
+    std::unique_ptr<BoardLayout> read;
+    if (!layout_) {
+        read = readLayout(path, nullptr);
+        if (!read) return false;
+    } else {
+        // Read the file fully while the current layout stays: a file that
+        // cannot be read is reported and leaves everything as it was.
+        bool asWritten = false;
+        bool quiet = false;
+        {
+            HeldMessages held;
+            read = readLayout(path, &asWritten);
+            quiet = held.empty();
+            if (!read) {
+                held.showHeld();
+                return false;
+            }
+        }
+        if (!asWritten || !quiet) {
+            // The current layout changed what came out: ids it holds were
+            // given fresh ones, or modules were refused beside its own (a
+            // second audio device). The file is read again once the current
+            // layout is gone, so that it comes back as written and only its
+            // own reports are shown.
+            read.reset();
+            discardLayout();
+            ParameterPool::instance().clear();
+            read = readLayout(path, nullptr);
+            if (!read) {
+                // The file changed between the two reads.
+                newLayout();
+                return false;
+            }
+        }
     }
 
+    discardLayout();
+    ParameterPool::instance().clear();
     layout_ = std::move(read);
     GizmolGroup* root = layout_->getRootGroup();
     root->layoutLoaded();

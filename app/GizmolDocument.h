@@ -57,10 +57,11 @@ public:
     /// with the modified flag set again.
     virtual bool saveLayout(const std::string& path, bool rememberName);
 
-    /// Reads the layout file; true when it became the document's layout (the
-    /// caller shows it in the patchbay). A file that does not parse, holds no
-    /// layout or is a group file is reported in a box and leaves an empty,
-    /// unnamed layout; false then.
+    /// Reads the layout file fully, then makes it the document's layout; true
+    /// then (the caller shows it in the patchbay). A file that does not parse,
+    /// holds no layout or is a group file is reported in a box and the layout
+    /// that was open stays, unchanged (name, modified flag, undo history);
+    /// false then. The file's module ids come back as written.
     virtual bool openLayout(const std::string& path, bool rememberName);
 
     /// The file name (empty while unnamed).
@@ -70,6 +71,9 @@ private:
     /// Stops processing, detaches the patchbay, clears the undo history and
     /// deletes the current layout.
     void discardLayout();
+    /// Reads a main layout, or null after the reader's report. asWritten
+    /// (when given) tells whether every module kept the file's id.
+    std::unique_ptr<BoardLayout> readLayout(const std::string& path, bool* asWritten);
 
     wxCommandProcessor* commands_;
     PatchbayView* patchbay_;

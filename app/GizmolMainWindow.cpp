@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <wx/accel.h>
 #include <wx/cmdproc.h>
@@ -17,6 +18,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include "app/AppPaths.h"
 #include "app/DrawingEnabled.h"
@@ -482,45 +484,63 @@ bool GizmolMainWindow::querySaveChanges() {
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     int answer = box.ShowModal();
     if (answer == wxID_CANCEL) return false;
-    if (answer == wxID_YES) {
-        wxCommandEvent save;
-        save.Skip(false);
-        if (unnamed) onSaveAs(save);
-        else onSave(save);
-        return !save.GetSkipped();
-    }
-    if (answer == wxID_NO) document_->getRootGroup()->setModified(false);
+    if (answer == wxID_YES) return unnamed ? saveAs() : save();
+    // No: the caller goes on to replace or drop the layout. The changes stay
+    // marked until then, so a layout kept after all (a file that cannot be
+    // opened) still asks before its changes are lost.
     return true;
 }
 
-void GizmolMainWindow::closeToolWindows() {
-    document_->newLayout();
+std::vector<wxWeakRef<wxWindow>> GizmolMainWindow::framesOfTheLayout() {
+    std::vector<wxWeakRef<wxWindow>> frames;
     for (wxWindow* child : GetChildren()) {
         const wxString name = child->GetName();
         if (name == "ParameterPoolGUI" || name == "MediaPool" || name == "Palette" || name == "CatalogGUI" ||
             name == "Patchbay" || !child->IsTopLevel())
             continue;
-        child->DestroyChildren();
-        child->Close();
+        frames.emplace_back(child);
+    }
+    return frames;
+}
+
+void GizmolMainWindow::closeFrames(const std::vector<wxWeakRef<wxWindow>>& frames) {
+    // A module's editor may have gone with its module.
+    for (const wxWeakRef<wxWindow>& frame : frames) {
+        if (!frame) continue;
+        frame->DestroyChildren();
+        frame->Close();
     }
 }
 
-void GizmolMainWindow::openFile(const std::string& path) {
+void GizmolMainWindow::closeToolWindows() {
+    document_->newLayout();
+    closeFrames(framesOfTheLayout());
+}
+
+bool GizmolMainWindow::openFile(const std::string& path) {
     stopProcessingFromWindow();
     if (!fileExists(path)) {
         wxMessageDialog box(this, T("The file specified cannot be found"), T("File not found"), wxOK | wxICON_ERROR);
         box.ShowModal();
-        return;
+        return false;
     }
-    closeToolWindows();
-    if (document_->openLayout(path, true)) {
-        fileHistory_->AddFileToHistory(wx(path));
-        patchbay_->setGroup(document_->getRootGroup());
-    } else {
-        patchbay_->setGroup(document_->getRootGroup());
+    // The windows of the layout open now close once the new layout took its
+    // place; the new layout's own editors stay open.
+    const std::vector<wxWeakRef<wxWindow>> oldFrames = framesOfTheLayout();
+    if (!document_->openLayout(path, true)) {
+        // The document reported the file and kept its layout (or, when the
+        // file changed while it was read, started an empty one).
+        if (!patchbay_->shownGroup()) patchbay_->setGroup(document_->getRootGroup());
+        updateParentGroupTool();
+        updateTitle();
+        return false;
     }
+    closeFrames(oldFrames);
+    fileHistory_->AddFileToHistory(wx(path));
+    patchbay_->setGroup(document_->getRootGroup());
     updateParentGroupTool();
     updateTitle();
+    return true;
 }
 
 void GizmolMainWindow::onOpen(wxCommandEvent&) {
@@ -573,47 +593,40 @@ bool GizmolMainWindow::saveTo(const std::string& path) {
     return true;
 }
 
-void GizmolMainWindow::onSave(wxCommandEvent& event) {
+bool GizmolMainWindow::save() {
     std::string path = document_->getFileName();
     if (path.empty()) {
         GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
         std::string name = shown && !shown->getName().empty() ? shown->getName() : std::string("Unnamed");
-        if (!gizmolApp() || !gizmolApp()->selectFile(FileKind::Layout, FileMode::Save, path, name + ".gizmol")) {
-            event.Skip();
-            return;
-        }
+        if (!gizmolApp() || !gizmolApp()->selectFile(FileKind::Layout, FileMode::Save, path, name + ".gizmol"))
+            return false;
         path = withLayoutExtension(path);
         // A name chosen here may be taken, as in Save As.
-        if (!confirmOverwrite(path)) {
-            event.Skip();
-            return;
-        }
+        if (!confirmOverwrite(path)) return false;
     }
-    if (!saveTo(path)) event.Skip();
+    return saveTo(path);
 }
 
-void GizmolMainWindow::onSaveAs(wxCommandEvent& event) {
-    if (!patchbay_) {
-        event.Skip();
-        return;
-    }
+bool GizmolMainWindow::saveAs() {
+    if (!patchbay_) return false;
     std::string name = document_->getFileName();
     if (name.empty()) {
         GizmolGroup* shown = patchbay_->shownGroup();
         name = (shown && !shown->getName().empty() ? shown->getName() : std::string("Unnamed")) + ".gizmol";
     }
     std::string path;
-    if (!gizmolApp() || !gizmolApp()->selectFile(FileKind::Layout, FileMode::Save, path, name)) {
-        event.Skip();
-        return;
-    }
+    if (!gizmolApp() || !gizmolApp()->selectFile(FileKind::Layout, FileMode::Save, path, name)) return false;
     path = withLayoutExtension(path);
-    if (!confirmOverwrite(path)) {
-        event.Skip();
-        return;
-    }
-    if (!saveTo(path)) event.Skip();
+    if (!confirmOverwrite(path)) return false;
+    return saveTo(path);
 }
+
+// The command is handled whether or not anything was written: a skipped
+// command would travel on to the next handler of the key, menu or tool and
+// ask again.
+void GizmolMainWindow::onSave(wxCommandEvent&) { save(); }
+
+void GizmolMainWindow::onSaveAs(wxCommandEvent&) { saveAs(); }
 
 void GizmolMainWindow::onSetDefault(wxCommandEvent&) {
     if (!patchbay_) return;
@@ -688,6 +701,8 @@ void GizmolMainWindow::onToggleMediaPool(wxCommandEvent&) {
     }
     auto* pool = new MediaPoolGUI(this, T("Media Pool"), wxDefaultPosition, wxDefaultSize, GizmolApp::getFrameStyle(),
                                   "MediaPool");
+    // The layout saves the pool: the user's additions and removals are edits.
+    pool->setPoolEdited([this] { markShownGroupModified(); });
     pool->Show();
 }
 

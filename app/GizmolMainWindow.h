@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "editors/EditorShell.h"
 #include "engine/GuiIdleListener.h"
@@ -132,10 +134,22 @@ public:
     bool isProcessing() const { return processing_; }
 
     /// Opens a layout file as the document's layout (stops processing first).
-    void openFile(const std::string& path);
+    /// A file that cannot be read is reported and the layout that was open
+    /// stays as it was; true when the file's layout took its place.
+    bool openFile(const std::string& path);
 
-    /// Asks whether to save a modified layout; false when the user cancelled.
+    /// Asks whether to save a modified layout; false when the user cancelled
+    /// or chose to save and nothing was saved.
     bool querySaveChanges();
+
+    /// Save: writes the layout to its file, asking for a name first when it
+    /// has none. True when the layout was written; false after a cancel or a
+    /// reported failure.
+    bool save();
+
+    /// Save As: asks for a name (starting in the document's folder with its
+    /// file name), then writes. True when the layout was written.
+    bool saveAs();
 
     /// The processing switch: on when off, off when on.
     void onToggleProcessing(wxCommandEvent& event);
@@ -162,9 +176,9 @@ public:
     void onNew(wxCommandEvent& event);
     void onOpen(wxCommandEvent& event);
     void onRecentFile(wxCommandEvent& event);
-    /// Marks the event skipped when nothing was saved.
+    /// Runs save(); the command counts as handled whatever came of it.
     void onSave(wxCommandEvent& event);
-    /// Marks the event skipped when nothing was saved.
+    /// Runs saveAs(); the command counts as handled whatever came of it.
     void onSaveAs(wxCommandEvent& event);
     void onSetDefault(wxCommandEvent& event);
     void onQuit(wxCommandEvent& event);
@@ -186,6 +200,10 @@ private:
     void createToolBar();
     void setupAccelerators();
     void closeToolWindows();
+    /// The top-level windows that belong to the layout open now (editors),
+    /// not the tool windows the program keeps.
+    std::vector<wxWeakRef<wxWindow>> framesOfTheLayout();
+    void closeFrames(const std::vector<wxWeakRef<wxWindow>>& frames);
     void showProcessingState(bool on);
     wxBitmap loadToolBitmap(const std::string& fileName) const;
     void onIdleTimer(wxTimerEvent& event);

@@ -8,11 +8,14 @@
 namespace sarnox {
 
 bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
+    bool pooled = false;
     for (const wxString& file : files) {
         const MediaLoadResult result = MediaPool::instance().load(file.utf8_string());
+        if (result == MediaLoadResult::Loaded) pooled = true;
         if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio)
             UserNotifier::error(tr("Error"), tr("Unsupported audio format"));
     }
+    if (pooled && added_) added_();
     return true;
 }
 

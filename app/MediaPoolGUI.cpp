@@ -82,7 +82,9 @@ void MediaPoolGUI::createControls() {
     for (const char* heading :
          {"Type", "Samples", "Sample Rate", "Bit Depth", "Channels", "FileSize", "RAM Usage"})
         list_->InsertColumn(list_->GetColumnCount(), T(heading));
-    list_->SetDropTarget(new MediaPoolDropTarget);
+    list_->SetDropTarget(new MediaPoolDropTarget([this] {
+        if (poolEdited_) poolEdited_();
+    }));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 5);
 
     // A line, then the two buttons centred
@@ -167,13 +169,16 @@ void MediaPoolGUI::addFiles(wxCommandEvent&) {
         paths.empty())
         return;
     config.writeString("/audio_dir", FileDialogs::folderOf(paths.front()));
+    bool pooled = false;
     for (const std::string& path : paths) {
         const MediaLoadResult result = pool.load(path);
+        if (result == MediaLoadResult::Loaded) pooled = true;
         if (result == MediaLoadResult::NotFound)
             UserNotifier::error(tr("Error"), tr("File not found") + " : " + path);
         else if (result == MediaLoadResult::NotAudio)
             UserNotifier::error(tr("Error"), tr("This is not an audio file") + " : " + path);
     }
+    if (pooled && poolEdited_) poolEdited_();
 }
 
 void MediaPoolGUI::selectAll(wxCommandEvent&) {
@@ -194,6 +199,7 @@ void MediaPoolGUI::onItemDeselected(wxListEvent&) { updateRemoveButton(); }
 
 void MediaPoolGUI::removeSelected(wxCommandEvent&) {
     MediaPool& pool = MediaPool::instance();
+    bool removed = false;
     for (long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
          row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
         const std::string path = list_->GetItemText(row).utf8_string();
@@ -202,12 +208,14 @@ void MediaPoolGUI::removeSelected(wxCommandEvent&) {
         busy_ = false;
         if (unloaded) {
             list_->DeleteItem(row);
+            removed = true;
         } else {
             list_->SetItemState(row, 0, wxLIST_STATE_SELECTED);
             UserNotifier::warning(tr("Warning"), path + tr(" is used by a gizmol."));
         }
     }
     updateRemoveButton();
+    if (removed && poolEdited_) poolEdited_();
 }
 
 void MediaPoolGUI::refreshFreeMemory(wxTimerEvent&) {

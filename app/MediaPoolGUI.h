@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,8 @@ namespace sarnox {
 /// through the open-file dialog (FileDialogs) or dropped on the list, removed with the
 /// button or the Delete key when no module uses them, and the free memory in
 /// the status bar, refreshed every two seconds. Its rows follow the pool
-/// only through the MediaPoolUser calls, whoever loads or unloads. Closing it
+/// only through the MediaPoolUser calls, whoever loads or unloads; the user's
+/// own additions and removals are reported through setPoolEdited. Closing it
 /// hides it. Failures are shown through the UserNotifier. GUI thread.
 class MediaPoolGUI : public wxFrame, public MediaPoolUser {
 public:
@@ -72,6 +74,12 @@ public:
     /// Shows the free memory in the status bar.
     virtual void refreshFreeMemory(wxTimerEvent& event);
 
+    /// Called once after the user added files to the pool (the dialog or a
+    /// drop) or removed files from it, so that the layout, which saves the
+    /// pool, counts as modified. Loads and unloads made elsewhere (a layout
+    /// read, a module) do not call it. Empty: nothing is called.
+    void setPoolEdited(std::function<void()> edited) { poolEdited_ = std::move(edited); }
+
     wxListCtrl* fileList() const { return list_; }
     wxButton* removeButton() const { return removeButton_; }
     const wxTimer& refreshTimer() const { return *timer_; }
@@ -91,6 +99,7 @@ private:
     bool busy_ = false;
     wxButton* removeButton_ = nullptr;
     bool registered_ = false;
+    std::function<void()> poolEdited_;
 };
 
 }  // namespace sarnox

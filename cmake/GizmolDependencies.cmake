@@ -8,9 +8,11 @@ pkg_check_modules(GIZMOL_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GIZMOL_XERCES REQUIRED IMPORTED_TARGET xerces-c)
 pkg_check_modules(GIZMOL_MUPARSER REQUIRED IMPORTED_TARGET muparser)
 pkg_check_modules(GIZMOL_RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
+# RtMidi's JACK side is used through the JACK client library as well (is a server there).
+pkg_check_modules(GIZMOL_JACKCLIENT REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(GIZMOL_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
-foreach(dep portaudio sndfile curl xerces muparser rtmidi fontconfig)
+foreach(dep portaudio sndfile curl xerces muparser rtmidi jackclient fontconfig)
   string(TOUPPER ${dep} depUpper)
   if(NOT TARGET gizmol::${dep})
     add_library(gizmol::${dep} INTERFACE IMPORTED)

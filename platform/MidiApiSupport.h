@@ -2,6 +2,7 @@
 #pragma once
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include "platform/MidiSystem.h"
 
@@ -13,6 +14,20 @@ inline const char* const midiClientName = "Gizmol";
 /// RtMidi's number for an API.
 inline RtMidi::Api toRtMidiApi(MidiApi api) {
     return api == MidiApi::JackMidi ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+}
+
+/// Whether the API can be used now: always for the ALSA sequencer; for JACK,
+/// when a server answers. RtMidi's JACK output makes a new ring buffer each
+/// time it tries to open its client and frees only the last one, so without a
+/// server every listing or opening of a port would leave buffers behind: ask
+/// first, and leave RtMidi alone when nobody answers. GUI thread; takes no lock.
+inline bool midiApiReachable(MidiApi api) {
+    if (api != MidiApi::JackMidi) return true;
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("Gizmol probe", JackNoStartServer, &status);
+    if (!probe) return false;
+    jack_client_close(probe);
+    return true;
 }
 
 /// The port to open: `index` when its name is `name`, else the first port of

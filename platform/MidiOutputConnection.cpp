@@ -8,6 +8,10 @@
 namespace sarnox {
 
 MidiOutputConnection::MidiOutputConnection(int index, const std::string& name) {
+    if (!midiApiReachable(MidiSystem::api())) {
+        errorText_ = "no JACK server answers";
+        return;
+    }
     try {
         output_ = std::make_unique<RtMidiOut>(toRtMidiApi(MidiSystem::api()), midiClientName);
         open_ = openMidiPortNamed(*output_, index, name, "Gizmol Output");

@@ -29,6 +29,7 @@ std::vector<std::string> listOnce(Port& port) {
 template <typename Port>
 std::vector<std::string> portNames() {
     std::vector<std::string> names;
+    if (!midiApiReachable(MidiSystem::api())) return names;
     try {
         Port port(toRtMidiApi(MidiSystem::api()), midiClientName);
         // Two listings in a row that agree are a consistent one.

@@ -9,15 +9,24 @@ gizmolPackages=(
   dragonfly-reverb-vst
 )
 
+# The listed packages that are not installed, one a line: one query of the
+# package database for the whole list (a package it does not know is missing).
+gizmol_missing_packages() {
+  local -A installed=()
+  local name want flag state
+  while read -r name want flag state; do
+    if [ "$flag $state" = "ok installed" ]; then installed[$name]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${gizmolPackages[@]}" 2>/dev/null)
+  local pkg
+  for pkg in "${gizmolPackages[@]}"; do
+    if [ -z "${installed[$pkg]:-}" ]; then echo "$pkg"; fi
+  done
+}
+
 # Installs whatever is missing; quick when everything is there.
 gizmol_install_packages() {
   local missing=()
-  local pkg
-  for pkg in "${gizmolPackages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$pkg")
-    fi
-  done
+  mapfile -t missing < <(gizmol_missing_packages)
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi

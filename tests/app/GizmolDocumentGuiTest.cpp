@@ -1,5 +1,8 @@
 // The layout document: default layout, open, refusal of group files, save semantics and the order of tear-down.
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,12 @@
 #include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
+#include "factory/CatalogRecord.h"
+#include "factory/Factory.h"
+#include "factory/GizmolFactory.h"
+#include "factory/InstantiationException.h"
 #include "ShellFixture.h"
+#include "support/ProbeGizmol.h"
 
 namespace sarnox::test {
 namespace {
@@ -39,6 +47,40 @@ public:
     bool Undo() override { return true; }
 };
 
+/// A factory of one type that refuses a second module while one lives, as
+/// audio device modules do.
+class OneAtATime : public GizmolFactory {
+public:
+    std::vector<CatalogRecord> catalog() override { return {CatalogRecord("test.Single", "Single", "Test\tSingle")}; }
+    std::unique_ptr<Gizmol> create(const std::string& typeId) override {
+        if (typeId != "test.Single") return nullptr;
+        if (live_ > 0) throw InstantiationException("Only one of these at the same time");
+        return std::make_unique<Counted>(live_);
+    }
+    void release() override {}
+
+private:
+    class Counted : public ProbeGizmol {
+    public:
+        explicit Counted(int& live) : ProbeGizmol(sampleCounts(0, 1)), live_(live) {
+            setType("test.Single");
+            ++live_;
+        }
+        ~Counted() override { --live_; }
+
+    private:
+        int& live_;
+    };
+    int live_ = 0;
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 using GizmolDocumentTest = ShellFixture;
 
 TEST_F(GizmolDocumentTest, DefaultLayoutOfTheBaseDirectoryOpensUnnamedAndUnmodified) {
@@ -59,20 +101,49 @@ TEST_F(GizmolDocumentTest, WithoutDefaultLayoutTheDocumentStartsEmptyAndSilent) 
     EXPECT_TRUE(notifier().messages.empty());
 }
 
-TEST_F(GizmolDocumentTest, GroupFileIsRefusedWithItsBoxAndLeavesAnEmptyUnnamedLayout) {
+TEST_F(GizmolDocumentTest, GroupFileIsRefusedWithItsBoxAndTheOpenLayoutStaysAsItWas) {
     wxCommandProcessor commands;
-    GizmolDocument document(&commands);
+    RecordingPatchbay patchbay;
+    GizmolDocument document(&commands, &patchbay);
     ASSERT_TRUE(document.openLayout(demo(), true));
+    GizmolGroup* before = document.getRootGroup();
+    patchbay.setGroup(before);
+    document.getRootGroup()->setModified(true);
+    commands.Submit(new NothingCommand);
     notifier().messages.clear();
+    patchbay.calls.clear();
 
     EXPECT_FALSE(document.openLayout(writeFile("group.ggrp", groupFileText()), true));
     ASSERT_EQ(notifier().messages.size(), 1u);
     EXPECT_EQ(notifier().messages[0].title, "Error");
     EXPECT_EQ(notifier().messages[0].text,
               "Cannot open a group as main layout\nPlease add it as a regular gizmol from the palette");
-    EXPECT_EQ(document.getFileName(), "");
-    EXPECT_EQ(document.getRootGroup()->getChildCount(), 0u);
-    EXPECT_TRUE(document.getRootGroup()->getInputChannels().empty());
+    EXPECT_EQ(document.getRootGroup(), before);
+    EXPECT_EQ(document.getRootGroup()->getChildCount(), 6u);
+    EXPECT_EQ(document.getFileName(), demo());
+    EXPECT_TRUE(document.isModified());
+    EXPECT_EQ(commands.GetCommands().GetCount(), 1u);
+    EXPECT_TRUE(patchbay.calls.empty()) << "the patchbay kept showing the layout";
+}
+
+TEST_F(GizmolDocumentTest, ModulesTheOpenLayoutRefusesBesideItsOwnComeBackOnceItIsGone) {
+    // A module that refuses a second one beside it, as an audio device does.
+    Factory::instance().registerFactory(std::make_unique<OneAtATime>());
+    std::string text = readText(demo());
+    const std::string constant = "type=\"com.sarnox.Constant\"";
+    text.replace(text.find(constant), constant.size(), "type=\"test.Single\"");
+    const std::string path = writeFile("single.gizmol", text);
+
+    wxCommandProcessor commands;
+    GizmolDocument document(&commands);
+    ASSERT_TRUE(document.openLayout(path, true));
+    ASSERT_TRUE(document.openLayout(path, true));
+    EXPECT_TRUE(notifier().messages.empty()) << "no refusal: the first layout was gone when the second was read";
+    EXPECT_EQ(document.getRootGroup()->getChildCount(), 6u);
+    bool made = false;
+    for (const std::string& id : document.getRootGroup()->getChildIds())
+        if (dynamic_cast<ProbeGizmol*>(document.getRootGroup()->getChild(id))) made = true;
+    EXPECT_TRUE(made) << "the module itself, not a stand-in for a refused one";
 }
 
 TEST_F(GizmolDocumentTest, UnreadableFileIsReportedAndNeverFatal) {

@@ -184,9 +184,7 @@ TEST_F(GizmolMainWindowTest, SaveOfAnUnnamedLayoutAsksForANameAndAddsTheExtensio
     GizmolMainWindow& window = open();
     window.getDocument()->getRootGroup()->setModified(true);
     guiApp().fileAnswers.push_back(file("first"));
-    wxCommandEvent save;
-    window.onSave(save);
-    EXPECT_FALSE(save.GetSkipped());
+    EXPECT_TRUE(window.save());
     EXPECT_TRUE(std::filesystem::exists(file("first.gizmol")));
     EXPECT_EQ(title(), "Sarnox Gizmol [ " + file("first.gizmol") + " ]");
     ASSERT_EQ(guiApp().offeredNames.size(), 1u);
@@ -198,9 +196,7 @@ TEST_F(GizmolMainWindowTest, SaveIntoAFolderThatCannotBeWrittenKeepsTheAsteriskA
     window.getDocument()->getRootGroup()->setModified(true);
     writeFile("plain-file", "x");
     guiApp().fileAnswers.push_back(file("plain-file") + "/layout.gizmol");
-    wxCommandEvent save;
-    window.onSaveAs(save);
-    EXPECT_TRUE(save.GetSkipped()) << "marked as not saved";
+    EXPECT_FALSE(window.saveAs()) << "reported as not saved";
     EXPECT_EQ(title(), "Sarnox Gizmol [ unnamed ]*");
     EXPECT_EQ(window.getFileHistory()->GetCount(), 0u);
 }

@@ -9,14 +9,18 @@
 #include <vector>
 
 #include <wx/cmdproc.h>
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/modalhook.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "patchbay/ClipboardCommandMaker.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
+#include "app/WxFileDialogs.h"
 #include "patchbay/PatchbayView.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
@@ -99,6 +103,26 @@ public:
     void release() override {}
 };
 
+/// Records the folder and the file name each toolkit file dialog starts with,
+/// and cancels it.
+class FileDialogStarts : public wxModalDialogHook {
+public:
+    FileDialogStarts() { Register(); }
+    ~FileDialogStarts() override { Unregister(); }
+    std::vector<std::string> folders;
+    std::vector<std::string> names;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            folders.push_back(files->GetDirectory().utf8_string());
+            names.push_back(files->GetFilename().utf8_string());
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 class MainWindowCommandsTest : public ShellFixture {
 protected:
     GizmolMainWindow& open() {
@@ -129,6 +153,34 @@ protected:
         pumpEvents();
         if (guiApp().mainWindow() == window_) return false;
         window_ = nullptr;
+        return true;
+    }
+
+    /// Presses Ctrl+key over the window as the user does: through the X
+    /// server, the toolkit's key handling and the window's accelerators. The
+    /// patchbay has the focus, as after a click on it.
+    void pressControl(char key) {
+        window_->Raise();
+        wxWindow* patchbay = wxWindow::FindWindowByName("Patchbay", window_);
+        ASSERT_NE(patchbay, nullptr);
+        patchbay->SetFocus();
+        pumpEvents(100);
+        const wxRect area = patchbay->GetScreenRect();
+        wxUIActionSimulator keys;
+        keys.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+        pumpEvents(50);
+        keys.Char(key, wxMOD_CONTROL);
+    }
+
+    /// Waits (generously) until the condition holds, handling events.
+    template <typename Condition>
+    bool waitFor(Condition condition) {
+        wxStopWatch watch;
+        while (!condition()) {
+            if (watch.Time() > 20000) return false;
+            pumpEvents(20);
+        }
+        pumpEvents(200);  // a second dispatch of the same key would come now
         return true;
     }
 
@@ -227,6 +279,48 @@ TEST_F(MainWindowCommandsTest, FailedSaveDuringQuitKeepsTheWorkAndTheNextQuitAsk
 
 // ---- Save and Save As ----
 
+TEST_F(MainWindowCommandsTest, CtrlSTypedWithTheRealMouseOverAnUnnamedLayoutAsksOnceWhenCancelledOrTheWriteFails) {
+    GizmolMainWindow& window = open();
+    root()->setName("Song");
+    window.markShownGroupModified();
+
+    // Escape in the file dialog.
+    pressControl('S');
+    ASSERT_TRUE(waitFor([] { return !guiApp().offeredNames.empty(); })) << "Ctrl+S reached no file dialog";
+    EXPECT_EQ(guiApp().offeredNames.size(), 1u) << "one key press, one dialog";
+    EXPECT_TRUE(window.getDocument()->isModified());
+
+    // A place that cannot be written: one dialog, one report of the failure.
+    writeFile("plain-file", "x");
+    guiApp().offeredNames.clear();
+    guiApp().fileAnswers = {file("plain-file") + "/a.gizmol", file("plain-file") + "/b.gizmol",
+                            file("plain-file") + "/c.gizmol"};
+    pressControl('S');
+    ASSERT_TRUE(waitFor([&] { return !notifier().messages.empty(); }));
+    EXPECT_EQ(guiApp().offeredNames.size(), 1u);
+    EXPECT_EQ(notifier().messages.size(), 1u);
+    EXPECT_EQ(title(), "Sarnox Gizmol [ unnamed ]*");
+}
+
+TEST_F(MainWindowCommandsTest, SaveDialogStartsInTheLayoutsFolderWithTheFileNameApart) {
+    GizmolMainWindow& window = open();
+    const std::string named = file("song.gizmol");
+    fs::copy_file(demo(), named);
+    window.openFile(named);
+    FileDialogStarts dialogs;
+    WxFileDialogs toolkitDialogs;
+    FileDialogs* before = FileDialogs::install(&toolkitDialogs);
+    std::string chosen = "left over";
+    // The toolkit's own dialog, as Save As of a named layout and Save of an unnamed one open it.
+    EXPECT_FALSE(guiApp().GizmolApp::selectFile(FileKind::Layout, FileMode::Save, chosen, named));
+    EXPECT_FALSE(guiApp().GizmolApp::selectFile(FileKind::Layout, FileMode::Save, chosen, "Unnamed.gizmol"));
+    EXPECT_FALSE(guiApp().GizmolApp::selectFile(FileKind::Layout, FileMode::Save, chosen, "/top.gizmol"));
+    EXPECT_EQ(chosen, "") << "a cancel leaves no path";
+    EXPECT_EQ(dialogs.folders, (std::vector<std::string>{dir_.path().string(), base() + "/layouts", "/"}));
+    EXPECT_EQ(dialogs.names, (std::vector<std::string>{"song.gizmol", "Unnamed.gizmol", "top.gizmol"}));
+    FileDialogs::install(before);
+}
+
 TEST_F(MainWindowCommandsTest, SaveAsAddsTheExtensionUnlessThePathHoldsItAnywhere) {
     fs::create_directories(file("set.gizmol.d"));
     struct Case {
@@ -242,9 +336,7 @@ TEST_F(MainWindowCommandsTest, SaveAsAddsTheExtensionUnlessThePathHoldsItAnywher
         submitEdit();
         ASSERT_EQ(title(), "Sarnox Gizmol [ " + (before.empty() ? std::string("unnamed") : before) + " ]*");
         guiApp().fileAnswers.push_back(c.chosen);
-        wxCommandEvent event;
-        window.onSaveAs(event);
-        EXPECT_FALSE(event.GetSkipped()) << c.chosen;
+        EXPECT_TRUE(window.saveAs()) << c.chosen;
         EXPECT_TRUE(fs::exists(c.written)) << c.written;
         EXPECT_EQ(title(), "Sarnox Gizmol [ " + c.written + " ]");
         EXPECT_EQ(window.getFileHistory()->GetHistoryFile(0).utf8_string(), c.written);
@@ -261,15 +353,11 @@ TEST_F(MainWindowCommandsTest, SaveOfAnUnnamedLayoutToAnExistingFileAsksBeforeRe
     ModalAnswers answers;
     answers.answers = {wxID_NO, wxID_YES};
     guiApp().fileAnswers = {taken, taken};
-    wxCommandEvent refused;
-    window.onSave(refused);
-    EXPECT_TRUE(refused.GetSkipped()) << "No marks the event not saved";
+    EXPECT_FALSE(window.save()) << "No: not saved";
     EXPECT_EQ(readFile(taken), "keep me");
     EXPECT_EQ(window.getDocument()->getFileName(), "");
 
-    wxCommandEvent accepted;
-    window.onSave(accepted);
-    EXPECT_FALSE(accepted.GetSkipped());
+    EXPECT_TRUE(window.save());
     EXPECT_NE(readFile(taken).find("<BoardLayout>"), std::string::npos);
     EXPECT_EQ(window.getDocument()->getFileName(), taken);
     ASSERT_EQ(answers.titles.size(), 2u);
@@ -278,8 +366,7 @@ TEST_F(MainWindowCommandsTest, SaveOfAnUnnamedLayoutToAnExistingFileAsksBeforeRe
 
     // Saving a named layout again asks nothing.
     root()->setModified(true);
-    wxCommandEvent again;
-    window.onSave(again);
+    EXPECT_TRUE(window.save());
     EXPECT_EQ(answers.titles.size(), 2u);
     EXPECT_EQ(guiApp().offeredNames.size(), 2u);
     EXPECT_FALSE(window.getDocument()->isModified());
@@ -293,9 +380,7 @@ TEST_F(MainWindowCommandsTest, SaveWhileProcessingRunsWritesAndKeepsProcessing) 
     ASSERT_TRUE(window.isProcessing());
     pumpEvents(100);
     guiApp().fileAnswers.push_back(file("running"));
-    wxCommandEvent save;
-    window.onSaveAs(save);
-    EXPECT_FALSE(save.GetSkipped());
+    EXPECT_TRUE(window.saveAs());
     EXPECT_NE(readFile(file("running.gizmol")).find("com.sarnox.Oscillator"), std::string::npos);
     EXPECT_TRUE(window.isProcessing());
     EXPECT_TRUE(DeviceManager::instance().running());
@@ -344,6 +429,70 @@ TEST_F(MainWindowCommandsTest, OpenOfAMissingFileStopsProcessingAndLeavesTheLayo
     EXPECT_EQ(window.getDocument()->getFileName(), demo());
     EXPECT_EQ(undoCount(), 1u);
     EXPECT_EQ(window.getFileHistory()->GetCount(), 1u);
+}
+
+TEST_F(MainWindowCommandsTest, OpenOfAFileThatCannotBeReadKeepsTheLayoutThatWasOpen) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"broken.gizmol", "<BoardLayout><GizmolGroup"},
+        {"group.gizmol", groupFileText()},
+        {"other.gizmol", "<?xml version=\"1.0\"?>\n<Something/>\n"},
+    };
+    const std::string named = file("mine.gizmol");
+    fs::copy_file(demo(), named);
+    GizmolMainWindow& window = open();
+    window.openFile(named);
+    submitEdit();
+    GizmolGroup* before = root();
+    const std::size_t children = before->getChildCount();
+    wxCommandEvent none;
+    for (const Case& c : cases) {
+        const std::string path = writeFile(c.name, c.text);
+        notifier().messages.clear();
+        // Through Open, then as a recent file that has gone bad since.
+        guiApp().fileAnswers.push_back(path);
+        ModalAnswers answers;
+        answers.answers.push_back(wxID_NO);  // do not save the changes first
+        window.onOpen(none);
+        EXPECT_EQ(notifier().messages.size(), 1u) << c.name << ": the file is reported";
+        window.getFileHistory()->AddFileToHistory(wxString::FromUTF8(path));
+        wxCommandEvent recent(wxEVT_MENU, wxID_FILE1);
+        root()->setModified(true);
+        window.updateTitle();
+        answers.answers.push_back(wxID_NO);
+        window.onRecentFile(recent);
+        EXPECT_EQ(notifier().messages.size(), 2u) << c.name;
+
+        EXPECT_EQ(root(), before) << c.name;
+        EXPECT_EQ(root()->getChildCount(), children) << c.name;
+        EXPECT_EQ(window.getPatchbay()->shownGroup(), before) << c.name;
+        EXPECT_EQ(window.getDocument()->getFileName(), named) << c.name;
+        EXPECT_EQ(undoCount(), 1u) << c.name << ": the undo history stays";
+        EXPECT_EQ(title(), "Sarnox Gizmol [ " + named + " ]*") << c.name;
+        window.getFileHistory()->RemoveFileFromHistory(0);
+    }
+    EXPECT_EQ(window.getFileHistory()->GetHistoryFile(0).utf8_string(), named);
+}
+
+TEST_F(MainWindowCommandsTest, OpenOverALayoutWithTheSameIdsKeepsTheFilesIds) {
+    GizmolMainWindow& window = open();
+    window.openFile(demo());
+    std::vector<std::string> ids = root()->getChildIds();
+    GizmolGroup* before = root();
+    const std::string copy = file("copy.gizmol");
+    fs::copy_file(demo(), copy);
+    EXPECT_TRUE(window.openFile(copy));
+    EXPECT_NE(root(), before);
+    std::vector<std::string> reopened = root()->getChildIds();
+    std::sort(ids.begin(), ids.end());
+    std::sort(reopened.begin(), reopened.end());
+    EXPECT_EQ(reopened, ids) << "the ids come back as written";
+    EXPECT_TRUE(notifier().messages.empty());
+    EXPECT_EQ(window.getDocument()->getFileName(), copy);
+    EXPECT_FALSE(window.getDocument()->isModified());
 }
 
 TEST_F(MainWindowCommandsTest, OpenRecentFileAndNewClearTheUndoHistoryAndStopProcessing) {

@@ -3,6 +3,8 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -519,6 +521,72 @@ TEST_F(MediaPoolWindowOfTheMainWindowTest, TheCommandCreatesTheWindowOnceThenTog
     EXPECT_EQ(pool->fileList()->GetItemText(0).utf8_string(), a);
     main_->ProcessWindowEvent(toggle);
     EXPECT_FALSE(pool->IsShown());
+}
+
+TEST_F(MediaPoolWindowOfTheMainWindowTest, AddingDroppingAndRemovingFilesMarkTheLayoutModifiedLoadsElsewhereDoNot) {
+    main_ = new GizmolMainWindow(nullptr, wxID_ANY, "Sarnox Gizmol 0.5701", wxPoint(260, 0), wxDefaultSize,
+                                 GizmolApp::mainWindowStyle());
+    guiApp().setMainWindow(main_);
+    main_->initialize();
+    main_->updateTitle();
+    main_->Show();
+    pumpEvents();
+    wxCommandEvent toggle(wxEVT_MENU, idMediaPool);
+    main_->ProcessWindowEvent(toggle);
+    pumpEvents();
+    window_ = dynamic_cast<MediaPoolGUI*>(wxWindow::FindWindowByName("MediaPool", main_));
+    ASSERT_NE(window_, nullptr);
+    GizmolDocument& document = *main_->getDocument();
+    auto unmodified = [&] {
+        document.getRootGroup()->setModified(false);
+        main_->updateTitle();
+    };
+    const std::string a = wav("a.wav", 64), b = wav("b.wav", 64), c = wav("c.wav", 64);
+
+    // Loads made elsewhere (a layout, a module), a cancelled dialog and a file that is not audio change nothing.
+    ASSERT_EQ(load(c), MediaLoadResult::Loaded);
+    dialog_.confirm = false;
+    command(wxEVT_BUTTON, MediaPoolGUI::idAdd);
+    dialog_.confirm = true;
+    dialog_.next = {{writeFile("notes.txt", "text")}, dir_.path().string()};
+    command(wxEVT_BUTTON, MediaPoolGUI::idAdd);
+    EXPECT_FALSE(document.isModified());
+
+    dialog_.next = {{a}, dir_.path().string()};
+    command(wxEVT_BUTTON, MediaPoolGUI::idAdd);
+    EXPECT_TRUE(document.isModified()) << "added through the dialog";
+    EXPECT_EQ(main_->GetTitle().utf8_string(), "Sarnox Gizmol [ unnamed ]*");
+
+    unmodified();
+    wxArrayString dropped;
+    dropped.Add(wxString::FromUTF8(b));
+    auto* target = dynamic_cast<wxFileDropTarget*>(window_->fileList()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    testing::internal::CaptureStdout();
+    target->OnDropFiles(10, 10, dropped);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(document.isModified()) << "dropped";
+
+    unmodified();
+    window_->fileList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    command(wxEVT_BUTTON, MediaPoolGUI::idRemove);
+    EXPECT_TRUE(document.isModified()) << "removed";
+
+    // Quit asks, and Yes saves the pool with the layout.
+    guiApp().fileAnswers.push_back(file("with-pool.gizmol"));
+    ModalAnswers answers;
+    answers.answers.push_back(wxID_YES);
+    window_ = nullptr;  // the main window takes its tool windows with it
+    main_->Close(false);
+    pumpEvents();
+    if (guiApp().mainWindow() != main_) main_ = nullptr;  // it went
+    guiApp().setMainWindow(nullptr);
+    ASSERT_EQ(answers.titles.size(), 1u) << "Quit asked before the pool changes were lost";
+    EXPECT_EQ(main_, nullptr) << "and closed after saving";
+    std::ifstream saved(file("with-pool.gizmol"));
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<MediaPool>"), std::string::npos) << text;
+    EXPECT_NE(text.find("b.wav"), std::string::npos) << text;
 }
 
 }  // namespace

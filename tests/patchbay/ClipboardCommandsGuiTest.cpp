@@ -14,6 +14,7 @@
 #include "factory/LayoutTestModules.h"
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
+#include "patchbay/ClipboardData.h"
 #include "patchbay/CutSelectionCommand.h"
 #include "patchbay/PasteSelectionCommand.h"
 #include "patchbay/Patchbay.h"
@@ -22,6 +23,9 @@
 #include "patchbay/PatchbayShell.h"
 #include "patchbay/Scene.h"
 #include "support/GuiTestApp.h"
+
+// Xlib last: its macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
 
 namespace sarnox::test {
 namespace {
@@ -324,6 +328,24 @@ TEST_F(ClipboardCommandsTest, CommandsOfAGroupThatIsGoneAnswerFalse) {
     EXPECT_FALSE(cut->Undo());
     EXPECT_FALSE(paste.Do());
     EXPECT_FALSE(paste.Undo());
+}
+
+TEST_F(ClipboardCommandsTest, ACopyAnotherProgramTookTheClipboardFromIsFreedAtShutDown) {
+    select(*a_);
+    ASSERT_TRUE(submitCut(Mode::Copy, "Copy Selection"));
+    ASSERT_NE(wxTheClipboard->GTKGetDataObject(wxTheClipboard->GTKGetClipboardAtom()), nullptr);
+
+    // Another program takes the clipboard; its notice is not handled before the end.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
+    XSync(other, False);
+
+    releaseClipboardData();
+    EXPECT_EQ(wxTheClipboard->GTKGetDataObject(wxTheClipboard->GTKGetClipboardAtom()), nullptr);
+    XDestroyWindow(other, owner);
+    XCloseDisplay(other);
 }
 
 }  // namespace

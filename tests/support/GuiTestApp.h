@@ -19,6 +19,7 @@
 #include <wx/utils.h>
 
 #include "app/GizmolApp.h"
+#include "patchbay/ClipboardData.h"
 #include "support/ScreenGrab.h"
 
 namespace sarnox::test {
@@ -32,7 +33,10 @@ public:
         wxInitAllImageHandlers();
         return true;
     }
-    int OnExit() override { return 0; }
+    int OnExit() override {
+        releaseClipboardData();
+        return 0;
+    }
 
     /// Scripted file-dialog answers: a path confirms, an empty text cancels.
     std::deque<std::string> fileAnswers;
@@ -126,6 +130,14 @@ inline int runGuiTests(int argc, char** argv) {
         std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");
         return 1;
     }
+    // No toolkit assertion may reach a user: one fails the test that ran into it
+    // (instead of a box with Stop and Continue that nobody answers).
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& function, const wxString& condition,
+                          const wxString& message) {
+        const std::string where = file.utf8_string();
+        ADD_FAILURE_AT(where.c_str(), line) << "toolkit assertion in " << function.utf8_string() << ": \""
+                                            << condition.utf8_string() << "\" " << message.utf8_string();
+    });
     wxTheApp->CallOnInit();
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
