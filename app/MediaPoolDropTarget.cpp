@@ -10,7 +10,8 @@ namespace sarnox {
 bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
     for (const wxString& file : files) {
         const MediaLoadResult result = MediaPool::instance().load(file.utf8_string());
-        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio)
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio ||
+            result == MediaLoadResult::Failed)
             UserNotifier::error(tr("Error"), tr("Unsupported audio format"));
     }
     return true;

@@ -688,7 +688,8 @@ void XMLSerializer::buildMediaPool(const XmlElement& element) {
         if (!requireAttributes(*entry, {"filename"})) continue;
         const std::string fileName = attributeOr(*entry, "filename");
         const MediaLoadResult result = MediaPool::instance().load(resolveReadPath(fileName));
-        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio) {
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio ||
+            result == MediaLoadResult::Failed) {
             UserNotifier::error(tr("Gizmol Error"), tr("Unable to load : ") + fileName);
         }
     }
