@@ -105,6 +105,7 @@ SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
     const int capacity = std::max(file->getBufferSize(), 1);
 
     // Take the buffer holding the offset, dropping the ones that end before it
+    if (file->ready_.empty()) ProcessingLog::logText("Shit. Nothing's ready.");
     StreamedSampleBuffer* buffer = nullptr;
     while (!file->ready_.empty()) {
         const StreamedSampleBuffer* front = file->ready_.front();
@@ -116,7 +117,6 @@ SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
         ProcessingLog::log("Discarding buffer at offset %d", front->getOffset());
     }
     if (!buffer) {
-        if (file->ready_.empty()) ProcessingLog::logText("Shit. Nothing's ready.");
         // The thread is late with the read of this very offset: the reads stay
         // as they are. Anything else is a jump: the reads start over after it.
         const bool late =
