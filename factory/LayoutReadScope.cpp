@@ -41,7 +41,6 @@ LayoutReadScope::LayoutReadScope() : outermost_(state().scopes == 0) {
         read.modules = 0;
         read.exhausted = false;
         read.parsed.clear();
-        read.parses = 0;
     }
     ++read.scopes;
 }

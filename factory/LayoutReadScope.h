@@ -63,7 +63,7 @@ public:
     /// read every request parses.
     static std::shared_ptr<const XmlDocument> parseFileOnce(const std::string& path, const XmlParseOptions& options);
 
-    /// TEST ONLY: files parsed by the read under way or the last one.
+    /// TEST ONLY: files parsed through parseFileOnce since the program started.
     static std::size_t filesParsedForTests();
 
     /// The message of a read refused for its module count.

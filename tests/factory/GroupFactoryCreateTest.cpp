@@ -127,26 +127,29 @@ TEST_F(GroupFactoryCreateTest, EachGroupFileIsParsedOncePerReadAndAFanOutIsRefus
     test::writeWholeFile(groupPath("Fan.ggrp"), test::groupFileText({"Fan", "com.example.fan", "", "", ""}, leaves));
     library();
 
+    std::size_t before = LayoutReadScope::filesParsedForTests();
     std::unique_ptr<Gizmol> made = Factory::instance().createGizmol("com.example.fan", "");
     ASSERT_NE(asGroup(made), nullptr);
     EXPECT_EQ(asGroup(made)->getChildCount(), 40u);
-    EXPECT_EQ(LayoutReadScope::filesParsedForTests(), 2u);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 2u);
     EXPECT_TRUE(notifier_.messages.empty());
 
     // Over the budget: refused, each file still parsed once
     LayoutReadScope::setModuleBudgetForTests(100);
+    before = LayoutReadScope::filesParsedForTests();
     EXPECT_EQ(Factory::instance().createGizmol("com.example.fan", ""), nullptr);
     LayoutReadScope::setModuleBudgetForTests(0);
-    EXPECT_EQ(LayoutReadScope::filesParsedForTests(), 2u);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 2u);
     ASSERT_EQ(notifier_.messages.size(), 1u);
     EXPECT_EQ(notifier_.messages[0].title, "Unable to load file");
 
     // A new read parses anew: a file changed since is read as it is now
     test::writeWholeFile(groupPath("Leaf.ggrp"), brokenGroup);
     notifier_.messages.clear();
+    before = LayoutReadScope::filesParsedForTests();
     std::unique_ptr<Gizmol> broken = Factory::instance().createGizmol("com.example.leaf", "");
     EXPECT_EQ(broken, nullptr);
-    EXPECT_EQ(LayoutReadScope::filesParsedForTests(), 1u);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 1u);
 }
 
 TEST_F(GroupFactoryCreateTest, AGroupFileCanPoolOnlyRegularFiles) {
