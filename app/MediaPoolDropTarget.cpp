@@ -12,7 +12,8 @@ bool MediaPoolDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& fil
     for (const wxString& file : files) {
         const MediaLoadResult result = MediaPool::instance().load(file.utf8_string());
         if (result == MediaLoadResult::Loaded) pooled = true;
-        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio)
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio ||
+            result == MediaLoadResult::Failed)
             UserNotifier::error(tr("Error"), tr("Unsupported audio format"));
     }
     if (pooled && added_) added_();

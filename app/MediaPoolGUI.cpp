@@ -177,6 +177,8 @@ void MediaPoolGUI::addFiles(wxCommandEvent&) {
             UserNotifier::error(tr("Error"), tr("File not found") + " : " + path);
         else if (result == MediaLoadResult::NotAudio)
             UserNotifier::error(tr("Error"), tr("This is not an audio file") + " : " + path);
+        else if (result == MediaLoadResult::Failed)
+            UserNotifier::error(tr("Error"), tr("Load failed") + " : " + path);
     }
     if (pooled && poolEdited_) poolEdited_();
 }

@@ -70,6 +70,8 @@ std::string loadFailureReason(MediaLoadResult result) {
         return tr("File not found");
     case MediaLoadResult::NotAudio:
         return tr("This is not an audio file");
+    case MediaLoadResult::Failed:
+        return tr("Load failed");
     }
     return tr("Load failed");
 }

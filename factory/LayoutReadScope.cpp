@@ -1,13 +1,25 @@
 // LayoutReadScope: one shared record of the read under way on the GUI thread.
 #include "factory/LayoutReadScope.h"
 
+#include <exception>
+#include <map>
+
+#include "factory/XmlParser.h"
 #include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
 namespace {
 
+/// A file parsed in this read: its document, or what parsing it threw.
+struct ParsedFile {
+    std::shared_ptr<const XmlDocument> document;
+    std::exception_ptr failure;
+};
+
 struct ReadState {
+    std::map<std::string, ParsedFile> parsed;
+    std::size_t parses = 0;
     int scopes = 0;
     int depth = 0;
     std::size_t modules = 0;
@@ -28,11 +40,40 @@ LayoutReadScope::LayoutReadScope() : outermost_(state().scopes == 0) {
         read.depth = 0;
         read.modules = 0;
         read.exhausted = false;
+        read.parsed.clear();
     }
     ++read.scopes;
 }
 
-LayoutReadScope::~LayoutReadScope() { --state().scopes; }
+LayoutReadScope::~LayoutReadScope() {
+    ReadState& read = state();
+    // The documents live as long as the read that parsed them
+    if (--read.scopes == 0) read.parsed.clear();
+}
+
+std::shared_ptr<const XmlDocument> LayoutReadScope::parseFileOnce(const std::string& path,
+                                                                  const XmlParseOptions& options) {
+    ReadState& read = state();
+    if (read.scopes > 0) {
+        auto found = read.parsed.find(path);
+        if (found != read.parsed.end()) {
+            if (found->second.failure) std::rethrow_exception(found->second.failure);
+            return found->second.document;
+        }
+    }
+    ParsedFile file;
+    ++read.parses;
+    try {
+        file.document = std::make_shared<const XmlDocument>(parseXmlFile(path, options));
+    } catch (...) {
+        file.failure = std::current_exception();
+    }
+    if (read.scopes > 0) read.parsed[path] = file;
+    if (file.failure) std::rethrow_exception(file.failure);
+    return file.document;
+}
+
+std::size_t LayoutReadScope::filesParsedForTests() { return state().parses; }
 
 bool LayoutReadScope::exhausted() { return state().exhausted; }
 

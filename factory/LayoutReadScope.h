@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace sarnox {
+
+class XmlDocument;
+struct XmlParseOptions;
 
 /// Thrown when a read would build more modules than its budget allows.
 class LayoutBudgetExceeded : public std::runtime_error {
@@ -18,6 +22,10 @@ public:
 /// read from and every voice its polyphony adapters clone. The first scope
 /// made starts the read; scopes made while it lasts (the nested readers of
 /// group files) join it, so groups nest and modules count across all of them.
+///
+/// Each file is parsed once per read (parseFileOnce): a group file whose type
+/// fills a layout, or another group file, many times over is read and parsed
+/// the first time only.
 ///
 /// Groups nest at most kMaxGroupDepth levels deep; each module built counts
 /// against the module budget, and the one beyond it throws
@@ -48,6 +56,15 @@ public:
 
     /// Counts one module built; beyond the budget throws LayoutBudgetExceeded.
     static void countModule();
+
+    /// The document of the file at path, parsed with the options. Within one
+    /// read a path is parsed once: later requests answer the same document, or
+    /// throw the same failure again (XmlParseError and the like). Outside a
+    /// read every request parses.
+    static std::shared_ptr<const XmlDocument> parseFileOnce(const std::string& path, const XmlParseOptions& options);
+
+    /// TEST ONLY: files parsed through parseFileOnce since the program started.
+    static std::size_t filesParsedForTests();
 
     /// The message of a read refused for its module count.
     static std::string budgetMessage();

@@ -135,8 +135,10 @@ std::unique_ptr<BoardLayout> XMLSerializer::loadResolved(const std::string& file
     std::unique_ptr<BoardLayout> layout;
     std::string failure;
     try {
-        const XmlDocument document = parseXmlFile(path, XmlParseOptions::layoutFile());
-        const XmlElement& root = *document.root();
+        // A group file that fills the read many times over is parsed once
+        const std::shared_ptr<const XmlDocument> document =
+            LayoutReadScope::parseFileOnce(path, XmlParseOptions::layoutFile());
+        const XmlElement& root = *document->root();
         const std::string rootName = elementName(root);
         if (rootName != "BoardLayout") {
             failure = tr("The file holds no layout: its root element is <") + rootName + tr(">, not <BoardLayout>.");
@@ -688,7 +690,8 @@ void XMLSerializer::buildMediaPool(const XmlElement& element) {
         if (!requireAttributes(*entry, {"filename"})) continue;
         const std::string fileName = attributeOr(*entry, "filename");
         const MediaLoadResult result = MediaPool::instance().load(resolveReadPath(fileName));
-        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio) {
+        if (result == MediaLoadResult::NotFound || result == MediaLoadResult::NotAudio ||
+            result == MediaLoadResult::Failed) {
             UserNotifier::error(tr("Gizmol Error"), tr("Unable to load : ") + fileName);
         }
     }

@@ -220,7 +220,8 @@ XmlDocument parseXmlFile(const std::string& path, const XmlParseOptions& options
 }
 
 bool readFileBytes(const std::string& path, std::string& bytes, std::string& error, size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe must not wait for a writer (only regular files are read)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = tr("Unable to open file") + " \"" + path + "\": " + std::strerror(errno);
         return false;

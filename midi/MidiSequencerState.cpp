@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "engine/Base64.h"
@@ -23,6 +21,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
+#include "platform/RegularFile.h"
 #include "platform/UserNotifier.h"
 
 namespace sarnox {
@@ -130,17 +129,18 @@ void MidiSequencer::setSeqsPlayingFromBytes(const std::uint8_t* bytes) {
 
 bool MidiSequencer::loadPattern(const std::string& path) {
     if (path.empty()) return false;
-    std::ifstream file(path, std::ios::binary);
-    std::error_code error;
-    if (!file || std::filesystem::is_directory(path, error)) {
+    // Only a regular file: a named pipe would stall the GUI thread, a device never end.
+    // A file longer than the image gives its first bytes.
+    std::string bytes;
+    const FileReadRefusal refusal = readRegularFile(path, bytes, patternFileBytes, LongerFile::ReadFirstBytes);
+    if (refusal != FileReadRefusal::None) {
         UserNotifier::error("Midi Sequencer loading error", "Unable to load " + path);
         return false;
     }
-    // Read the whole image first: the bank changes in one step, and only
-    // the bytes the file holds.
+    // The whole image first: the bank changes in one step, and only the bytes the file holds.
     std::vector<std::uint8_t> image(patternFileBytes);
-    file.read(reinterpret_cast<char*>(image.data()), patternFileBytes);
-    const std::size_t count = static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount()));
+    const std::size_t count = std::min<std::size_t>(bytes.size(), patternFileBytes);
+    std::memcpy(image.data(), bytes.data(), count);
     std::uint8_t channelBytes[seqsPlayingBytes];
     writeSeqsPlayingBytes(channelBytes);
     if (count > static_cast<std::size_t>(savedBankBytes))

@@ -1,3 +1,11 @@
+// Looking at one plug-in library: in this process (the query program) or in a child query program with a time limit.
+//
+// Implementation notes: the query program shares its process with an unknown
+// library, which may print on standard output, start helper processes that
+// keep every inherited descriptor open, or never return. The answer therefore
+// travels on a descriptor of its own, leads with its length (so the end of
+// the pipe is never waited for), and the program runs in a process group of
+// its own that is killed whole once the answer is in or the time is up.
 #include "vst/PluginQuery.h"
 
 #include <fcntl.h>
@@ -6,11 +14,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/DynamicLibrary.h"
@@ -194,11 +204,43 @@ PluginQueryResult failed(const std::string& text) {
 
 }  // namespace
 
+std::string frameQueryAnswer(const std::string& text) { return std::to_string(text.size()) + "\n" + text; }
+
+QueryAnswerState takeQueryAnswer(const std::string& received, std::string* answer) {
+    const std::size_t lineEnd = received.find('\n');
+    if (lineEnd == std::string::npos) return received.size() > 9 ? QueryAnswerState::Broken : QueryAnswerState::Partial;
+    if (lineEnd == 0 || lineEnd > 9) return QueryAnswerState::Broken;
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < lineEnd; ++k) {
+        if (received[k] < '0' || received[k] > '9') return QueryAnswerState::Broken;
+        length = length * 10 + static_cast<std::size_t>(received[k] - '0');
+    }
+    if (length > kMaxAnswerBytes) return QueryAnswerState::Broken;
+    if (received.size() - lineEnd - 1 < length) return QueryAnswerState::Partial;
+    *answer = received.substr(lineEnd + 1, length);
+    return QueryAnswerState::Complete;
+}
+
+namespace {
+
+/// True once the child has ended; it stays a zombie (its id, which names its
+/// process group, is not reused) until reaped.
+bool childEnded(pid_t child) {
+    siginfo_t info{};
+    info.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+    return info.si_pid == child;
+}
+
+}  // namespace
+
 PluginQueryResult runQueryProgram(const std::string& program, const std::string& path, int timeoutMs) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return failed("could not start the plug-in query");
     // Everything the child needs is prepared before fork: it only calls async-signal-safe functions.
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    const std::string answerFd = std::to_string(kQueryAnswerFd);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                               const_cast<char*>(answerFd.c_str()), nullptr};
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
@@ -206,17 +248,37 @@ PluginQueryResult runQueryProgram(const std::string& program, const std::string&
         return failed("could not start the plug-in query");
     }
     if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+        // A process group of its own: whatever the plug-in starts ends with it.
+        setpgid(0, 0);
+        // The answer travels on a descriptor of its own; what the plug-in
+        // prints on standard output or error goes nowhere.
+        if (fds[1] == kQueryAnswerFd) {
+            fcntl(fds[1], F_SETFD, 0);
+        } else {
+            dup2(fds[1], kQueryAnswerFd);
+        }
+        int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (devNull >= 0) {
+            dup2(devNull, STDIN_FILENO);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    setpgid(child, child);  // again here: whichever runs first, the group exists before the plug-in loads
     close(fds[1]);
-    std::string output;
+
+    // Read until the answer is complete (its length leads it), the child has
+    // ended and left nothing more, or the time is up. A helper the plug-in
+    // started may hold the pipe open: the end of the pipe is not waited for.
+    std::string received;
+    std::string answer;
+    QueryAnswerState state = QueryAnswerState::Partial;
     bool timedOut = false;
+    bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
+    while (state == QueryAnswerState::Partial) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
@@ -224,33 +286,50 @@ PluginQueryResult runQueryProgram(const std::string& program, const std::string&
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (output.size() < (1u << 20)) output.append(buffer, static_cast<std::size_t>(n));
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 50)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) {
+            char buffer[4096];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+            state = takeQueryAnswer(received, &answer);
+            continue;
+        }
+        // Nothing to read: once the child has ended, nothing more will come from it
+        if (ended) break;
+        ended = childEnded(child);
     }
     close(fds[0]);
-    if (timedOut) kill(child, SIGKILL);
+
+    // The child has had its time to leave after answering; then its whole group goes
+    while (!timedOut && !childEnded(child)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut = state != QueryAnswerState::Complete;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (timedOut) return failed("did not answer within " + std::to_string(timeoutMs / 1000) + " seconds");
+    const bool exitedPlainly = WIFEXITED(status);
+    if (state == QueryAnswerState::Complete) {
+        PluginQueryResult result;
+        if (parseQueryResult(answer, &result)) return result;
+    }
     if (WIFSIGNALED(status))
         return failed(std::string("stopped by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                       strsignal(WTERMSIG(status)) + ")");
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && output.empty())
+    if (exitedPlainly && WEXITSTATUS(status) == 127 && received.empty())
         return failed("could not start the plug-in query " + program);
-    PluginQueryResult result;
-    if (!parseQueryResult(output, &result)) {
-        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            return failed("exited with status " + std::to_string(WEXITSTATUS(status)));
-        return failed("gave no readable answer");
-    }
-    return result;
+    if (exitedPlainly && WEXITSTATUS(status) != 0)
+        return failed("exited with status " + std::to_string(WEXITSTATUS(status)));
+    return failed("gave no readable answer");
 }
 
 std::string defaultQueryProgram() {

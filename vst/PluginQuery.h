@@ -1,6 +1,7 @@
 // Looking at one plug-in library: in this process (the query program) or in a child query program with a time limit.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sarnox {
@@ -40,10 +41,29 @@ std::string formatQueryResult(const PluginQueryResult& result);
 /// missing field or a length past the end, answers false).
 bool parseQueryResult(const std::string& text, PluginQueryResult* result);
 
-/// Runs the query program on path with a time limit. A fault, a signal, a
-/// non-zero exit, a time-out or unreadable output becomes Kind::Failure with
-/// its text. The child is killed and reaped on time-out. GUI thread; blocks
-/// up to timeoutMs.
+/// The descriptor the query program writes its answer on (the third argument
+/// it is given), apart from the standard output the plug-in shares.
+constexpr int kQueryAnswerFd = 3;
+/// Largest answer the scan accepts, in bytes.
+constexpr std::size_t kMaxAnswerBytes = 1u << 20;
+
+/// An answer as the query program sends it: its length in decimal, a line
+/// break, then formatQueryResult's text.
+std::string frameQueryAnswer(const std::string& text);
+
+/// Where reading an answer stands.
+enum class QueryAnswerState { Partial, Complete, Broken };
+/// Looks at what arrived so far (outside input): Complete with the answer's
+/// text once all of it is there (bytes after it are ignored), Broken for a
+/// length line that is no number or a length above kMaxAnswerBytes.
+QueryAnswerState takeQueryAnswer(const std::string& received, std::string* answer);
+
+/// Runs the query program on path with a time limit, in a process group of
+/// its own, its standard output and error going nowhere. A fault, a signal,
+/// a non-zero exit, a time-out or an unreadable answer becomes Kind::Failure
+/// with its text. Once the answer is in (or the time is up) the program's
+/// whole group is killed, helpers the plug-in started included, and the
+/// program is reaped. GUI thread; blocks up to timeoutMs.
 PluginQueryResult runQueryProgram(const std::string& program, const std::string& path, int timeoutMs);
 
 /// The query program next to the running executable ("gizmol_plugin_query"),

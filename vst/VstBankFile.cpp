@@ -15,12 +15,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/UserNotifier.h"
 #include "platform/VstAbi.h"
 #include "vst/GizmolVST.h"
@@ -163,10 +162,9 @@ std::string VstBankFile::bytes() const {
 }
 
 std::optional<VstBankFile> VstBankFile::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // Only a regular file: a named pipe would stall the GUI thread, /dev/zero feed it without end.
+    std::string content;
+    if (readRegularFile(path, content, kMaxFileBytes) != FileReadRefusal::None) return std::nullopt;
     return parse(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
 }
 

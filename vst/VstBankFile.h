@@ -60,8 +60,12 @@ public:
     /// each program with its own value count). Any thread; lock-free.
     std::string bytes() const;
 
-    /// Reads and parses the file at path; nothing when it cannot be read or is
-    /// no bank. Nothing is shown. GUI thread; takes no lock.
+    /// Largest bank file read, in bytes.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 28;
+
+    /// Reads and parses the file at path; nothing when it cannot be read, is
+    /// not a regular file (a named pipe, a link to a device), is larger than
+    /// kMaxFileBytes or is no bank. Nothing is shown. GUI thread; takes no lock.
     static std::optional<VstBankFile> readFile(const std::string& path);
 
     /// Writes the bank through a temporary file renamed over path, so a failed

@@ -21,7 +21,7 @@ enum class RequestType : std::int32_t {
 struct IORequest {
     RequestType type = RequestType::Read;
     StreamedAudioFile* file = nullptr;
-    std::int32_t offset = 0;   // Read: sample offset to read from
+    std::int32_t offset = 0;   // Read: the first read owed (-1: a read waiting for a buffer)
     float* data = nullptr;     // Write: the block (owned by the file)
     std::int32_t count = 0;    // Write: samples in the block
 };

@@ -72,6 +72,8 @@ bool QvAudioFile::OpenHeader() {
             std::snprintf(reason, sizeof reason, "%s", tr("not a regular file").c_str());
         } else if (refusal == SoundFileRefusal::Empty) {
             std::snprintf(reason, sizeof reason, "%s", tr("no audio frames").c_str());
+        } else if (refusal == SoundFileRefusal::Overstated) {
+            std::snprintf(reason, sizeof reason, "%s", tr("the header claims more frames than the file holds").c_str());
         } else {
             sf_error_str(nullptr, reason, sizeof reason);
         }
@@ -92,11 +94,12 @@ bool QvAudioFile::OpenHeader() {
 
 int QvAudioFile::load() {
     if (!readHandle_) return 1;
+    tooLarge_ = false;
     const int framesRead = readIntoRam();
     closeReading();
     if (framesRead < 0) {
         freeChannels();
-        return 1;
+        return tooLarge_ ? 2 : 1;
     }
     markers_.clear();
     addMarker(0);
@@ -113,6 +116,7 @@ int QvAudioFile::readIntoRam() {
     }
     if (!allocateChannels()) {
         logLine(tr("the file is too large to hold in memory"));
+        tooLarge_ = true;
         return -1;
     }
     const std::int64_t frames = info_.frames;
@@ -128,6 +132,7 @@ int QvAudioFile::readIntoRam() {
         scratch.reset(new (std::nothrow) float[static_cast<size_t>(channels) * chunkFrames]);
         if (!scratch) {
             logLine(tr("the file is too large to hold in memory"));
+            tooLarge_ = true;
             return -1;
         }
     }

@@ -57,13 +57,15 @@ public:
     /// Opens the file for reading; logs a dashed line, the library's header
     /// report and another dashed line. False when nothing exists at the path
     /// (nothing logged) or the library cannot read it as audio: a pipe, device
-    /// or folder, an unknown format, a file of no frame (the failure is logged).
+    /// or folder, an unknown format, a file of no frame, a header claiming more
+    /// frames than the file's size can hold (the failure is logged).
     /// GUI thread; takes no lock.
     bool OpenHeader();
 
     /// Reads the open file whole into memory and closes it: 0 when loaded,
-    /// 1 when the user cancelled the progress dialog or the file is too large
-    /// to hold (nothing is kept then). GUI thread; takes no lock; allocates.
+    /// 1 when the user cancelled the progress dialog (or nothing is open), 2
+    /// when the file is too large to hold (nothing is kept then).
+    /// GUI thread; takes no lock; allocates.
     int load();
 
     /// The reading step of load: frames read, or -1 when cancelled or when the
@@ -122,6 +124,7 @@ private:
     SoundFileWriter writer_;
     SF_INFO info_{};
     std::uint64_t loadByteLimit_;
+    bool tooLarge_ = false;  // the last readIntoRam could not hold the file
 };
 
 }  // namespace sarnox

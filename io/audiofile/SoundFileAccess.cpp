@@ -10,7 +10,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "io/audiofile/SampleFormat.h"
+
 namespace sarnox {
+
+std::int64_t maxFramesForFileSize(int format, int channels, std::int64_t fileBytes) {
+    if (channels <= 0 || fileBytes <= 0) return 0;
+    const int major = format & formatcode::majorMask;
+    const bool coded = major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_MPEG;
+    const int bits = bitsPerSample(format);
+    if (!coded && bits > 0) return fileBytes / (static_cast<std::int64_t>(channels) * (bits / 8));
+    // No overflow: a file has fewer than 2^63 / 8192 bytes
+    return fileBytes * codedFramesPerByte;
+}
 
 SNDFILE* openSoundFileForReading(const std::string& path, SF_INFO& info, SoundFileRefusal& refusal) {
     info = SF_INFO{};
@@ -36,6 +48,13 @@ SNDFILE* openSoundFileForReading(const std::string& path, SF_INFO& info, SoundFi
         sf_close(handle);
         info = SF_INFO{};
         refusal = SoundFileRefusal::Empty;
+        return nullptr;
+    }
+    // The header is outside input: what it claims must fit in the bytes really there.
+    if (info.frames > maxFramesForFileSize(info.format, info.channels, static_cast<std::int64_t>(opened.st_size))) {
+        sf_close(handle);
+        info = SF_INFO{};
+        refusal = SoundFileRefusal::Overstated;
         return nullptr;
     }
     refusal = SoundFileRefusal::None;

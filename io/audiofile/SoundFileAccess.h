@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <string>
 
 namespace sarnox {
@@ -14,12 +15,25 @@ enum class SoundFileRefusal {
     NotRegular,  ///< a folder, device, pipe or socket, or a file that cannot be opened
     NotAudio,    ///< the library does not read it as audio
     Empty,       ///< the library reads it, but it holds no frame or no channel
+    Overstated,  ///< its header claims more frames than a file of its size can hold
 };
+
+/// Frames coded audio may pack into one byte of its file at most (a FLAC
+/// block of 65535 frames of silence takes a dozen bytes).
+constexpr std::int64_t codedFramesPerByte = 8192;
+
+/// The most frames a file of fileBytes bytes can hold in the format: its size
+/// over the frame size for samples of a fixed width stored as they are
+/// (PCM, float, mu-law, A-law outside FLAC, Ogg and MPEG files), its size
+/// times codedFramesPerByte for anything coded. Any thread; lock-free.
+std::int64_t maxFramesForFileSize(int format, int channels, std::int64_t fileBytes);
 
 /// Opens a file for reading through the library. The file is opened without
 /// blocking and checked to be a regular file on the open descriptor before
 /// the library sees it, so a pipe or device never stalls the caller; a file
-/// the library reports with no channel or no frame is refused as Empty.
+/// the library reports with no channel or no frame is refused as Empty, one
+/// whose header claims more frames than its size can hold (maxFramesForFileSize)
+/// as Overstated.
 /// Fills info; null and the reason on failure. GUI thread (or the streaming thread).
 SNDFILE* openSoundFileForReading(const std::string& path, SF_INFO& info, SoundFileRefusal& refusal);
 

@@ -16,21 +16,6 @@
 
 namespace sarnox {
 
-bool StreamedAudioFile::BufferQueue::push(StreamedSampleBuffer* buffer) {
-    if (size_ == slots_.size()) return false;
-    slots_[(head_ + size_) % slots_.size()] = buffer;
-    ++size_;
-    return true;
-}
-
-StreamedSampleBuffer* StreamedAudioFile::BufferQueue::pop() {
-    if (size_ == 0) return nullptr;
-    StreamedSampleBuffer* buffer = slots_[head_];
-    head_ = (head_ + 1) % slots_.size();
-    --size_;
-    return buffer;
-}
-
 StreamedAudioFile::StreamedAudioFile(Streamer& streamer, const std::string& path, int bufferFrames)
     : AudioFile(path, std::max(bufferFrames, 1)), streamer_(streamer) {}
 
@@ -50,6 +35,7 @@ void StreamedAudioFile::makeReadBuffers(int readAhead) {
     maxBuffers_ = static_cast<std::size_t>(2 * readAhead_ + 2);
     ready_.reserve(maxBuffers_);
     free_.reserve(maxBuffers_);
+    owed_.reserve(maxBuffers_);
     for (int i = 0; i < readAhead_ + 1; ++i) {
         buffers_.push_back(std::make_unique<StreamedSampleBuffer>(this, getBufferSize()));
         free_.push(buffers_.back().get());
@@ -80,6 +66,18 @@ StreamedSampleBuffer* StreamedAudioFile::reserveSilence(int sampleOffset) {
     reserve_->setFill(reserve_->getCapacity());
     reserve_->setOffset(sampleOffset);
     return reserve_.get();
+}
+
+std::int64_t StreamedAudioFile::followingRead(std::int64_t endOffset) const {
+    if (endOffset < sampleCount()) return endOffset;
+    return short_ ? -1 : 0;
+}
+
+void StreamedAudioFile::restartReads() {
+    while (!ready_.empty()) free_.push(ready_.pop());
+    owed_.clear();
+    ++readGeneration_;
+    starved_.store(false, std::memory_order_relaxed);
 }
 
 StreamedSampleBuffer* StreamedAudioFile::silentBuffer(int sampleOffset) {

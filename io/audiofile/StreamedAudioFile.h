@@ -65,23 +65,37 @@ private:
     friend class Streamer;
     friend class StreamedSampleBuffer;
 
-    /// A queue of buffer pointers of fixed capacity (no allocation once made).
-    class BufferQueue {
+    /// A queue of fixed capacity (no allocation once made).
+    template <typename T>
+    class FixedQueue {
     public:
-        void reserve(std::size_t capacity) { slots_.assign(capacity, nullptr); }
+        void reserve(std::size_t capacity) { slots_.assign(capacity, T()); }
         bool empty() const { return size_ == 0; }
         std::size_t size() const { return size_; }
-        bool push(StreamedSampleBuffer* buffer);
-        StreamedSampleBuffer* pop();
-        StreamedSampleBuffer* front() const { return slots_[head_]; }
-        StreamedSampleBuffer* back() const { return slots_[(head_ + size_ - 1) % slots_.size()]; }
-        StreamedSampleBuffer* at(std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+        void clear() { head_ = size_ = 0; }
+        bool push(T value) {
+            if (size_ == slots_.size()) return false;
+            slots_[(head_ + size_) % slots_.size()] = value;
+            ++size_;
+            return true;
+        }
+        T pop() {
+            if (size_ == 0) return T();
+            T value = slots_[head_];
+            head_ = (head_ + 1) % slots_.size();
+            --size_;
+            return value;
+        }
+        T front() const { return slots_[head_]; }
+        T back() const { return slots_[(head_ + size_ - 1) % slots_.size()]; }
+        T at(std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
 
     private:
-        std::vector<StreamedSampleBuffer*> slots_;
+        std::vector<T> slots_;
         std::size_t head_ = 0;
         std::size_t size_ = 0;
     };
+    using BufferQueue = FixedQueue<StreamedSampleBuffer*>;
 
     StreamedAudioFile(Streamer& streamer, const std::string& path, int bufferFrames);
     StreamedAudioFile(Streamer& streamer, const std::string& path, int sampleRate, int bits, int channels,
@@ -95,6 +109,13 @@ private:
     StreamedSampleBuffer* silentBuffer(int sampleOffset);
     // The reserve, always silent; the processing side alone hands it out.
     StreamedSampleBuffer* reserveSilence(int sampleOffset);
+    // The offset of the read after one that starts at endOffset: past the end
+    // of the file the reads go on from the start, except for a short file,
+    // which holds all it has already (-1: no further read).
+    std::int64_t followingRead(std::int64_t endOffset) const;
+    // Starts the reads over: what is ready goes back to the spares, the reads
+    // owed are forgotten (one the thread is doing is thrown away when it ends).
+    void restartReads();
     // Reading into a buffer: called with ioMutex_ held.
     void readInto(StreamedSampleBuffer* buffer, int sampleOffset);
 
@@ -111,6 +132,14 @@ private:
     std::mutex ioMutex_;  // the library handle while reading (GUI prefill and the thread)
     BufferQueue ready_;
     BufferQueue free_;
+    // The reads asked for and not yet done, in the order they were asked for,
+    // and where the next one starts (-1: none). The thread serves them from
+    // the front; a read that finds no spare buffer stays owed (starved_) and
+    // is done when a buffer comes back.
+    FixedQueue<int> owed_;
+    std::int64_t nextRead_ = 0;
+    std::uint32_t readGeneration_ = 0;  // changes whenever the reads start over
+    std::atomic<bool> starved_{false};
     std::vector<std::unique_ptr<StreamedSampleBuffer>> buffers_;
     std::size_t maxBuffers_ = 0;
     std::unique_ptr<StreamedSampleBuffer> reserve_;

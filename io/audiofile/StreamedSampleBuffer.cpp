@@ -21,6 +21,14 @@ void StreamedSampleBuffer::release() {
         owner_->collectReturned();
         owner_->placeReleased(this);
     }
+    // A read that found no spare buffer waits for this one
+    if (owner_->starved_.load(std::memory_order_relaxed)) {
+        IORequest request;
+        request.type = RequestType::Read;
+        request.file = owner_;
+        request.offset = -1;
+        owner_->streamer_.queue(request);
+    }
     owner_->streamer_.wake();
 }
 

@@ -18,7 +18,8 @@ public:
     StreamedSampleBuffer(StreamedAudioFile* file, int capacity, bool reserve = false);
 
     /// Gives the buffer back. On the processing thread it is passed through a
-    /// lock-free ring that the next holder of the file's queues empties.
+    /// lock-free ring that the next holder of the file's queues empties. When
+    /// a read of the file is waiting for a spare buffer, it is asked again.
     /// Processing thread only; does not allocate (other threads take the file's mutex).
     void release() override;
 

@@ -80,17 +80,21 @@ void Streamer::prefill(StreamedAudioFile* file, int sampleOffset) {
     std::lock_guard<std::mutex> io(file->ioMutex_);
     std::lock_guard<std::mutex> guard(file->mutex_);
     file->collectReturned();
-    while (!file->ready_.empty()) file->free_.push(file->ready_.pop());
-    for (int i = 0; i < file->readAhead_; ++i) {
+    // Whatever was asked for before no longer counts: reads still queued find nothing owed.
+    file->restartReads();
+    std::int64_t offset = sampleOffset;
+    for (int i = 0; i < file->readAhead_ && offset >= 0 && offset < file->sampleCount(); ++i) {
         StreamedSampleBuffer* buffer = file->takeFreeBuffer(true);
         if (!buffer) break;
-        file->readInto(buffer, sampleOffset);
-        sampleOffset += buffer->getFill();
-        if (buffer->getFill() > 0)
-            file->ready_.push(buffer);
-        else
+        file->readInto(buffer, static_cast<int>(offset));
+        if (buffer->getFill() <= 0) {
             file->placeReleased(buffer);
+            break;
+        }
+        file->ready_.push(buffer);
+        offset += buffer->getFill();
     }
+    file->nextRead_ = file->followingRead(offset);
 }
 
 SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
@@ -99,43 +103,52 @@ SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
     if (!guard.owns_lock()) return file->reserveSilence(sampleOffset);
     file->collectReturned();
     const int capacity = std::max(file->getBufferSize(), 1);
-    const int aligned = (sampleOffset / capacity) * capacity;
 
-    // Take the buffer holding the offset, dropping the ones before it
+    // Take the buffer holding the offset, dropping the ones that end before it
+    if (file->ready_.empty()) ProcessingLog::logText("Shit. Nothing's ready.");
     StreamedSampleBuffer* buffer = nullptr;
-    if (file->ready_.empty()) {
-        ProcessingLog::logText("Shit. Nothing's ready.");
-        buffer = file->silentBuffer(sampleOffset);
-    } else {
-        buffer = file->ready_.pop();
-        while (buffer->getOffset() < aligned) {
-            file->free_.push(buffer);
-            ProcessingLog::log("Discarding buffer at offset %d", buffer->getOffset());
-            if (file->ready_.empty()) {
-                buffer = file->silentBuffer(sampleOffset);
-                break;
-            }
-            buffer = file->ready_.pop();
+    while (!file->ready_.empty()) {
+        const StreamedSampleBuffer* front = file->ready_.front();
+        if (static_cast<std::int64_t>(front->getOffset()) + front->getFill() > sampleOffset) {
+            if (front->getOffset() <= sampleOffset) buffer = file->ready_.pop();
+            break;
         }
+        file->free_.push(file->ready_.pop());
+        ProcessingLog::log("Discarding buffer at offset %d", front->getOffset());
+    }
+    if (!buffer) {
+        // The thread is late with the read of this very offset: the reads stay
+        // as they are. Anything else is a jump: the reads start over after it.
+        const bool late =
+            file->ready_.empty() && !file->owed_.empty() && file->owed_.front() == sampleOffset;
+        if (!late) file->restartReads();
+        buffer = file->silentBuffer(sampleOffset);
+        if (!late) file->nextRead_ = file->followingRead(static_cast<std::int64_t>(sampleOffset) + capacity);
     }
 
-    // Keep the file read ahead
-    int next = aligned + capacity;
-    int count = file->readAhead_;
-    if (!file->ready_.empty()) {
-        const StreamedSampleBuffer* last = file->ready_.back();
-        next = last->getOffset() + last->getFill();
-        if (next >= file->sampleCount()) next = 0;
-        count = file->readAhead_ - static_cast<int>(file->ready_.size());
-    }
-    guard.unlock();
-    for (int i = 0; i < count; ++i) {
+    // Keep the file read ahead: each read owed once, in playing order
+    int count = file->readAhead_ - static_cast<int>(file->ready_.size() + file->owed_.size());
+    bool asked = false;
+    for (; count > 0 && file->nextRead_ >= 0; --count) {
+        const int offset = static_cast<int>(file->nextRead_);
+        if (!file->owed_.push(offset)) break;
+        file->nextRead_ = file->followingRead(file->nextRead_ + capacity);
         IORequest request;
         request.type = RequestType::Read;
         request.file = file;
-        request.offset = next + i * capacity;
+        request.offset = offset;
+        queue(request);
+        asked = true;
+    }
+    // A read that found no spare buffer is tried again now that one may have come back
+    if (!asked && !file->owed_.empty() && file->starved_.load(std::memory_order_relaxed)) {
+        IORequest request;
+        request.type = RequestType::Read;
+        request.file = file;
+        request.offset = file->owed_.front();
         queue(request);
     }
+    guard.unlock();
     wake();
     return buffer;
 }
@@ -186,6 +199,7 @@ void Streamer::requestStop() {
 
 void Streamer::queue(const IORequest& request) {
     if (EngineLock::isProcessingBlock()) {
+        // A dropped read stays owed by its file: the next request for the file serves it.
         if (!processingRequests_.push(request))
             ProcessingLog::logText("Streamer: request queue full, request dropped");
         return;
@@ -231,7 +245,7 @@ bool Streamer::serveOne(std::unique_lock<std::mutex>& held) {
 void Streamer::serve(const IORequest& request) {
     switch (request.type) {
         case RequestType::Read:
-            serveRead(request.file, request.offset);
+            serveReads(request.file);
             break;
         case RequestType::Write:
             serveWrite(request.file, request.data, request.count);
@@ -248,23 +262,38 @@ void Streamer::serve(const IORequest& request) {
     }
 }
 
-void Streamer::serveRead(StreamedAudioFile* file, int sampleOffset) {
+void Streamer::serveReads(StreamedAudioFile* file) {
     // A read for a file whose close was served before it
     if (!isOpen(file)) return;
     std::lock_guard<std::mutex> io(file->ioMutex_);
-    StreamedSampleBuffer* buffer = nullptr;
-    {
+    for (;;) {
+        StreamedSampleBuffer* buffer = nullptr;
+        int offset = 0;
+        std::uint32_t generation = 0;
+        {
+            std::lock_guard<std::mutex> guard(file->mutex_);
+            file->collectReturned();
+            if (file->owed_.empty()) return;
+            buffer = file->takeFreeBuffer(true);
+            // No spare: the read stays owed until a buffer comes back (release or the next getBuffer)
+            file->starved_.store(buffer == nullptr, std::memory_order_relaxed);
+            if (!buffer) return;
+            offset = file->owed_.front();
+            generation = file->readGeneration_;
+        }
+        file->readInto(buffer, offset);
         std::lock_guard<std::mutex> guard(file->mutex_);
-        file->collectReturned();
-        buffer = file->takeFreeBuffer(true);
+        if (generation != file->readGeneration_) {
+            // The reads started over while this one was on disk
+            file->free_.push(buffer);
+            continue;
+        }
+        file->owed_.pop();
+        if (buffer->getFill() > 0)
+            file->ready_.push(buffer);
+        else
+            file->placeReleased(buffer);
     }
-    if (!buffer) return;
-    file->readInto(buffer, sampleOffset);
-    std::lock_guard<std::mutex> guard(file->mutex_);
-    if (buffer->getFill() > 0)
-        file->ready_.push(buffer);
-    else
-        file->placeReleased(buffer);
 }
 
 void Streamer::serveWrite(StreamedAudioFile* file, float* data, int count) {

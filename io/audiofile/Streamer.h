@@ -58,11 +58,15 @@ public:
     StreamedAudioFile* openWrite(const std::string& path, int sampleRate, int bits, int channels, int bufferSize);
 
     /// The buffer holding the offset, never null: silence when nothing is
-    /// ready. Queues the reads that keep the file read ahead.
+    /// ready. Queues the reads that keep the file read ahead: each buffer of
+    /// the playing order is asked for once, the next starting where the
+    /// returned buffer ends; after a jump (nothing ready or owed holds the
+    /// offset) the reads start over after the silence.
     /// Processing thread only; does not allocate.
     SampleBuffer* getBuffer(StreamedAudioFile* file, int sampleOffset);
 
-    /// Drops what is ready and reads anew from the offset, at once.
+    /// Drops what is ready and reads anew from the offset, at once; reads
+    /// asked for before are cancelled (their queued requests find nothing).
     /// GUI thread; takes the file's mutexes.
     void prefill(StreamedAudioFile* file, int sampleOffset);
 
@@ -103,7 +107,7 @@ private:
     void run();
     bool serveOne(std::unique_lock<std::mutex>& held);
     void serve(const IORequest& request);
-    void serveRead(StreamedAudioFile* file, int sampleOffset);
+    void serveReads(StreamedAudioFile* file);
     void serveWrite(StreamedAudioFile* file, float* data, int count);
     void releaseFile(StreamedAudioFile* file);
     bool isOpen(StreamedAudioFile* file);

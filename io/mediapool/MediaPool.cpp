@@ -19,8 +19,11 @@ MediaLoadResult MediaPool::load(const std::string& path) {
     if (files_.count(path) != 0) return MediaLoadResult::AlreadyPooled;
 
     auto file = std::make_unique<QvAudioFile>(path);
+    if (loadByteLimit_ != 0) file->setLoadByteLimit(loadByteLimit_);
     if (!file->OpenHeader()) return MediaLoadResult::NotAudio;
-    if (file->load() == 1) return MediaLoadResult::Cancelled;
+    const int loaded = file->load();
+    if (loaded == 2) return MediaLoadResult::Failed;
+    if (loaded != 0) return MediaLoadResult::Cancelled;
 
     files_.emplace(path, std::move(file));
     useCounts_[path] = 0;

@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,12 +38,17 @@ public:
     /// Loads the file at the path whole into memory and pools it:
     /// NotFound (3) when nothing exists there; AlreadyPooled (2) when the path
     /// is pooled; NotAudio (4) when the library cannot read it as audio (a
-    /// folder, pipe or device, an unknown format, a file of no frame);
-    /// Cancelled (1) when the user cancelled the progress dialog of a long load
-    /// or the file is too large to hold, nothing pooled then; Loaded (0): the
+    /// folder, pipe or device, an unknown format, a file of no frame, a header
+    /// claiming more than the file holds); Cancelled (1) when the user
+    /// cancelled the progress dialog of a long load and Failed (5) when the
+    /// file is too large to hold, nothing pooled then; Loaded (0): the
     /// file is pooled with use count 0 and short name, and every user was told.
     /// GUI thread; takes no lock; allocates.
     MediaLoadResult load(const std::string& path);
+
+    /// Largest channel data a load accepts, in bytes; 0 (the default) leaves
+    /// each file's own limit, the machine's physical memory. GUI thread.
+    void setLoadByteLimit(std::uint64_t bytes) { loadByteLimit_ = bytes; }
 
     /// Removes the file and tells every user; false (silently) when the path
     /// is not pooled or its use count is not 0. GUI thread; takes no lock.
@@ -125,6 +131,7 @@ private:
     std::map<int, std::string> formatNames_;
     std::string wildcard_;
     SpscRing<const QvAudioFile*, 256> postedReleases_;
+    std::uint64_t loadByteLimit_ = 0;
 };
 
 }  // namespace sarnox

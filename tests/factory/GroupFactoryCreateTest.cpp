@@ -12,6 +12,7 @@
 #include "factory/Factory.h"
 #include "factory/GroupFactory.h"
 #include "factory/GroupLibraryFixture.h"
+#include "factory/LayoutReadScope.h"
 #include "io/mediapool/MediaPool.h"
 #include "support/TestAudioFiles.h"
 
@@ -112,6 +113,43 @@ TEST_F(GroupFactoryCreateTest, AGroupFileHoldingItsOwnTypeDoesNotLoadItselfWitho
     std::unique_ptr<Gizmol> again = Factory::instance().createGizmol("com.example.self", "");
     ASSERT_NE(asGroup(again), nullptr);
     EXPECT_EQ(asGroup(again)->getChildCount(), 1u);
+}
+
+TEST_F(GroupFactoryCreateTest, EachGroupFileIsParsedOncePerReadAndAFanOutIsRefusedAtOnce) {
+    // Fan holds 40 Leaf groups, Leaf two modules: 121 modules from two files
+    test::writeWholeFile(groupPath("Leaf.ggrp"),
+                         test::groupFileText({"Leaf", "com.example.leaf", "", "", ""},
+                                             "\t\t<Gizmol id=\"UID_801\" type=\"com.example.nowhere\"/>\n"
+                                             "\t\t<Gizmol id=\"UID_802\" type=\"com.example.nowhere\"/>\n"));
+    std::string leaves;
+    for (int i = 0; i < 40; ++i)
+        leaves += "\t\t<Gizmol id=\"UID_9" + std::to_string(10 + i) + "\" type=\"com.example.leaf\"/>\n";
+    test::writeWholeFile(groupPath("Fan.ggrp"), test::groupFileText({"Fan", "com.example.fan", "", "", ""}, leaves));
+    library();
+
+    std::size_t before = LayoutReadScope::filesParsedForTests();
+    std::unique_ptr<Gizmol> made = Factory::instance().createGizmol("com.example.fan", "");
+    ASSERT_NE(asGroup(made), nullptr);
+    EXPECT_EQ(asGroup(made)->getChildCount(), 40u);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 2u);
+    EXPECT_TRUE(notifier_.messages.empty());
+
+    // Over the budget: refused, each file still parsed once
+    LayoutReadScope::setModuleBudgetForTests(100);
+    before = LayoutReadScope::filesParsedForTests();
+    EXPECT_EQ(Factory::instance().createGizmol("com.example.fan", ""), nullptr);
+    LayoutReadScope::setModuleBudgetForTests(0);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 2u);
+    ASSERT_EQ(notifier_.messages.size(), 1u);
+    EXPECT_EQ(notifier_.messages[0].title, "Unable to load file");
+
+    // A new read parses anew: a file changed since is read as it is now
+    test::writeWholeFile(groupPath("Leaf.ggrp"), brokenGroup);
+    notifier_.messages.clear();
+    before = LayoutReadScope::filesParsedForTests();
+    std::unique_ptr<Gizmol> broken = Factory::instance().createGizmol("com.example.leaf", "");
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_EQ(LayoutReadScope::filesParsedForTests() - before, 1u);
 }
 
 TEST_F(GroupFactoryCreateTest, AGroupFileCanPoolOnlyRegularFiles) {

@@ -412,18 +412,29 @@ TEST_F(LayoutReaderTest, MediaEntriesMustBeRegularFilesAndMissingOnesAreReported
     const std::string fifo = folder.file("pipe.wav");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     MediaPool::instance().load(good);  // already pooled: nothing shown
-    const std::string entries = "\t<MediaPool>\n\t\t<MediaEntry filename =\"" + good +
-                                "\" />\n\t\t<MediaEntry filename =\"" + folder.file("missing.wav") +
-                                "\" />\n\t\t<MediaEntry filename =\"" + fifo + "\" />\n\t\t<MediaEntry filename =\"" +
-                                folder.path().string() + "\" />\n\t</MediaPool>\n";
+    // A FLAC header of 42 bytes claiming 2^28 frames, and a file above the pool's limit
+    const std::string claims = folder.file("claims.flac");
+    std::string flac = std::string("fLaC\x80\x00\x00\x22\x10\x00\x10\x00", 12) + std::string(6, '\0');
+    flac += std::string("\x0a\xc4\x40\xf0\x10\x00\x00\x00", 8) + std::string(16, '\0');
+    std::ofstream(claims, std::ios::binary) << flac;
+    const std::string large = folder.file("large.wav");
+    test::writeRampFile(large, 4096);
+    MediaPool::instance().setLoadByteLimit(1024);
+    std::string entries = "\t<MediaPool>\n";
+    for (const std::string& path : {good, folder.file("missing.wav"), fifo, folder.path().string(), claims, large})
+        entries += "\t\t<MediaEntry filename =\"" + path + "\" />\n";
+    entries += "\t</MediaPool>\n";
     std::string text = layoutFile("");
     text.insert(text.find("\t<GizmolGroup"), entries);
     ASSERT_NE(load(text), nullptr);
+    MediaPool::instance().setLoadByteLimit(0);
 
-    ASSERT_EQ(environment.notifier.messages.size(), 3u);
+    ASSERT_EQ(environment.notifier.messages.size(), 5u);
     EXPECT_EQ(environment.notifier.messages[0].title, "Gizmol Error");
     EXPECT_EQ(environment.notifier.messages[0].text, "Unable to load : " + folder.file("missing.wav"));
     EXPECT_EQ(environment.notifier.messages[1].text, "Unable to load : " + fifo);
+    EXPECT_EQ(environment.notifier.messages[3].text, "Unable to load : " + claims);
+    EXPECT_EQ(environment.notifier.messages[4].text, "Unable to load : " + large);
     EXPECT_EQ(MediaPool::instance().loadedPaths(), std::vector<std::string>{good});
 }
 

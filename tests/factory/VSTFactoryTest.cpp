@@ -174,6 +174,16 @@ TEST_F(VSTFactoryTest, AScanRegistersPluginsAndReportsEveryProblem) {
         << third->lastReport();
 }
 
+TEST_F(VSTFactoryTest, PluginsThatPrintOrStartAHelperWhenLoadedAreRegistered) {
+    const std::string prints = put("prints", "prints.so");
+    const std::string forks = put("forks", "forks.so");
+    auto factory = start();
+    ASSERT_EQ(1u, notifier.messages.size());
+    EXPECT_EQ("2  VST plugin(s) found", notifier.messages[0].text);
+    EXPECT_EQ(forks + ";forks;Test Effect;Sarnox Tests;;TFrk;0\n" + prints + ";prints;Test Effect;Sarnox Tests;;TPrt;0\n",
+              cache());
+}
+
 TEST_F(VSTFactoryTest, APluginWhoseLineCannotBeStoredIsNotRegistered) {
     // ";" separates the fields of a "vst.cache" line and is never escaped.
     const std::string path = put("gain", "semi;colon.so");

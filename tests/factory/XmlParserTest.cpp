@@ -1,5 +1,6 @@
 // Tests of the XML parser set-ups and the program's DTDs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -261,7 +262,10 @@ TEST_F(XmlParserTest, ValidationFailsWithoutADoctypeOrWithAnotherDtd) {
 
 TEST_F(XmlParserTest, FilesThatCannotBeReadAreLoadFailures) {
     test::TempDir folder;
-    for (const std::string& path : {folder.file("missing.gizmol"), folder.path().string()}) {
+    // A named pipe is refused at once, not waited on
+    const std::string pipe = folder.file("pipe.gizmol");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder.file("missing.gizmol"), folder.path().string(), pipe}) {
         try {
             parseXmlFile(path, XmlParseOptions::layoutFile(dtdFolder));
             ADD_FAILURE() << path;

@@ -1,8 +1,10 @@
 // libFuzzer target: the step sequencer's custom data texts and pattern files from arbitrary bytes, then played.
 //
 // The first byte chooses the road: 0..9 gives the rest as the text of one of
-// the ten custom data names (restored as a layout would), anything else
-// writes the rest as a pattern file and loads it. The sequencer then plays a
+// the ten custom data names (restored as a layout would), 254 loads a named
+// pipe and 255 a link to /dev/zero as pattern files (both refused without
+// blocking or reading), anything else writes the rest as a pattern file and
+// loads it. The sequencer then plays a
 // few patterns in playlist mode and in channel mode at a tempo that puts many
 // boundaries into each block, so the renderer meets whatever was let through,
 // and the state is written again.
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Parameter.h"
@@ -71,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] < 10) {
         s.setCustomData(names[data[0]], text);
         s.customDataRestored();
+    } else if (data[0] >= 254) {
+        const std::string other = patternPath + (data[0] == 254 ? ".pipe" : ".zero");
+        ::unlink(other.c_str());
+        if (data[0] == 254 ? ::mkfifo(other.c_str(), 0600) != 0 : ::symlink("/dev/zero", other.c_str()) != 0)
+            std::abort();
+        if (s.loadPattern(other)) std::abort();
+        ::unlink(other.c_str());
     } else {
         std::ofstream(patternPath, std::ios::binary | std::ios::trunc) << text;
         s.loadPattern(patternPath);

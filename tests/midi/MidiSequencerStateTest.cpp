@@ -1,5 +1,6 @@
 // Tests of the step sequencer's state: custom data texts, layouts and selections, pattern files, playlist operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -242,14 +243,23 @@ TEST_F(SequencerStateTest, UnreadableAndUnwritablePatternFilesAreReported) {
     const std::string missing = folder.file("missing.gmsd");
     EXPECT_FALSE(sequencer->loadPattern(missing));
     EXPECT_FALSE(sequencer->loadPattern(folder.path().string()));
+    // Only regular files: a named pipe would block the GUI thread, a link to /dev/zero pass for a pattern
+    const std::string pipe = folder.file("pipe.gmsd");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zero = folder.file("zero.gmsd");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    EXPECT_FALSE(sequencer->loadPattern(pipe));
+    EXPECT_FALSE(sequencer->loadPattern(zero));
     const std::string unwritable = folder.file("no/such/folder.gmsd");
     EXPECT_FALSE(sequencer->savePattern(unwritable));
-    ASSERT_EQ(notifier.messages.size(), 3u);
+    ASSERT_EQ(notifier.messages.size(), 5u);
+    EXPECT_EQ(notifier.messages[2].text, "Unable to load " + pipe);
+    EXPECT_EQ(notifier.messages[3].text, "Unable to load " + zero);
     EXPECT_EQ(notifier.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(notifier.messages[0].title, "Midi Sequencer loading error");
     EXPECT_EQ(notifier.messages[0].text, "Unable to load " + missing);
-    EXPECT_EQ(notifier.messages[2].title, "Midi Sequencer saving error");
-    EXPECT_EQ(notifier.messages[2].text, "Unable to save " + unwritable);
+    EXPECT_EQ(notifier.messages[4].title, "Midi Sequencer saving error");
+    EXPECT_EQ(notifier.messages[4].text, "Unable to save " + unwritable);
     EXPECT_EQ(sequencer->getStep(0, 0, 0), 1);
 }
 

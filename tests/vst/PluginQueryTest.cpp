@@ -1,8 +1,13 @@
 // The plug-in query program run out of process on the test plug-ins, crashers and hangers included.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
+
+#include "support/TempDir.h"
 
 #include "vst/VstTestSupport.h"
 #include "vst/PluginQuery.h"
@@ -76,6 +81,51 @@ TEST(PluginQueryTest, CrashesHangsAndExitsBecomeFailures) {
         const PluginQueryResult result = query(c.plugin, 1000 + (std::string(c.plugin) == "crash-hang" ? 0 : 19000));
         EXPECT_EQ(Kind::Failure, result.kind);
         EXPECT_EQ(c.failure, result.failure);
+    }
+}
+
+// True when the process is gone, or ended and waiting to be reaped by whoever adopted it.
+bool processEnded(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+TEST(PluginQueryTest, PluginsThatPrintOrStartAHelperAnswerAndTheHelperEnds) {
+    const PluginQueryResult prints = query("prints", 10000);
+    EXPECT_EQ(Kind::Plugin, prints.kind) << prints.failure;
+    EXPECT_EQ("TPrt", prints.uniqueId);
+
+    TempDir folder;
+    const std::string helperFile = folder.file("helper");
+    setenv("GIZMOL_TEST_PLUGIN_HELPER_FILE", helperFile.c_str(), 1);
+    const PluginQueryResult forks = query("forks", 10000);
+    unsetenv("GIZMOL_TEST_PLUGIN_HELPER_FILE");
+    EXPECT_EQ(Kind::Plugin, forks.kind) << forks.failure;
+    EXPECT_EQ("TFrk", forks.uniqueId);
+    long helper = 0;
+    std::ifstream(helperFile) >> helper;
+    ASSERT_GT(helper, 0);
+    // The query program's whole group went with it (the helper would sleep for a minute)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!processEnded(helper) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(processEnded(helper)) << helper;
+}
+
+TEST(PluginQueryTest, AnswersEndByTheirLength) {
+    const std::string text = formatQueryResult(PluginQueryResult());
+    const std::string framed = frameQueryAnswer(text);
+    std::string answer;
+    EXPECT_EQ(QueryAnswerState::Partial, takeQueryAnswer("", &answer));
+    EXPECT_EQ(QueryAnswerState::Partial, takeQueryAnswer(framed.substr(0, framed.size() - 1), &answer));
+    ASSERT_EQ(QueryAnswerState::Complete, takeQueryAnswer(framed + "trailing", &answer));
+    EXPECT_EQ(text, answer);
+    for (const std::string& bad : {std::string("x\n"), std::string("\n"), std::string("1234567890"),
+                                   std::to_string(kMaxAnswerBytes + 1) + "\n"}) {
+        EXPECT_EQ(QueryAnswerState::Broken, takeQueryAnswer(bad, &answer)) << bad;
     }
 }
 

@@ -247,6 +247,14 @@ TEST_F(VstBankFileTest, RefusedFilesShowTheirBoxAndLeaveThePluginAsItWas) {
     }
     EXPECT_EQ(VstBankFile::load(*module, path("missing.fxb")), VstBankFile::Transfer::Refused);
     expectBox("fxb load error", "Bank could not be loaded!");
+    // Only regular files: a named pipe would block, a link to /dev/zero read without end
+    ASSERT_EQ(::mkfifo(path("pipe.fxb").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("zero.fxb"));
+    for (const char* name : {"pipe.fxb", "zero.fxb"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(VstBankFile::load(*module, path(name)), VstBankFile::Transfer::Refused);
+        expectBox("fxb load error", "Bank could not be loaded!");
+    }
 
     // Program files are refused by their extension, both ways.
     writeBytes(path("one.fxp"), good);

@@ -118,7 +118,8 @@ TEST_F(QvAudioFileTest, AFileLargerThanTheLimitIsRefusedBeforeAllocating) {
     test::writeRampFile(path, 5000, 2);
     QvAudioFile file(path);
     file.setLoadByteLimit(2 * 5000 * sizeof(float));  // the guard frames do not fit
-    EXPECT_EQ(openAndLoad(file), 1);
+    EXPECT_EQ(openAndLoad(file), 2);
+    EXPECT_NE(logged.find("the file is too large to hold in memory"), std::string::npos);
     EXPECT_EQ(file.channelData(0), nullptr);
     EXPECT_TRUE(file.getMarkers().empty());
 }
@@ -234,6 +235,51 @@ TEST_F(QvAudioFileTest, BrokenFilesAreRefusedAndNothingIsLoggedForAMissingOne) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(missing.OpenHeader());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A FLAC file of nothing but its stream header, which claims the frames given.
+std::string flacHeaderOnly(std::uint64_t frames, int channels) {
+    std::string bytes = "fLaC";
+    bytes += std::string("\x80\x00\x00\x22", 4);  // the last block: stream information, 34 bytes
+    bytes += std::string("\x10\x00\x10\x00", 4);  // blocks of 4096 frames
+    bytes += std::string(6, '\0');                   // frame sizes unknown
+    const std::uint64_t packed = (std::uint64_t{44100} << 44) | (std::uint64_t(channels - 1) << 41) |
+                                 (std::uint64_t{15} << 36) | frames;
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((packed >> shift) & 0xff);
+    bytes += std::string(16, '\0');  // no checksum
+    return bytes;
+}
+
+TEST_F(QvAudioFileTest, AHeaderClaimingMoreFramesThanTheFileCanHoldIsRefusedBeforeAnyAllocation) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"claims-2^28.flac", flacHeaderOnly(std::uint64_t{1} << 28, 1)},
+        {"claims-2^29-of-8.flac", flacHeaderOnly(std::uint64_t{1} << 29, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.bytes.size(), 42u);
+        const std::string path = folder.file(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        QvAudioFile file(path);
+        file.setLoadByteLimit(std::uint64_t{64} << 20);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(file.OpenHeader());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("failed with error : the header claims more frames than the file holds"), std::string::npos)
+            << out;
+        EXPECT_EQ(file.load(), 1);
+        EXPECT_EQ(file.channelData(0), nullptr);
+    }
+    // What a file of that size may claim: its size over the frame size, or a ceiling per byte when coded
+    EXPECT_EQ(maxFramesForFileSize(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4044), 1011);
+    EXPECT_EQ(maxFramesForFileSize(SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, 1, 80), 10);
+    EXPECT_EQ(maxFramesForFileSize(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 42), 42 * codedFramesPerByte);
+    EXPECT_EQ(maxFramesForFileSize(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 10), 10 * codedFramesPerByte);
+    EXPECT_EQ(maxFramesForFileSize(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 4044), 0);
 }
 
 TEST_F(QvAudioFileTest, AFileShorterThanItsHeaderSaysEndsInSilence) {

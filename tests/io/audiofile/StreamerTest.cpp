@@ -85,6 +85,7 @@ TEST_F(StreamerTest, BadSettingsAreRaisedToOneFrameAndOneBuffer) {
 }
 
 TEST_F(StreamerTest, AJumpDiscardsTheBuffersBeforeItAndPlaysSilenceUntilTheReadsCome) {
+    // The reads go on from the silence's end, and past the end of the file from its start
     // 65536 frames: the third read at open finds nothing, so 0 and 32768 are ready
     StreamedAudioFile* file = streamer.openRead(mono(65536), 32768, 3);
     ASSERT_EQ(file->readyOffsetsForTests(), (std::vector<int>{0, 32768}));
@@ -97,7 +98,7 @@ TEST_F(StreamerTest, AJumpDiscardsTheBuffersBeforeItAndPlaysSilenceUntilTheReads
     for (int i = 0; i < buffer->getFill(); ++i) silent = silent && buffer->data()[i] == 0.0f;
     EXPECT_TRUE(silent);
     EXPECT_EQ(drainedLog(), "Discarding buffer at offset 0\nDiscarding buffer at offset 32768\n");
-    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{98304, 131072, 163840}));
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 32768, 0}));
     buffer->release();
     streamer.closeFile(file);
     streamer.waitUntilIdle();
@@ -122,13 +123,90 @@ TEST_F(StreamerTest, ReadsAheadWrapToTheStartAtTheEndOfTheFile) {
     streamer.getBuffer(file, 0)->release();
     EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0}));
 
+    // The read at 0 is owed already: it is not asked for twice
     SampleBuffer* buffer = streamer.getBuffer(file, 32768);
     EXPECT_EQ(buffer->getOffset(), 32768);
-    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 0, 32768}));
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 32768}));
     buffer->release();
 
     streamer.waitUntilIdle();
-    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{65536, 0, 0, 32768}));
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{65536, 0, 32768}));
+    streamer.closeFile(file);
+    streamer.waitUntilIdle();
+}
+
+// Plays the file from the offset to its end the way the file streamer module
+// does (each buffer asked for where the last one ended), the thread serving
+// its requests after each ask; every sample must be the file's.
+void playToTheEnd(Streamer& streamer, StreamedAudioFile* file, SampleBuffer* buffer, int offset) {
+    const int channels = file->fileInfo().channels;
+    const std::int64_t total = file->sampleCount();
+    for (;;) {
+        streamer.waitUntilIdle();
+        ASSERT_EQ(buffer->getOffset(), offset);
+        ASSERT_GT(buffer->getFill(), 0);
+        for (int i = 0; i < buffer->getFill() && offset + i < total; ++i) {
+            const int sample = offset + i;
+            ASSERT_EQ(buffer->data()[i], test::rampSample(sample / channels, sample % channels)) << "sample " << sample;
+        }
+        offset += buffer->getFill();
+        buffer->release();
+        if (offset >= total) return;
+        buffer = streamer.getBuffer(file, offset);
+    }
+}
+
+TEST_F(StreamerTest, StartRestartAndSeekPlaySampleForSampleAtEveryReadAhead) {
+    for (int channels : {1, 2}) {
+        const std::string path = folder.file("ramp" + std::to_string(channels) + ".wav");
+        test::writeRampFile(path, 5000, channels);
+        for (int readAhead = 1; readAhead <= 8; ++readAhead) {
+            for (bool servedBeforeStart : {false, true}) {
+                SCOPED_TRACE(std::to_string(channels) + " channels, read-ahead " + std::to_string(readAhead) +
+                             (servedBeforeStart ? ", open served" : ""));
+                drainedLog();
+                // The module opens, takes its first buffer, and starts: from the beginning
+                StreamedAudioFile* file = streamer.openRead(path, 256, readAhead);
+                SampleBuffer* buffer = streamer.getBuffer(file, 0);
+                if (servedBeforeStart) streamer.waitUntilIdle();
+                buffer->release();
+                file->seek(0);
+                playToTheEnd(streamer, file, streamer.getBuffer(file, 0), 0);
+                // Started again halfway through, then moved to an offset inside a buffer
+                buffer = streamer.getBuffer(file, 0);
+                buffer->release();
+                file->seek(0);
+                buffer = streamer.getBuffer(file, 0);
+                buffer->release();
+                const int middle = 1234 * channels;
+                file->seek(middle);
+                playToTheEnd(streamer, file, streamer.getBuffer(file, middle), middle);
+                EXPECT_EQ(drainedLog(), "");
+                streamer.closeFile(file);
+                streamer.waitUntilIdle();
+            }
+        }
+    }
+}
+
+TEST_F(StreamerTest, AReadThatFindsNoSpareBufferIsDoneWhenOneComesBack) {
+    // One buffer read ahead: the file has four buffers at most, and the player holds them all
+    StreamedAudioFile* file = streamer.openRead(mono(10000), 256, 1);
+    std::vector<SampleBuffer*> held;
+    for (int offset = 0; offset < 4 * 256; offset += 256) {
+        held.push_back(streamer.getBuffer(file, offset));
+        streamer.waitUntilIdle();
+    }
+    EXPECT_TRUE(file->readyOffsetsForTests().empty());  // the read at 1024 had no buffer
+    for (SampleBuffer* buffer : held) buffer->release();
+    streamer.waitUntilIdle();
+    EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{1024}));
+    drainedLog();
+    SampleBuffer* buffer = streamer.getBuffer(file, 1024);
+    EXPECT_EQ(buffer->getOffset(), 1024);
+    EXPECT_EQ(buffer->data()[0], test::rampSample(1024, 0));
+    EXPECT_EQ(drainedLog(), "");
+    buffer->release();
     streamer.closeFile(file);
     streamer.waitUntilIdle();
 }
@@ -139,8 +217,8 @@ TEST_F(StreamerTest, AShortFileStaysInMemoryAndReplays) {
     EXPECT_EQ(file->getReadAhead(), 1);
     SampleBuffer* first = streamer.getBuffer(file, 0);
     EXPECT_EQ(first->getFill(), 1000);
-    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{32768}));
-    streamer.waitUntilIdle();  // the read at 32768 finds nothing
+    EXPECT_TRUE(readOffsets(streamer.queuedForTests(file)).empty());  // nothing more to read
+    streamer.waitUntilIdle();
     EXPECT_TRUE(file->readyOffsetsForTests().empty());
 
     first->release();
