@@ -51,13 +51,15 @@ MixerGUI::MixerGUI(Gizmol& module, const Geometry& rect) : ModuleEditor(module, 
         return made;
     };
 
-    // One column per channel: pan, mute, solo, volume
+    // One column per channel: pan, mute, solo, volume. The pan slider is
+    // narrow; its height is the toolkit's own (the theme's scale needs more
+    // than 20 pixels).
     for (int k = 0; k < channels_; ++k) {
         const int pan = 4 * k, mute = 4 * k + 1, solo = 4 * k + 2, volume = 4 * k + 3;
         auto* column = new wxFlexGridSizer(1, 5, 5);
         column->Add(new wxStaticText(frame, wxID_ANY, "Pan"), 1, wxALIGN_CENTER_HORIZONTAL);
         column->Add(new wxSlider(frame, firstPanId + k, sliderPosition(pan, upward()), 0, SliderMapping::top,
-                                 wxDefaultPosition, wxSize(30, 20), wxSL_HORIZONTAL, wxDefaultValidator, "Pan"),
+                                 wxDefaultPosition, wxSize(30, -1), wxSL_HORIZONTAL, wxDefaultValidator, "Pan"),
                     1, wxEXPAND);
         column->Add(box(firstMuteId + k, mute, "Mute"), 1, wxALIGN_CENTER);
         column->Add(box(firstSoloId + k, solo, "Solo"), 1, wxALIGN_CENTER);
