@@ -36,6 +36,7 @@
 #include "app/WxFileDialogs.h"
 #include "app/WxUserNotifier.h"
 #include "editors/EditorFactory.h"
+#include "editors/OwnEditors.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -177,6 +178,7 @@ void GizmolApp::startEngine() {
     GuiIdleGenerator::instance();
     NonGuiIdleGenerator::instance();
     GizmolEditorFactory::install(&EditorFactory::instance());
+    registerOwnEditors(EditorFactory::instance());
 
     // 6-9. Base directory, images, splash
     chooseBaseDirectory();

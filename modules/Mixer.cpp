@@ -62,6 +62,23 @@ void Mixer::parameterChanged(int id) {
         for (int i = 0; i < parameterCount; ++i) refreshCache(i);
     } else if (id >= 0 && id < parameterCount) {
         refreshCache(id);
+        if (id < masterVolumeId && id % 4 == SoloOffset && intCache_[id].load(std::memory_order_relaxed) != 0)
+            clearOtherSolos(id / 4);
+    }
+}
+
+void Mixer::clearOtherSolos(int soloed) {
+    // Through the setter, so that an editor shows the cleared boxes, and
+    // announced, so that the cleared solos' links follow. A solo that is
+    // already off is left alone: clearing it again would only echo along
+    // its links.
+    for (int c = 0; c < channelCount; ++c) {
+        const int other = parameterId(c, SoloOffset);
+        Parameter* parameter = c == soloed ? nullptr : getParameter(other);
+        bool on = false;
+        if (!parameter || !parameter->getBool(on) || !on) continue;
+        setParameterBool(other, false);
+        notifyParameterChanged(other);
     }
 }
 

@@ -14,8 +14,9 @@ namespace sarnox {
 /// left, output 1 right). Channel n (1 to 8) has the parameters "Pan Channel
 /// n", "Mute Channel n", "Solo Channel n" and "Volume Channel n" at ids 4(n−1)
 /// to 4(n−1)+3; "Master Volume" is id 32. Every gain change ramps linearly
-/// over one block; a new mixer fades in over its first block. When any solo is
-/// on, only the lowest soloed channel is heard.
+/// over one block; a new mixer fades in over its first block. Solo is
+/// exclusive: turning one on turns the others off. Should several be on at
+/// once (a layout that holds them so), only the lowest soloed channel is heard.
 ///
 /// The block reads parameter caches that parameter changes refresh (atomics,
 /// so any thread may change a parameter while a block runs); the cosines and
@@ -37,7 +38,9 @@ public:
     bool init() override;
 
     /// Refreshes the cache entry of the parameter (all of them for -1) and, for
-    /// a pan, that channel's cosine and sine.
+    /// a pan, that channel's cosine and sine. A solo turned on turns every
+    /// other solo off (through the setters, each announced), whether the
+    /// change came from an editor or from a link.
     /// Processing thread only; does not allocate (the GUI thread calls it too).
     void parameterChanged(int id) override;
 
@@ -58,6 +61,7 @@ public:
 
 private:
     void refreshCache(int id);
+    void clearOtherSolos(int soloedChannel);
 
     std::array<std::atomic<float>, parameterCount> floatCache_{};
     std::array<std::atomic<int>, parameterCount> intCache_{};

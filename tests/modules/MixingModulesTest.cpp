@@ -214,13 +214,46 @@ TEST(Mixer, ValueTexts) {
     EXPECT_EQ(mixer.getValueText(*mixer.getParameter(6)), "");
 }
 
-TEST(Mixer, OnlyTheLowestSoloedChannelIsHeard) {
+bool soloOf(const Mixer& mixer, int channel) {
+    bool on = false;
+    mixer.getParameter(Mixer::parameterId(channel, Mixer::SoloOffset))->getBool(on);
+    return on;
+}
+
+TEST(Mixer, TurningASoloOnTurnsTheOthersOffFromTheWindowAndFromALink) {
     MixerRig rig;
     rig.set(2, Mixer::SoloOffset, 1.0f);  // channel 3
     rig.set(4, Mixer::SoloOffset, 1.0f);  // channel 5
-    EXPECT_EQ(rig.settledLeft(), 4.0f);
-    rig.set(2, Mixer::SoloOffset, 0.0f);
+    EXPECT_FALSE(soloOf(rig.module, 2));
     EXPECT_EQ(rig.settledLeft(), 16.0f);
+
+    // A link from another mixer's solo, and on along the cleared solo's own link.
+    Mixer& driver = rig.graph.add<Mixer>();
+    Mixer& follower = rig.graph.add<Mixer>();
+    const int driverSolo = Mixer::parameterId(0, Mixer::SoloOffset);
+    driver.addLink(driverSolo, rig.module.getParameter(Mixer::parameterId(6, Mixer::SoloOffset)));
+    rig.module.addLink(Mixer::parameterId(4, Mixer::SoloOffset),
+                       follower.getParameter(Mixer::parameterId(1, Mixer::SoloOffset)));
+    test::setAndNotify(follower, Mixer::parameterId(1, Mixer::SoloOffset), 1.0f);
+    test::setAndNotify(driver, driverSolo, 1.0f);
+    EXPECT_TRUE(soloOf(rig.module, 6));
+    EXPECT_FALSE(soloOf(rig.module, 4));
+    EXPECT_FALSE(soloOf(follower, 1)) << "the cleared solo is announced along its links";
+    EXPECT_EQ(rig.settledLeft(), 64.0f);
+
+    // Turning a solo off touches no other; with none on every channel is heard.
+    rig.set(6, Mixer::SoloOffset, 0.0f);
+    EXPECT_EQ(rig.settledLeft(), 255.0f);
+}
+
+TEST(Mixer, OnlyTheLowestSoloedChannelIsHeardWhenSeveralAreOnAtOnce) {
+    MixerRig rig;
+    rig.module.setParameterBool(Mixer::parameterId(2, Mixer::SoloOffset), true);  // as a layout holds them
+    rig.module.setParameterBool(Mixer::parameterId(4, Mixer::SoloOffset), true);
+    rig.module.parameterChanged(-1);
+    EXPECT_TRUE(soloOf(rig.module, 2));
+    EXPECT_TRUE(soloOf(rig.module, 4));
+    EXPECT_EQ(rig.settledLeft(), 4.0f);
 }
 
 TEST(Mixer, AMutedChannelIsHeardWhenItIsTheLowestSoloed) {
