@@ -185,7 +185,7 @@ void MidiSequencerGUI::buildToolbar() {
     sequenceChoice_ = numberChoice(panel, SequenceChoice, 180, 1, MidiSequencer::userPatternCount);
     Parameter* mode = sequencer_.getParameter(MidiSequencer::PlaylistModeParameter);
     playlistModeBox_ = new wxCheckBox(panel, PlaylistModeBox, mode ? wx(mode->getName()) : wxString(),
-                                      wxPoint(240, 15), wxSize(95, -1));
+                                      wxPoint(240, 15));
     new wxButton(panel, EditPlayListButton, wx(tr("Edit PlayList")), wxPoint(345, 15), wxSize(95, -1));
     toolbar_->AddControl(panel);
     toolbar_->Realize();

@@ -165,7 +165,10 @@ void SequencerCanvas::drawNotes(wxDC& dc, int row, int pattern) {
     }
 }
 
-void SequencerCanvas::repaintBand(int windowY) {
+void SequencerCanvas::repaintBand(int row) {
+    // The band is centred on the edited note's row, wherever the mouse went
+    // since the press (a velocity drag leaves the row by design).
+    const int windowY = CalcScrolledPosition(wxPoint(0, geometry_.rowTop(row) + geometry_.rowHeight() / 2)).y;
     RefreshRect(wxRect(0, geometry_.bandTop(windowY), StepGridGeometry::gridRight, geometry_.bandHeight()), false);
 }
 
@@ -187,7 +190,7 @@ void SequencerCanvas::onMouse(wxMouseEvent& event) {
     else if (type == wxEVT_MOTION)
         changed = gestures_.motion(step, row, grid.y);
     if (changed) {
-        repaintBand(event.GetPosition().y);
+        repaintBand(gestures_.editedRow());
         if (edited_) edited_();
     }
     event.Skip();

@@ -48,7 +48,7 @@ private:
     void onMouse(wxMouseEvent& event);
     void drawRows(wxDC& dc, int firstRow, int lastRow);
     void drawNotes(wxDC& dc, int row, int pattern);
-    void repaintBand(int windowY);
+    void repaintBand(int row);
 
     MidiSequencer& sequencer_;
     std::function<void()> edited_;

@@ -101,6 +101,8 @@ public:
     StepGesture gesture() const { return gesture_; }
     /// Whether the press of a place or velocity gesture found a cell to edit.
     bool allowed() const { return allowed_; }
+    /// The row of the note the gesture edits (the mouse may have left it).
+    int editedRow() const { return MidiSequencer::noteCount - 1 - note_; }
     /// The first step after the placed note that a tie may not reach.
     int tieLimit() const { return tieLimit_; }
 
