@@ -9,6 +9,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/statusbr.h>
@@ -496,9 +497,19 @@ TEST_F(SequencerWindowTest, PlaylistEditorBoxesAndCells) {
     editCell(17, 2, "33");
     EXPECT_EQ(sequencer_->getPlayList()[2].steps, 7);
 
-    // Channel cells: 12 plays pattern index 11, "none" silences.
-    grid.SetCellValue(3, 1, "12");
+    // Channel cells are choices of 1..64 and "none": 12 plays pattern index 11, "none" silences.
+    grid.SetGridCursor(3, 1);
+    grid.EnableCellEditControl();
+    wxGridCellEditor* choiceEditor = grid.GetCellEditor(3, 1);
+    auto* combo = dynamic_cast<wxComboBox*>(choiceEditor->GetControl());
+    choiceEditor->DecRef();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 65u);
+    EXPECT_EQ(combo->GetString(64), "none");
+    combo->SetSelection(11);
+    grid.DisableCellEditControl();
     EXPECT_EQ(sequencer_->getPlayList()[1].patterns[3], 11);
+    EXPECT_EQ(grid.GetCellValue(3, 1), "12");
     grid.SetCellValue(3, 1, "none");
     EXPECT_EQ(sequencer_->getPlayList()[1].patterns[3], MidiSequencer::silentPattern);
 
