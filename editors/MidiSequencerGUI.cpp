@@ -167,11 +167,14 @@ void MidiSequencerGUI::buildToolbar() {
     toolbar_->AddSeparator();
 
     // Controls: each parameter's name above its control
-    // A plain control holds them: a toolbar takes controls only.
-    auto* panel = new wxControl(toolbar_, wxID_ANY, wxDefaultPosition, wxSize(445, 48), wxBORDER_NONE);
+    // A plain control holds them: a toolbar takes controls only. "Playlist
+    // Mode" sits above "Edit PlayList", so that the whole row fits the
+    // window's width beside the tools.
+    auto* panel = new wxControl(toolbar_, wxID_ANY, wxDefaultPosition, wxSize(360, 56), wxBORDER_NONE);
     auto label = [panel](int x, int id, const MidiSequencer& sequencer) {
         Parameter* parameter = sequencer.getParameter(id);
-        new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString(), wxPoint(x, 0));
+        auto* text = new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString(), wxPoint(x, 0));
+        text->SetFont(text->GetFont().Smaller());
     };
     std::string bpmText;
     if (Parameter* bpm = sequencer_.getParameter(MidiSequencer::BpmParameter)) bpm->getString(bpmText);
@@ -185,8 +188,8 @@ void MidiSequencerGUI::buildToolbar() {
     sequenceChoice_ = numberChoice(panel, SequenceChoice, 180, 1, MidiSequencer::userPatternCount);
     Parameter* mode = sequencer_.getParameter(MidiSequencer::PlaylistModeParameter);
     playlistModeBox_ = new wxCheckBox(panel, PlaylistModeBox, mode ? wx(mode->getName()) : wxString(),
-                                      wxPoint(240, 15));
-    new wxButton(panel, EditPlayListButton, wx(tr("Edit PlayList")), wxPoint(345, 15), wxSize(95, -1));
+                                      wxPoint(240, 0));
+    new wxButton(panel, EditPlayListButton, wx(tr("Edit PlayList")), wxPoint(240, 22), wxSize(95, 30));
     toolbar_->AddControl(panel);
     toolbar_->Realize();
 

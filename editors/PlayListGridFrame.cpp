@@ -42,7 +42,8 @@ PlayListGridFrame::PlayListGridFrame(wxWindow* parent, MidiSequencer& sequencer,
     auto* panel = new wxControl(toolbar, wxID_ANY, wxDefaultPosition, wxSize(720, 48), wxBORDER_NONE);
     const PlayListTable texts(sequencer);
     auto addBox = [panel](int x, const std::string& label, int id, const std::string& text) {
-        new wxStaticText(panel, wxID_ANY, wx(tr(label)), wxPoint(x, 0));
+        auto* caption = new wxStaticText(panel, wxID_ANY, wx(tr(label)), wxPoint(x, 0));
+        caption->SetFont(caption->GetFont().Smaller());
         new wxTextCtrl(panel, id, wx(text), wxPoint(x, 15), wxSize(50, -1), wxTE_PROCESS_ENTER);
     };
     auto addButton = [panel](int x, const std::string& label, int id) {

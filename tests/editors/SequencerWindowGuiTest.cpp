@@ -167,6 +167,11 @@ TEST_F(SequencerWindowTest, WindowShowsTheModuleAndKeepsChannelPatternAndSequenc
     EXPECT_EQ(steps.GetCount(), 32u);
     EXPECT_EQ(steps.GetSelection(), 31);
     EXPECT_EQ(channel.GetSelection(), 0);
+    // The toolbar's controls fit beside its tools: none is pushed into the overflow.
+    const wxRect inside = frame->GetScreenRect();
+    for (int id : {MidiSequencerGUI::BpmBox, MidiSequencerGUI::SequenceChoice, MidiSequencerGUI::PlaylistModeBox,
+                   MidiSequencerGUI::EditPlayListButton})
+        EXPECT_TRUE(inside.Contains(frame->FindWindow(id)->GetScreenRect())) << id;
     EXPECT_EQ(sequence.GetSelection(), 0);
 
     // Channel 5 shows its pattern in the choice, the grid and "Sequence".
