@@ -166,14 +166,14 @@ void MidiSequencerGUI::buildToolbar() {
     toolbar_->SetToolLongHelp(PlayTool, wx(tr("Activates / deactivates MIDI sequencing")));
     toolbar_->AddSeparator();
 
-    // Controls: each parameter's name above its control
-    // A plain control holds them: a toolbar takes controls only. "Playlist
-    // Mode" sits above "Edit PlayList", so that the whole row fits the
-    // window's width beside the tools.
+    // Controls: each parameter's name above its control, in a plain control
+    // (a toolbar takes controls only). "Playlist Mode" sits above "Edit
+    // PlayList", so that the whole row fits the window's width beside the tools.
     auto* panel = new wxControl(toolbar_, wxID_ANY, wxDefaultPosition, wxSize(360, 56), wxBORDER_NONE);
     auto label = [panel](int x, int id, const MidiSequencer& sequencer) {
         Parameter* parameter = sequencer.getParameter(id);
-        auto* text = new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString(), wxPoint(x, 0));
+        auto* text =
+            new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString(), wxPoint(x, 0));
         text->SetFont(text->GetFont().Smaller());
     };
     std::string bpmText;

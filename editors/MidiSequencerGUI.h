@@ -1,4 +1,4 @@
-// MidiSequencerGUI: the step sequencer's own window: toolbar with play, pattern files, zoom and controls, and the step grid.
+// MidiSequencerGUI: the step sequencer's own window, with its toolbar of tools and controls and the step grid.
 #pragma once
 
 #include <string>

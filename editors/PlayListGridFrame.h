@@ -1,4 +1,4 @@
-// PlayListGridFrame: the step sequencer's playlist editor window, a grid of events with boxes for length, bounds and defaults.
+// PlayListGridFrame: the step sequencer's playlist editor, a grid of events with boxes for length, bounds, defaults.
 #pragma once
 
 #include <functional>

@@ -157,7 +157,8 @@ void SequencerCanvas::drawNotes(wxDC& dc, int row, int pattern) {
             while (end < StepGridGeometry::stepCount && byteAt(end) == StepGridGestures::tieGoesOn) ++end;
             const int body = end - (step + 1);
             if (body > 0) drawShape(dc, geometry_.tieBody(body), StepGridGeometry::stepLeft(step + 1), y);
-            if (end < StepGridGeometry::stepCount) drawShape(dc, geometry_.tieEnd(), StepGridGeometry::stepLeft(end), y);
+            if (end < StepGridGeometry::stepCount)
+                drawShape(dc, geometry_.tieEnd(), StepGridGeometry::stepLeft(end), y);
             step = end;
         } else {
             drawShape(dc, geometry_.singleNote(), x, y);

@@ -138,8 +138,7 @@ protected:
         return wxColour(part(c.r), part(c.g), part(c.b));
     }
     static wxColour toolColour(MidiSequencerGUI& editor) {
-        const wxImage image = editor.toolbar()->FindById(MidiSequencerGUI::PlayTool)->GetNormalBitmap().ConvertToImage();
-        return wxColour(image.GetRed(10, 10), image.GetGreen(10, 10), image.GetBlue(10, 10));
+        return colourOf(editor.toolbar()->FindById(MidiSequencerGUI::PlayTool)->GetNormalBitmap());
     }
     static wxColour colourOf(const wxBitmap& bitmap) {
         const wxImage image = bitmap.ConvertToImage();
