@@ -37,6 +37,7 @@
 #include "app/WxUserNotifier.h"
 #include "editors/EditorFactory.h"
 #include "editors/OwnEditors.h"
+#include "editors/SequencerEditors.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -179,6 +180,7 @@ void GizmolApp::startEngine() {
     NonGuiIdleGenerator::instance();
     GizmolEditorFactory::install(&EditorFactory::instance());
     registerOwnEditors(EditorFactory::instance());
+    registerSequencerEditors(EditorFactory::instance());
 
     // 6-9. Base directory, images, splash
     chooseBaseDirectory();
