@@ -332,6 +332,7 @@ TEST_F(SequencerWindowTest, GridGesturesEditThePatternAndDrawIt) {
     mouse(canvas, wxEVT_LEFT_DOWN, at.x, at.y);
     EXPECT_EQ(sequencer_->getStep(2, 3, note), 127);
     EXPECT_TRUE(root_->isModified()) << "a grid edit marks the layout";
+    EXPECT_GT(shell_.marks, 0) << "and tells the shell, whose title shows it";
     wxImage shot = screenshot(canvas);
     EXPECT_TRUE(pixelIs(shot, at.x, at.y, noteColour(note, 127))) << "diamond centre";
     EXPECT_TRUE(pixelIs(shot, StepGridGeometry::stepLeft(4) + 8, at.y, *wxBLACK)) << "nothing at step 4 yet";
@@ -399,10 +400,12 @@ TEST_F(SequencerWindowTest, PatternFilesGoThroughTheFileDialogsAndRememberTheirF
     sequencer_->setStep(6, 1, 64, 0);
     sequencer_->setSeqPlaying(0, 0);
     root_->setModified(false);
+    shell_.marks = 0;
     dialogs_.answers = {""};
     tool(editor, MidiSequencerGUI::OpenTool);
     EXPECT_EQ(sequencer_->getStep(6, 1, 64), 0);
     EXPECT_FALSE(root_->isModified());
+    EXPECT_EQ(shell_.marks, 0);
     dialogs_.answers = {path};
     tool(editor, MidiSequencerGUI::OpenTool);
     EXPECT_EQ(dialogs_.kinds.back(), FileDialogKind::Open);
@@ -412,6 +415,7 @@ TEST_F(SequencerWindowTest, PatternFilesGoThroughTheFileDialogsAndRememberTheirF
     EXPECT_EQ(parameter(MidiSequencer::SequenceParameter), 7);
     EXPECT_EQ(child<wxChoice>(editor, MidiSequencerGUI::SequenceChoice).GetSelection(), 6);
     EXPECT_TRUE(root_->isModified()) << "a pattern load marks the layout";
+    EXPECT_EQ(shell_.marks, 1);
 
     // A file that cannot be read is reported by the module.
     dialogs_.answers = {(dir_.path() / "missing.gmsd").string()};
@@ -449,10 +453,12 @@ TEST_F(SequencerWindowTest, PlaylistEditorBoxesAndCells) {
     // Length: 20 appends four columns, 10 removes ten and pulls the end in;
     // zero, too many and non-numbers show the old length.
     root_->setModified(false);
+    shell_.marks = 0;
     enter(*playlist.box(PlayListGridFrame::LengthBox), "20");
     EXPECT_EQ(grid.GetNumberCols(), 20);
     EXPECT_EQ(grid.GetCellValue(5, 19), "none");
     EXPECT_TRUE(root_->isModified()) << "a playlist edit marks the layout";
+    EXPECT_EQ(shell_.marks, 1);
     enter(*playlist.box(PlayListGridFrame::LengthBox), "10");
     EXPECT_EQ(grid.GetNumberCols(), 10);
     EXPECT_EQ(playlist.box(PlayListGridFrame::EndBox)->GetValue(), "10");
