@@ -33,6 +33,7 @@ const char* const usageText =
     "usage: gizmol_offline_bench [options] LAYOUT\n"
     "       gizmol_offline_bench --write-reference VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
     "       gizmol_offline_bench --write-reference-grouped VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
+    "       gizmol_offline_bench --write-reference-poly VOICES [--rate HZ] [--block SAMPLES] LAYOUT\n"
     "\n"
     "The first form loads the layout file LAYOUT (\".gizmol\"), places an offline stereo sink in its\n"
     "root group, links the chosen outputs into it, and runs the block cycle of the clock master\n"
@@ -51,6 +52,12 @@ const char* const usageText =
     "The third form writes the same work with each voice in a group of its own named \"Output <i + 1>\"\n"
     "(its frequency Constant, Oscillator, Basic Filter and Gain inside): the shared amplitude and cutoff\n"
     "come in through the group's two inputs, the Gain's left and right leave through its two outputs.\n"
+    "\n"
+    "The fourth form writes the work played by polyphony adapters (VOICES 1 to 100; one adapter named\n"
+    "\"Output <k + 1>\" per 50 voices): a voice is a group of a Note Extractor driving the Oscillator\n"
+    "into the Basic Filter (cutoff from a Constant inside) into the Gain, and voice i holds note 24 + i\n"
+    "for the whole run, made by a Note Creator outside (frequency, amplitude and gate from Constants)\n"
+    "into its adapter's MIDI input: 7 modules per voice and 2 shared.\n"
     "\n"
     "Options:\n"
     "  --seconds S          seconds of audio to render (default 60)\n"
@@ -75,6 +82,7 @@ const char* const usageText =
 struct Options {
     int writeVoices = 0;  // 0: load and run
     bool writeGrouped = false;
+    bool writePolyphonic = false;
     bool readOnly = false;
     double seconds = 60.0;
     int rate = 44100;
@@ -127,6 +135,9 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
         if (name == "--write-reference" || name == "--write-reference-grouped") {
             good = readWhole(value, 1, bench::kMaxReadOnlyVoices, options.writeVoices);
             options.writeGrouped = name == "--write-reference-grouped";
+        } else if (name == "--write-reference-poly") {
+            good = readWhole(value, 1, bench::kMaxPolyphonicVoices, options.writeVoices);
+            options.writePolyphonic = true;
         } else if (name == "--seconds") {
             good = readNumber(value, options.seconds) && options.seconds > 0.0 && options.seconds <= 86400.0;
         } else if (name == "--rate") {
@@ -156,13 +167,17 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
 }
 
 int writeReference(const Options& options, const std::string& path, std::FILE* results) {
-    if (options.writeGrouped)
+    if (options.writePolyphonic)
+        bench::writePolyphonicReferenceLayout(options.writeVoices, path);
+    else if (options.writeGrouped)
         bench::writeGroupedReferenceLayout(options.writeVoices, path);
     else
         bench::writeReferenceLayout(options.writeVoices, path);
+    const int modules = options.writePolyphonic ? bench::polyphonicReferenceModuleCount(options.writeVoices)
+                                                : bench::referenceModuleCount(options.writeVoices);
     std::fprintf(results, "Wrote the %sreference layout with %d voice%s (%d modules) to %s\n",
-                 options.writeGrouped ? "grouped " : "", options.writeVoices,
-                 options.writeVoices == 1 ? "" : "s", bench::referenceModuleCount(options.writeVoices), path.c_str());
+                 options.writePolyphonic ? "polyphonic " : options.writeGrouped ? "grouped " : "", options.writeVoices,
+                 options.writeVoices == 1 ? "" : "s", modules, path.c_str());
     return 0;
 }
 

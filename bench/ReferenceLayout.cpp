@@ -1,9 +1,12 @@
 // The reference layout of the benchmarks, built through the factory as a root group.
 #include "ReferenceLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/GizmolGroup.h"
+#include "engine/PolyphonicGizmol.h"
 #include "factory/Factory.h"
 #include "factory/XMLSerializer.h"
 #include "modules/BasicFilter.h"
@@ -19,6 +22,8 @@ constexpr const char* oscillatorType = "com.sarnox.Oscillator";
 constexpr const char* constantType = "com.sarnox.Constant";
 constexpr const char* filterType = "com.sarnox.BasicFilter";
 constexpr const char* gainType = "com.sarnox.Gain";
+constexpr const char* noteCreatorType = "com.sarnox.MIDINoteCreator";
+constexpr const char* noteExtractorType = "com.sarnox.MIDINoteExtractor";
 constexpr float onePoleLowPass = 1.0f;  // "One-Pole LP" in the Basic Filter's "Type" choices
 
 /// Makes a module of the type as the palette does and places it in the group.
@@ -133,6 +138,94 @@ std::unique_ptr<BoardLayout> makeGroupedReferenceLayout(int voices) {
     }
     root.setModified(false);
     return layout;
+}
+
+namespace {
+
+/// Makes a module of the type as the palette does, initialised, not yet in a group.
+std::unique_ptr<Gizmol> make(const std::string& typeId) {
+    std::unique_ptr<Gizmol> module = Factory::instance().createGizmol(typeId, "");
+    if (!module || module->getType() != typeId)
+        throw std::runtime_error("The factory makes no module of type " + typeId);
+    if (!module->init()) throw std::runtime_error("A module of type " + typeId + " could not be initialised");
+    return module;
+}
+
+std::uint16_t channelOf(const Gizmol& module, ChannelType kind, bool inputSide) {
+    const int channel = module.findChannel(kind, 0, inputSide, 0);
+    if (channel < 0) throw std::runtime_error(module.getType() + " lacks a channel the reference needs");
+    return static_cast<std::uint16_t>(channel);
+}
+
+/// The voice group of the polyphonic reference (see makePolyphonicReferenceLayout).
+std::unique_ptr<GizmolGroup> makeVoiceGroup(GizmolGroup& root, int voices, const std::string& name) {
+    auto group = std::make_unique<GizmolGroup>(&root);
+    group->setName(name);
+    // MIDI input 0 (channel 0); sample outputs left, right, activity (channels 0 to 2).
+    if (!group->setChannelCounts(0, 3, 1, 0, 0, 0, 0, 0))
+        throw std::runtime_error("A voice group could not have its channels");
+    Gizmol& extractor = place(*group, noteExtractorType);
+    Gizmol& oscillator = place(*group, oscillatorType);
+    Gizmol& filter = place(*group, filterType);
+    Gizmol& gain = place(*group, gainType);
+    Gizmol& cutoff = placeConstant(*group, 1000.0f);
+    setParameter(oscillator, ToneGenerator::WaveTypeParameter, ToneGenerator::Sine);
+    setParameter(filter, BasicFilter::TypeParameter, onePoleLowPass);
+    setParameter(gain, Gain::AmplitudeParameter, 1.0f / static_cast<float>(voices));
+    link(*group, *group, channelOf(*group, ChannelType::Midi, true), extractor, channelOf(extractor, ChannelType::Midi, true));
+    link(*group, extractor, 0, oscillator, 0);  // frequency (Hz)
+    link(*group, extractor, 1, oscillator, 1);  // amplitude
+    link(*group, oscillator, 0, filter, 0);     // signal
+    link(*group, cutoff, 0, filter, 1);         // cutoff (Hz)
+    link(*group, filter, 0, gain, 0);           // left
+    link(*group, filter, 0, gain, 1);           // right
+    link(*group, gain, 0, *group, 0);
+    link(*group, gain, 1, *group, 1);
+    link(*group, extractor, 1, *group, 2);  // activity: the held note's amplitude
+    return group;
+}
+
+}  // namespace
+
+std::unique_ptr<BoardLayout> makePolyphonicReferenceLayout(int voices) {
+    if (voices < 1 || voices > kMaxPolyphonicVoices)
+        throw std::runtime_error("The polyphonic reference layout has 1 to " + std::to_string(kMaxPolyphonicVoices) +
+                                 " voices");
+    auto layout = std::make_unique<BoardLayout>();
+    GizmolGroup& root = *layout->getRootGroup();
+    root.setName("Polyphonic reference layout, " + std::to_string(voices) + (voices == 1 ? " voice" : " voices"));
+
+    Gizmol& amplitude = placeConstant(root, 1.0f);
+    Gizmol& gate = placeConstant(root, 1.0f);
+    const int adapters = (voices + kVoicesPerAdapter - 1) / kVoicesPerAdapter;
+    for (int a = 0; a < adapters; ++a) {
+        const int first = a * kVoicesPerAdapter;
+        const int count = std::min(kVoicesPerAdapter, voices - first);
+        std::unique_ptr<Gizmol> voice = makeVoiceGroup(root, voices, std::string(kOutputName) + " " + std::to_string(a + 1));
+        // The adapter holds its voice and count - 1 clones (at least one).
+        std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, std::max(count - 1, 1));
+        if (!made || !made->init()) throw std::runtime_error("A polyphony adapter could not be made");
+        Gizmol& adapter = *root.addChild(std::move(made));
+        adapter.addedToLayout();
+        const std::uint16_t notesIn = channelOf(adapter, ChannelType::Midi, true);
+        for (int i = first; i < first + count; ++i) {
+            const float noteHz = 440.0f * std::pow(2.0f, static_cast<float>(24 + i - 69) / 12.0f);
+            Gizmol& frequency = placeConstant(root, noteHz);
+            Gizmol& creator = place(root, noteCreatorType);
+            link(root, frequency, 0, creator, 0);  // frequency (Hz)
+            link(root, amplitude, 0, creator, 1);  // amplitude
+            link(root, gate, 0, creator, 2);       // gate, held
+            link(root, creator, channelOf(creator, ChannelType::Midi, false), adapter, notesIn);
+        }
+    }
+    root.setModified(false);
+    return layout;
+}
+
+void writePolyphonicReferenceLayout(int voices, const std::string& fileName) {
+    std::unique_ptr<BoardLayout> layout = makePolyphonicReferenceLayout(voices);
+    XMLSerializer writer(0, true);
+    writer.save(*layout, fileName);
 }
 
 void writeGroupedReferenceLayout(int voices, const std::string& fileName) {

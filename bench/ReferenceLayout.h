@@ -54,6 +54,37 @@ constexpr int groupedReferenceModuleCount(int voices) { return referenceModuleCo
 /// there. Throws as makeReferenceLayout does. GUI thread; takes the engine lock.
 std::unique_ptr<BoardLayout> makeGroupedReferenceLayout(int voices);
 
+/// The most voices of a polyphonic reference layout: each holds a note of its own, 24 to 123.
+inline constexpr int kMaxPolyphonicVoices = 100;
+
+/// The voices one polyphony adapter of the polyphonic reference holds at most.
+inline constexpr int kVoicesPerAdapter = 50;
+
+/// The modules of a polyphonic reference layout with that many voices: inside
+/// each voice a Note Extractor, an Oscillator, a Basic Filter, its cutoff
+/// Constant and a Gain; outside, per voice, a Note Creator and its frequency
+/// Constant, and 2 shared Constants (the adapters not counted).
+constexpr int polyphonicReferenceModuleCount(int voices) { return 7 * voices + 2; }
+
+/// The reference work played by polyphony adapters: voice i (from 0) sounds
+/// note 24 + i, held for the whole run. Each adapter (one per kVoicesPerAdapter
+/// voices, named "Output <k + 1>") plays a voice group of a Note Extractor
+/// ("com.sarnox.MIDINoteExtractor") on the group's MIDI input, whose frequency
+/// and amplitude drive an Oscillator (sine) into a Basic Filter (One-Pole LP,
+/// cutoff from a Constant of 1000 Hz inside) into a Gain of 1/N; the gain's
+/// left and right are the group's outputs 0 and 1, the extractor's amplitude
+/// its activity output 2. Outside, each voice's Note Creator
+/// ("com.sarnox.MIDINoteCreator") holds its note from a frequency Constant, a
+/// shared amplitude Constant of 1 and a shared gate Constant of 1, into its
+/// adapter's MIDI input. Every voice of an adapter sounds (an adapter holds at
+/// least two voices: with one note, one stays silent). Throws
+/// std::runtime_error for a voice count outside 1 to kMaxPolyphonicVoices, or
+/// when a module, adapter or link cannot be made. GUI thread; takes the engine lock.
+std::unique_ptr<BoardLayout> makePolyphonicReferenceLayout(int voices);
+
+/// makePolyphonicReferenceLayout written as a layout file, as writeReferenceLayout does.
+void writePolyphonicReferenceLayout(int voices, const std::string& fileName);
+
 /// makeReferenceLayout written as a layout file with the layout writer.
 /// Throws FileWriteError when the file cannot be written, std::runtime_error
 /// when the layout cannot be built. GUI thread; takes the engine lock.

@@ -6,6 +6,7 @@
 #include "OfflineSink.h"
 #include "ReferenceLayout.h"
 #include "engine/GizmolGroup.h"
+#include "engine/PolyphonicGizmol.h"
 
 namespace sarnox::bench {
 
@@ -136,6 +137,12 @@ std::size_t countProcessingModules(const GizmolGroup& group) {
         const Gizmol* module = group.getChild(id);
         if (const auto* nested = dynamic_cast<const GizmolGroup*>(module)) {
             count += countProcessingModules(*nested);
+        } else if (const auto* adapter = dynamic_cast<const PolyphonicGizmol*>(module)) {
+            // A polyphony adapter: the modules of every voice.
+            for (const Gizmol* voice : adapter->getVoices()) {
+                if (const auto* group = dynamic_cast<const GizmolGroup*>(voice)) count += countProcessingModules(*group);
+                else ++count;
+            }
         } else if (!dynamic_cast<const OfflineSink*>(module)) {
             ++count;
         }

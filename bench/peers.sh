@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the offline driver in Release (build/release, through ccache), then renders the reference work
-# in Gizmol and in whichever of Pd, scsynth and Csound are installed (Debian: puredata-core,
-# supercollider-server, csound; none of them is required), in paired rounds, and prints each program's
-# whole-process time and the ratios Gizmol / program. Arguments go to bench/peers.py
+# flat, grouped and polyphonic in Gizmol and in whichever of Pd, scsynth and Csound are installed
+# (Debian: puredata-core, supercollider-server, csound; none of them is required), in paired rounds, and
+# prints each program's whole-process time and the ratios Gizmol / program. Arguments go to bench/peers.py
 # (--voices N, --seconds S, --rounds R, --block B). The numbers are printed, not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -41,6 +41,12 @@ layout="$layouts/reference-grouped-100.gizmol"
 "$bench" --seconds 60 --rate 44100 --block 256 "$@" "$layout" 2>>"$log" || failed "The run of $layout"
 echo
 
+# The work played by polyphony adapters: 100 voices, each holding a note of its own.
+layout="$layouts/reference-poly-100.gizmol"
+"$bench" --write-reference-poly 100 "$layout" 2>>"$log" >/dev/null || failed "Writing $layout"
+"$bench" --seconds 60 --rate 44100 --block 256 "$@" "$layout" 2>>"$log" || failed "The run of $layout"
+echo
+
 # The layout reader on a layout of 10,002 modules (2500 voices; it plays silence, so it is only read).
 layout="$layouts/reference-2500.gizmol"
 "$bench" --write-reference 2500 "$layout" 2>>"$log" >/dev/null || failed "Writing $layout"

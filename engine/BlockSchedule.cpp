@@ -1,24 +1,166 @@
 // Compiling a block schedule: an iterative depth-first walk over input links that records the finishing order.
+//
+// Implementation notes. Groups are seen through at compile time only: the walk
+// enters a group it may see through as if the group's input links and then its
+// output connector's links were the links of one module, and records no step
+// for it; its input connector is a leaf, since the group's inputs were reached
+// first. A link that reads such a group or input connector is followed to the
+// module that really produces the row (SeeThrough::follow). When a listener
+// cannot take its rows that way, the compile starts again with that group left
+// a step of its own; a feedback loop starts it again seeing through no group.
+// Each try refuses one more group, so the compile ends.
 #include "engine/BlockSchedule.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/DeviceModule.h"
 #include "engine/Gizmol.h"
+#include "engine/GizmolGroup.h"
+#include "engine/GroupConnector.h"
+#include "engine/SharedZeroRow.h"
 
 namespace sarnox {
 
+struct BlockSchedule::SeeThrough {
+    /// Where a sample link reads once groups are seen through.
+    struct Source {
+        Gizmol* module = nullptr;  // the producer whose row is read (null: silence or failure)
+        std::uint16_t channelId = 0;
+        bool silent = false;                  // a group input or output that nothing feeds
+        bool failed = false;                  // a group channel fed by two or more links
+        const GizmolGroup* through = nullptr;  // the first group seen through on the way, if any
+    };
+
+    bool allowed = true;
+    std::unordered_set<const GizmolGroup*> refused;
+    std::unordered_set<const Gizmol*> groups;  // seen through by this compile
+
+    /// The group a compile may see through, or null.
+    GizmolGroup* candidate(Gizmol* module) const {
+        if (!allowed) return nullptr;
+        auto* group = dynamic_cast<GizmolGroup*>(module);
+        if (!group || refused.count(group) || group->getProcessingMode() != ProcessingMode::Process) return nullptr;
+        const ChannelCounts& counts = group->getChannelCounts();
+        if (counts.midiIn || counts.midiOut || counts.magnitudeIn || counts.magnitudeOut || counts.frequencyIn ||
+            counts.frequencyOut)
+            return nullptr;
+        const GroupConnector* output = group->getOutputConnector();
+        if (!output || !output->isActive()) return nullptr;
+        if (counts.sampleIn > 0 && !group->getInputConnector()) return nullptr;
+        // Channels that match the counts (not the case after a failed rebuild).
+        if (group->getInputChannels().size() != counts.sampleIn ||
+            output->getInputChannels().size() != counts.sampleOut)
+            return nullptr;
+        for (const ChannelInfo& input : group->getInputChannels())
+            if (input.linkCount > 1) return nullptr;
+        for (const ChannelInfo& input : output->getInputChannels())
+            if (input.linkCount > 1) return nullptr;
+        return group;
+    }
+
+    /// True for a group seen through and for its input connector.
+    bool seenThrough(const Gizmol* module) const {
+        if (groups.empty()) return false;
+        if (groups.count(module)) return true;
+        const auto* connector = dynamic_cast<const GroupConnector*>(module);
+        return connector && connector->getKind() == GroupConnector::Kind::Input && groups.count(&connector->getGroup());
+    }
+
+    /// Follows output channelId of producer through the groups seen through.
+    Source follow(Gizmol* producer, std::uint16_t channelId) const {
+        Source source;
+        // Each hop leaves a group or enters one: the depth of nesting bounds the hops.
+        while (producer) {
+            const std::vector<InputLink>* links = nullptr;
+            const GizmolGroup* group = nullptr;
+            if (!groups.empty() && groups.count(producer)) {
+                group = static_cast<const GizmolGroup*>(static_cast<const Gizmol*>(producer));
+                links = &group->getOutputConnector()->getInputLinks();
+            } else if (const auto* connector = dynamic_cast<const GroupConnector*>(producer);
+                       connector && connector->getKind() == GroupConnector::Kind::Input &&
+                       groups.count(&connector->getGroup())) {
+                group = &connector->getGroup();
+                links = &group->getInputLinks();
+            } else {
+                source.module = producer;
+                source.channelId = channelId;
+                return source;
+            }
+            if (!source.through) source.through = group;
+            const InputLink* feed = nullptr;
+            for (const InputLink& link : *links) {
+                if (!link.producer || link.listenerChannelId != channelId) continue;
+                if (feed) {
+                    source.failed = true;
+                    return source;
+                }
+                feed = &link;
+            }
+            if (!feed) {
+                source.silent = true;
+                return source;
+            }
+            producer = feed->producer;
+            channelId = feed->producerChannelId;
+        }
+        source.failed = true;
+        return source;
+    }
+};
+
+namespace {
+
+// Whether a producer's handed-out rows may be filled when they are asked for, not in its block:
+// a device copies what it captured then.
+bool fillsRowsWhenAsked(const Gizmol& producer) { return dynamic_cast<const DeviceModule*>(&producer) != nullptr; }
+
+// Whether the row a link reads can be taken from the producer at compile time: a sample output
+// of a module the walk runs, handed out as its own row and filled by its block, not when asked.
+bool rowIsKept(const Gizmol& producer, std::uint16_t channelId, const std::unordered_set<const Gizmol*>& scheduled) {
+    const std::vector<ChannelInfo>& outputs = producer.getOutputChannels();
+    return scheduled.count(&producer) != 0 && channelId < outputs.size() &&
+           outputs[channelId].type == ChannelType::Samples && !producer.handsOutMovingRows() &&
+           !fillsRowsWhenAsked(producer);
+}
+
+}  // namespace
+
 std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::uint64_t graphVersion) {
+    SeeThrough seeThrough;
+    for (;;) {
+        const GizmolGroup* blame = nullptr;
+        bool noneSeenThrough = false;
+        std::unique_ptr<BlockSchedule> schedule = compileOnce(root, graphVersion, seeThrough, blame, noneSeenThrough);
+        if (blame) {
+            seeThrough.refused.insert(blame);
+        } else if (noneSeenThrough) {
+            seeThrough.allowed = false;
+        } else {
+            return schedule;
+        }
+    }
+}
+
+std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, std::uint64_t graphVersion,
+                                                          SeeThrough& seeThrough, const GizmolGroup*& blame,
+                                                          bool& noneSeenThrough) {
+    seeThrough.groups.clear();
     enum class Mark : std::uint8_t { InProgress, Done };
     std::unordered_map<const Gizmol*, Mark> marks;
     std::unordered_map<const Gizmol*, std::size_t> enteredAt;  // steps recorded when the module was entered
     std::vector<std::pair<std::size_t, Gizmol*>> begins;          // (position, module) of each begin step
     std::vector<Step> runs;
+    std::vector<GizmolGroup*> flatGroups;
 
+    // A module being entered: its links, and for a group seen through its output connector's after them.
     struct Frame {
         Gizmol* module;
+        const std::vector<InputLink>* links;
+        const std::vector<InputLink>* then;
         std::size_t nextLink;
+        bool seenThrough;
     };
     std::vector<Frame> stack;
 
@@ -40,9 +182,20 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
             marks[producer] = Mark::Done;
             return true;
         }
+        // The input connector of a group seen through: the group's inputs were reached before it.
+        if (seeThrough.seenThrough(producer)) {
+            marks[producer] = Mark::Done;
+            return true;
+        }
         marks[producer] = Mark::InProgress;
         enteredAt[producer] = runs.size();
-        stack.push_back({producer, 0});
+        if (GizmolGroup* group = seeThrough.candidate(producer)) {
+            seeThrough.groups.insert(group);
+            flatGroups.push_back(group);
+            stack.push_back({producer, &group->getInputLinks(), &group->getOutputConnector()->getInputLinks(), 0, true});
+        } else {
+            stack.push_back({producer, &producer->getInputLinks(), nullptr, 0, false});
+        }
         return true;
     };
 
@@ -57,22 +210,36 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
         if (!reach(rootLink->producer)) return nullptr;
         while (!stack.empty()) {
             Frame& frame = stack.back();
-            const std::vector<InputLink>& links = frame.module->getInputLinks();
-            if (frame.nextLink < links.size()) {
-                Gizmol* producer = links[frame.nextLink++].producer;
+            if (frame.nextLink < frame.links->size()) {
+                Gizmol* producer = (*frame.links)[frame.nextLink++].producer;
                 if (!reach(producer)) return nullptr;  // frame may dangle after a push: not used below
                 continue;
             }
+            if (frame.then) {
+                // A group seen through: its inside, as its output connector pulls it.
+                frame.links = frame.then;
+                frame.then = nullptr;
+                frame.nextLink = 0;
+                continue;
+            }
             Gizmol* done = frame.module;
+            const bool seenThrough = frame.seenThrough;
             stack.pop_back();
             marks[done] = Mark::Done;
             enteredAt.erase(done);
-            runs.push_back({done, false});
+            if (!seenThrough) runs.push_back({done, false});
         }
+    }
+
+    // A loop keeps every group a step of its own: the loop then reads the previous block as it always did.
+    if (!begins.empty() && !flatGroups.empty()) {
+        noneSeenThrough = true;
+        return nullptr;
     }
 
     auto schedule = std::make_unique<BlockSchedule>();
     schedule->graphVersion_ = graphVersion;
+    schedule->flatGroups_ = std::move(flatGroups);
     schedule->steps_.reserve(runs.size() + begins.size());
     std::stable_sort(begins.begin(), begins.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -82,12 +249,46 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
             schedule->steps_.push_back({begins[nextBegin++].second, true});
         if (i < runs.size()) schedule->steps_.push_back(runs[i]);
     }
-    if (begins.empty()) schedule->orderByLevel();
-    if (begins.empty()) schedule->resolveRootRows(root);
+    if (!begins.empty()) return schedule;
+
+    std::unordered_set<const Gizmol*> scheduled;
+    scheduled.reserve(schedule->steps_.size());
+    for (const Step& step : schedule->steps_) scheduled.insert(step.module);
+    if (!schedule->flatGroups_.empty()) {
+        schedule->zeros_ = SharedZeroRow::acquire(static_cast<std::size_t>(std::max(root.getBlockSize(), 1)));
+        if (!schedule->zeros_) {
+            noneSeenThrough = true;
+            return nullptr;
+        }
+    }
+    schedule->orderByLevel(seeThrough);
+    // Modules that moved take every input they can from the rows of the walk; in the pull order,
+    // those that read through a group seen through must, the others pull their links.
+    const bool moved = !schedule->walk_.empty();
+    for (Step& step : moved ? schedule->walk_ : schedule->steps_) {
+        const GizmolGroup* through = nullptr;
+        for (const InputLink& link : step.module->getInputLinks()) {
+            if (through || !seeThrough.seenThrough(link.producer)) continue;
+            through = seeThrough.follow(link.producer, link.producerChannelId).through;
+        }
+        if (!moved && !through) continue;
+        if (!schedule->resolveInputs(step, scheduled, seeThrough) && through) {
+            // The module would pull the group or its input connector: that group stays a step.
+            blame = through;
+            return nullptr;
+        }
+    }
+    schedule->resolveRootRows(root, seeThrough);
     return schedule;
 }
 
-void BlockSchedule::resolveRootRows(const Gizmol& root) {
+bool BlockSchedule::flatGroupsProcess() const {
+    for (const GizmolGroup* group : flatGroups_)
+        if (!group->isActive() || group->getProcessingMode() != ProcessingMode::Process) return false;
+    return true;
+}
+
+void BlockSchedule::resolveRootRows(const Gizmol& root, const SeeThrough& seeThrough) {
     std::unordered_set<const Gizmol*> scheduled;
     scheduled.reserve(steps_.size());
     for (const Step& step : steps_) scheduled.insert(step.module);
@@ -100,23 +301,32 @@ void BlockSchedule::resolveRootRows(const Gizmol& root) {
         if (!link.producer || c >= inputs.size() || !rootRowsKnown_[c]) continue;
         // An inactive producer answers nothing: the pull adds nothing for it.
         if (!link.producer->isActive()) continue;
-        const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
-        if (!scheduled.count(link.producer) || link.producerChannelId >= outputs.size() ||
-            link.producer->handsOutMovingRows()) {
+        const SeeThrough::Source source = seeThrough.follow(link.producer, link.producerChannelId);
+        if (source.silent) continue;  // a group output that nothing inside feeds adds silence
+        Gizmol* producer = source.module;
+        if (source.failed || !producer) {
             rootRowsKnown_[c] = false;
             continue;
         }
-        const ChannelInfo& output = outputs[link.producerChannelId];
+        if (!producer->isActive()) continue;
+        const std::vector<ChannelInfo>& outputs = producer->getOutputChannels();
+        if (!scheduled.count(producer) || source.channelId >= outputs.size() || producer->handsOutMovingRows() ||
+            fillsRowsWhenAsked(*producer)) {
+            rootRowsKnown_[c] = false;
+            continue;
+        }
+        const ChannelInfo& output = outputs[source.channelId];
         // What is not a sample output hands out no row: the pull adds nothing for it either.
         if (output.type != ChannelType::Samples) continue;
-        rootRows_[c].push_back(link.producer->getSampleOutputs()[output.index]);
+        rootRows_[c].push_back(producer->getSampleOutputs()[output.index]);
     }
 }
 
-void BlockSchedule::orderByLevel() {
+void BlockSchedule::orderByLevel(const SeeThrough& seeThrough) {
     for (const Step& step : steps_)
         if (step.begin || !step.module->runsInAnyOrder()) return;
-    // Producers come before their listeners in steps_: one pass gives the levels.
+    // Producers come before their listeners in steps_: one pass gives the levels. A link
+    // through a group seen through counts from the module that feeds it.
     std::unordered_map<const Gizmol*, int> levels;
     levels.reserve(steps_.size());
     std::vector<std::pair<int, std::size_t>> order;  // (level, position in steps_)
@@ -126,7 +336,9 @@ void BlockSchedule::orderByLevel() {
         const Gizmol* module = steps_[i].module;
         int level = 0;
         for (const InputLink& link : module->getInputLinks()) {
-            auto found = levels.find(link.producer);
+            const Gizmol* producer = link.producer;
+            if (seeThrough.seenThrough(producer)) producer = seeThrough.follow(link.producer, link.producerChannelId).module;
+            auto found = levels.find(producer);
             if (found != levels.end()) level = std::max(level, found->second + 1);
         }
         if (module->drawsFromSharedState()) {
@@ -146,7 +358,6 @@ void BlockSchedule::orderByLevel() {
     }
     walk_.reserve(steps_.size());
     for (const auto& entry : order) walk_.push_back(steps_[entry.second]);
-    for (Step& step : walk_) resolveInputs(step, levels);
     // Groups: neighbours of one level and one side-by-side kind.
     for (std::size_t i = 0; i < walk_.size();) {
         const void* kind = walk_[i].module->sideBySideKind();
@@ -159,38 +370,47 @@ void BlockSchedule::orderByLevel() {
     }
 }
 
-template <typename Levels>
-void BlockSchedule::resolveInputs(Step& step, const Levels& levels) {
+bool BlockSchedule::resolveInputs(Step& step, const std::unordered_set<const Gizmol*>& scheduled,
+                                  const SeeThrough& seeThrough) {
     Gizmol* module = step.module;
     const std::vector<ChannelInfo>& inputs = module->getInputChannels();
     std::uint32_t sampleInputs = 0;
     for (const ChannelInfo& input : inputs) sampleInputs += input.type == ChannelType::Samples ? 1u : 0u;
     const std::size_t first = resolved_.size();
+    const auto refuse = [&] {
+        resolved_.resize(first);
+        return false;
+    };
     for (const InputLink& link : module->getInputLinks()) {
         if (!link.producer || link.listenerChannelId >= inputs.size()) continue;  // the pull skips these too
         const ChannelInfo& input = inputs[link.listenerChannelId];
-        const std::vector<ChannelInfo>& outputs = link.producer->getOutputChannels();
         const bool single = input.type == ChannelType::Samples && input.linkCount == 1 && input.index < sampleInputs;
-        const bool fromWalk = levels.count(link.producer) != 0 && link.producerChannelId < outputs.size() &&
-                              outputs[link.producerChannelId].type == ChannelType::Samples &&
-                              !link.producer->handsOutMovingRows();
-        if (!single || !fromWalk || resolved_.size() - first >= 0xFFFFu) {
-            resolved_.resize(first);
-            return;
-        }
+        if (!single || resolved_.size() - first >= 0xFFFFu) return refuse();
         ResolvedInput resolved;
         resolved.input = input.index;
-        resolved.row = link.producer->getSampleOutputs()[outputs[link.producerChannelId].index];
-        resolved.channelId = link.producerChannelId;
-        if (link.producer->steadinessVaries())
-            resolved.askSteady = link.producer;
-        else
-            resolved.steady = link.producer->isSampleOutputConstant(link.producerChannelId);
+        const SeeThrough::Source source = seeThrough.follow(link.producer, link.producerChannelId);
+        if (source.failed) return refuse();
+        if (source.silent) {
+            // Nothing feeds the group's channel: silence, held.
+            if (!zeros_ || module->writesOwnSampleInputs()) return refuse();
+            resolved.row = zeros_->row();
+            resolved.steady = true;
+        } else {
+            if (!rowIsKept(*source.module, source.channelId, scheduled)) return refuse();
+            const Gizmol* producer = source.module;
+            resolved.row = source.module->getSampleOutputs()[producer->getOutputChannels()[source.channelId].index];
+            resolved.channelId = source.channelId;
+            if (producer->steadinessVaries())
+                resolved.askSteady = producer;
+            else
+                resolved.steady = producer->isSampleOutputConstant(source.channelId);
+        }
         resolved_.push_back(resolved);
     }
     step.resolved = true;
     step.firstResolved = static_cast<std::uint32_t>(first);
     step.resolvedCount = static_cast<std::uint16_t>(resolved_.size() - first);
+    return true;
 }
 
 }  // namespace sarnox

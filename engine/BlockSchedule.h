@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace sarnox {
 
 class Gizmol;
+class GizmolGroup;
+class SharedZeroRow;
 
 /// What a module that pulls its own inputs (a sink in its clock tick, a
 /// group's output connector) runs before it pulls: every module upstream of
@@ -20,6 +23,19 @@ class Gizmol;
 /// pull has it: the producer is marked as pulling where the recursion would
 /// have entered it (a begin step), so the module that closes the loop reads
 /// its previous block. Inactive modules are leaves, as in the pull.
+///
+/// Groups are seen through: a group reached through a link whose channels are
+/// all sample channels, each fed by at most one link on either side, and
+/// which processes (mode Process), is not a step of its own. Its inputs'
+/// producers come first, then its inside as its output connector would pull
+/// it; a module inside that reads the group's input connector reads the
+/// outside producer's row, and a listener of the group reads the row of the
+/// module inside that feeds that output (or silence where none does). Nested
+/// groups alike, to any depth. Where a listener cannot read rows so (a feedback
+/// loop, a summed input, MIDI beside a seen-through link, a producer that fills
+/// its row when asked), that group stays a step of its own and copies as it
+/// always did. A block checks that each seen-through group still processes
+/// (flatGroupsProcess) before it walks; otherwise the pull runs recursively.
 ///
 /// A schedule is compiled on the GUI thread for one graph version and swapped
 /// in under the engine lock (Gizmol::refreshBlockSchedules); a block walks it
@@ -83,6 +99,12 @@ public:
     /// The graph version the schedule was compiled for. Any thread; lock-free.
     std::uint64_t graphVersion() const { return graphVersion_; }
 
+    /// The groups seen through (see the class comment). Any thread; lock-free.
+    const std::vector<GizmolGroup*>& flatGroups() const { return flatGroups_; }
+    /// True while every group seen through is active and processes (mode
+    /// Process); a block walks the schedule only then. Processing thread only; does not allocate.
+    bool flatGroupsProcess() const;
+
     /// The rows the root's links of one sample input read, in link order: the
     /// output rows of producers the walk runs. Null when that input cannot be
     /// read this way (not a sample input, a producer the walk does not run, or
@@ -100,21 +122,30 @@ public:
     bool walkedWhole = false;
 
 private:
+    struct SeeThrough;  // which groups one compile sees through, and how a link reads through them
+
+    // One compile with the groups seeThrough allows; null with blame set when a group must
+    // not be seen through after all (or all of them: seeThrough.allowed turned off).
+    static std::unique_ptr<BlockSchedule> compileOnce(const Gizmol& root, std::uint64_t graphVersion,
+                                                      SeeThrough& seeThrough, const GizmolGroup*& blame,
+                                                      bool& noneSeenThrough);
+
     // Fills walk_ from steps_ when modules may move (see walk()).
-    void orderByLevel();
+    void orderByLevel(const SeeThrough& seeThrough);
 
     std::vector<Step> steps_;
-    // Resolves the inputs of walk_[i] when it can; levels holds the modules of the walk.
-    template <typename Levels>
-    void resolveInputs(Step& step, const Levels& levels);
+    // Resolves the inputs of a step of the walk when it can (scheduled: the modules the walk runs).
+    bool resolveInputs(Step& step, const std::unordered_set<const Gizmol*>& scheduled, const SeeThrough& seeThrough);
 
     // Fills rootRows_ from the root's links, producers of the walk only.
-    void resolveRootRows(const Gizmol& root);
+    void resolveRootRows(const Gizmol& root, const SeeThrough& seeThrough);
 
     std::vector<Step> walk_;  // empty: walk steps_
     std::vector<std::vector<const float*>> rootRows_;  // by the root's input channel id
     std::vector<bool> rootRowsKnown_;
     std::vector<ResolvedInput> resolved_;
+    std::vector<GizmolGroup*> flatGroups_;
+    std::shared_ptr<const SharedZeroRow> zeros_;  // what a link to a group input or output fed by nothing reads
     std::uint64_t graphVersion_ = 0;
 };
 

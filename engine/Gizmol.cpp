@@ -905,6 +905,9 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
         return;
     }
     if (schedule->walkedTime == timeSamples) return;
+    // A group seen through that stopped processing (muted, passed through) runs as a step
+    // of its own again from the next compile; until then the pull runs recursively.
+    if (!schedule->flatGroupsProcess()) return;
     schedule->walkedTime = timeSamples;
     const std::vector<BlockSchedule::Step>& walk = schedule->walk();
     // A walk cut short by a throw leaves no module marked by one of its begin steps.
@@ -1276,8 +1279,16 @@ void Gizmol::passMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventL
 // ---------------------------------------------------------------------------
 // Processing mode and parameters
 
+namespace {
+// Schedules see through a group only while it processes: a group's new mode has them compiled again.
+void noteProcessingModeChanged(const Gizmol& module, ProcessingMode before, ProcessingMode after) {
+    if (before != after && dynamic_cast<const GizmolGroup*>(&module)) Gizmol::noteGraphChanged();
+}
+}  // namespace
+
 void Gizmol::setProcessingMode(ProcessingMode mode) {
-    processingMode_.store(mode, std::memory_order_relaxed);
+    const ProcessingMode before = processingMode_.exchange(mode, std::memory_order_relaxed);
+    noteProcessingModeChanged(*this, before, mode);
     ParameterSource::setParameterInt(-2, static_cast<int>(mode));
     notifyParameterChanged(-2);
     patchbayRedrawRequested.store(true, std::memory_order_relaxed);
@@ -1289,7 +1300,8 @@ void Gizmol::parameterChanged(int id) {
     if (!mode) return;
     int value = 0;
     mode->getInt(value);
-    processingMode_.store(static_cast<ProcessingMode>(value), std::memory_order_relaxed);
+    const ProcessingMode after = static_cast<ProcessingMode>(value);
+    noteProcessingModeChanged(*this, processingMode_.exchange(after, std::memory_order_relaxed), after);
     patchbayRedrawRequested.store(true, std::memory_order_relaxed);
 }
 

@@ -2,6 +2,7 @@
 // inactive modules, groups nested ten deep, staleness after a change, and no allocation or lock in a block.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -429,6 +430,288 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
         for (Gizmol* module : watched)  // the sink pulls its input and processes nothing
             if (module != &sink) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
     }
+
+/// A movable probe that only reads its inputs, as processing modules do.
+class ReadingMovableProbe : public MovableProbe {
+public:
+    using MovableProbe::MovableProbe;
+    bool writesOwnSampleInputs() const override { return false; }
+};
+
+/// Voices in groups of their own, each group with two sample inputs and two sample outputs: a
+/// source outside feeds input 0 of every group; inside, a movable probe of one kind reads it and
+/// one of another kind adds to that what input 1 (fed by nothing) brings, into output 0; output 1
+/// is fed by nothing inside. The sink hears output 0 of every group on its input 0 and output 1 of
+/// the first on its input 1, where a second listener of group 1 (an echo) is heard too. Group 0's
+/// input 0 sums the source and a second one, so it cannot be seen through.
+struct GroupedVoices {
+    static constexpr int kVoices = 6;
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.25f);
+    ProbeGizmol& second = graph.add<ProbeGizmol>(sampleCounts(0, 1), 100.0f);
+    ReadingMovableProbe& echo = graph.add<ReadingMovableProbe>(sampleCounts(1, 1), 1000.0f);
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(2, 0));
+    std::vector<GizmolGroup*> groups;
+    std::vector<ReadingMovableProbe*> firsts, lasts;
+
+    GroupedVoices() {
+        static const char firstKind = 0, lastKind = 0;
+        source.setRamp(1.0f);
+        for (int voice = 0; voice < kVoices; ++voice) {
+            GizmolGroup& group = graph.add<GizmolGroup>();
+            EXPECT_TRUE(group.setChannelCounts(sampleCounts(2, 2)));
+            firsts.push_back(&test::place<ReadingMovableProbe>(group, sampleCounts(1, 1), 1.0f + voice, &firstKind));
+            firsts.back()->setRamp(0.5f);
+            lasts.push_back(&test::place<ReadingMovableProbe>(group, sampleCounts(2, 1), 10.0f * (voice + 1), &lastKind));
+            EXPECT_TRUE(group.addLink(describe(group, 0, *firsts.back(), 0)));
+            EXPECT_TRUE(group.addLink(describe(*firsts.back(), 0, *lasts.back(), 0)));
+            EXPECT_TRUE(group.addLink(describe(group, 1, *lasts.back(), 1)));
+            EXPECT_TRUE(group.addLink(describe(*lasts.back(), 0, group, 0)));
+            graph.link(source, 0, group, 0);
+            graph.link(group, 0, sink, 0);
+            groups.push_back(&group);
+        }
+        graph.link(second, 0, *groups[0], 0);
+        graph.link(*groups[0], 1, sink, 1);
+        graph.link(*groups[1], 0, echo, 0);
+        graph.link(echo, 0, sink, 1);
+    }
+    /// Block k at both sink inputs, after edit(k).
+    std::vector<float> play(int blocks, bool scheduled, const std::function<void(int)>& edit = {}) {
+        std::vector<float> heard;
+        for (int k = 0; k < blocks; ++k) {
+            if (edit) edit(k);
+            if (scheduled) Gizmol::refreshBlockSchedules();
+            else Gizmol::noteGraphChanged();
+            EXPECT_EQ(sink.hasCurrentBlockSchedule(), scheduled) << k;
+            std::vector<float> left(static_cast<std::size_t>(graph.blockSize()), 0.0f), right = left;
+            {
+                BlockLockGuard block;
+                const std::int64_t time = static_cast<std::int64_t>(k) * graph.blockSize();
+                sink.pullInput(0, time, left.data());
+                sink.pullInput(1, time, right.data());
+            }
+            heard.insert(heard.end(), left.begin(), left.end());
+            heard.insert(heard.end(), right.begin(), right.end());
+        }
+        return heard;
+    }
+};
+
+void expectSameSamples(const std::vector<float>& heard, const std::vector<float>& expected) {
+    ASSERT_EQ(heard.size(), expected.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], expected[i]) << "sample " << i;
+}
+
+// The sink's schedule runs the inside of every group it can see through, side by side across the
+// groups, reading the rows of the modules that feed the groups' channels; it hears what the
+// recursive pull hears, and every module runs once a block.
+TEST(BlockScheduleTest, GroupsAreSeenThroughAndTheirLikeModulesRunSideBySide) {
+    GroupedVoices pulled;
+    const std::vector<float> fromPull = pulled.play(5, false);
+    GroupedVoices walked;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(walked.sink.hasCurrentBlockSchedule());
+    const BlockSchedule& schedule = *walked.sink.getBlockSchedule();
+    // Every group but the first (its input sums two links) is seen through.
+    const std::vector<GizmolGroup*> seen(walked.groups.begin() + 1, walked.groups.end());
+    EXPECT_EQ(schedule.flatGroups(), seen);
+    int groupSteps = 0;
+    for (const BlockSchedule::Step& step : schedule.walk()) {
+        EXPECT_EQ(dynamic_cast<GroupConnector*>(step.module), nullptr);
+        groupSteps += step.module == walked.groups[0] ? 1 : 0;
+        for (GizmolGroup* group : seen) EXPECT_NE(step.module, group);
+        // The modules inside read the source's row (or silence) directly.
+        if (std::find(walked.firsts.begin() + 1, walked.firsts.end(), step.module) != walked.firsts.end()) {
+            ASSERT_TRUE(step.resolved);
+            ASSERT_EQ(step.resolvedCount, 1);
+            EXPECT_EQ(schedule.resolvedInputs(step)[0].row, walked.source.getSampleOutputs()[0]);
+        }
+    }
+    EXPECT_EQ(groupSteps, 1);
+    // The walk is the pull order: a probe that must keep its place is in it.
+    const std::vector<float> fromWalk = [&] {
+        RealtimeWatch watch;
+        std::vector<float> heard = walked.play(5, true);
+        EXPECT_TRUE(watch.clean());
+        return heard;
+    }();
+    expectSameSamples(fromWalk, fromPull);
+    for (std::size_t voice = 0; voice < walked.firsts.size(); ++voice) {
+        EXPECT_EQ(walked.firsts[voice]->processCount(), 5);
+        EXPECT_EQ(walked.lasts[voice]->processCount(), 5);
+    }
+    EXPECT_EQ(walked.echo.processCount(), 5);
+}
+
+// With only modules that may move outside the groups, the like modules of the groups run side by side.
+TEST(BlockScheduleTest, LikeModulesOfGroupsSeenThroughRunSideBySideInOneKernel) {
+    static const char kind = 0;
+    struct Voices {
+        TestGraph graph;
+        MovableProbe& source = graph.add<MovableProbe>(sampleCounts(0, 1), 0.5f);
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        std::vector<MovableProbe*> inside;
+        Voices() {
+            for (int voice = 0; voice < 20; ++voice) {
+                GizmolGroup& group = graph.add<GizmolGroup>();
+                EXPECT_TRUE(group.setChannelCounts(sampleCounts(1, 1)));
+                inside.push_back(&test::place<MovableProbe>(group, sampleCounts(1, 1), 1.0f + voice, &kind));
+                EXPECT_TRUE(group.addLink(describe(group, 0, *inside.back(), 0)));
+                EXPECT_TRUE(group.addLink(describe(*inside.back(), 0, group, 0)));
+                graph.link(source, 0, group, 0);
+                graph.link(group, 0, sink, 0);
+            }
+        }
+    };
+    std::vector<float> recursive;
+    {
+        Voices voices;
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<float> block = sinkBlock(voices.sink, k * voices.graph.blockSize(), voices.graph.blockSize());
+            recursive.insert(recursive.end(), block.begin(), block.end());
+        }
+    }
+    Voices voices;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(voices.sink.hasCurrentBlockSchedule());
+    const BlockSchedule& schedule = *voices.sink.getBlockSchedule();
+    ASSERT_EQ(schedule.walk().size(), 21u);
+    EXPECT_EQ(schedule.walk()[0].module, &voices.source);
+    EXPECT_EQ(schedule.walk()[1].sideBySide, 20);
+    std::vector<float> scheduled;
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<float> block = sinkBlock(voices.sink, k * voices.graph.blockSize(), voices.graph.blockSize());
+        scheduled.insert(scheduled.end(), block.begin(), block.end());
+    }
+    expectSameSamples(scheduled, recursive);
+    EXPECT_EQ(voices.inside[0]->sideBySideCalls, 3);
+}
+
+// Between blocks a group is muted, passed through, processes again, is linked anew inside and is
+// rebuilt; blocks run while the schedules are stale and after each refresh. Each block sounds as
+// the recursive pull's does.
+TEST(BlockScheduleTest, AGroupMutedPassedThroughRelinkedOrRebuiltBetweenBlocksSoundsAsThePull) {
+    const auto edit = [](GroupedVoices& voices, int k) {
+        GizmolGroup& group = *voices.groups[2];
+        switch (k) {
+            case 1:
+                group.setProcessingMode(ProcessingMode::Mute);
+                EXPECT_FALSE(voices.sink.hasCurrentBlockSchedule());  // the schedule saw through it
+                break;
+            case 2: group.setProcessingMode(ProcessingMode::Passthrough); break;
+            case 3: group.setProcessingMode(ProcessingMode::Process); break;
+            case 4: {
+                // Inside group 3 the last probe now reads the group's input 0 itself.
+                GizmolGroup& relinked = *voices.groups[3];
+                EXPECT_TRUE(relinked.removeLink(describe(*voices.firsts[3], 0, *voices.lasts[3], 0)));
+                EXPECT_TRUE(relinked.addLink(describe(relinked, 0, *voices.lasts[3], 0)));
+                break;
+            }
+            case 5: {
+                // Rebuilt with the same channels: new connectors, the inside's links made again.
+                GizmolGroup& rebuilt = *voices.groups[4];
+                EXPECT_TRUE(rebuilt.setChannelCounts(sampleCounts(2, 2)));
+                break;
+            }
+            default: break;
+        }
+    };
+    GroupedVoices pulled;
+    const std::vector<float> fromPull = pulled.play(8, false, [&](int k) { edit(pulled, k); });
+    GroupedVoices walked;
+    const std::vector<float> fromWalk = walked.play(8, true, [&](int k) {
+        edit(walked, k);
+        // A muted or passed-through group is a step of its own: it copies as it always did.
+        if (k == 2) {
+            Gizmol::refreshBlockSchedules();
+            const std::vector<GizmolGroup*>& flat = walked.sink.getBlockSchedule()->flatGroups();
+            EXPECT_EQ(std::count(flat.begin(), flat.end(), walked.groups[2]), 0);
+            EXPECT_EQ(flat.size(), 4u);
+        }
+    });
+    expectSameSamples(fromWalk, fromPull);
+    EXPECT_EQ(walked.sink.getBlockSchedule()->flatGroups().size(), 5u);
+    // Muted and passed through, group 2 ran nothing inside; the others ran every block.
+    EXPECT_EQ(walked.lasts[2]->processCount(), 6);
+    EXPECT_EQ(walked.lasts[1]->processCount(), 8);
+}
+
+// A loop through a group: no group is seen through, and the loop reads the previous block as before.
+TEST(BlockScheduleTest, ALoopThroughAGroupKeepsItsGroupsSteps) {
+    struct Loop {
+        TestGraph graph;
+        ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
+        ProbeGizmol& mixer = graph.add<ProbeGizmol>(sampleCounts(2, 1), 1.0f);
+        GizmolGroup& group = graph.add<GizmolGroup>();
+        GizmolGroup& other = graph.add<GizmolGroup>();
+        ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+        Loop() {
+            source.setRamp(1.0f);
+            for (GizmolGroup* each : {&group, &other}) {
+                EXPECT_TRUE(each->setChannelCounts(sampleCounts(1, 1)));
+                ProbeGizmol& inside = test::place<ProbeGizmol>(*each, sampleCounts(1, 1), 10.0f);
+                EXPECT_TRUE(each->addLink(describe(*each, 0, inside, 0)));
+                EXPECT_TRUE(each->addLink(describe(inside, 0, *each, 0)));
+            }
+            graph.link(source, 0, mixer, 0);
+            graph.link(group, 0, mixer, 1);  // the loop: mixer -> group -> mixer
+            graph.link(mixer, 0, group, 0);
+            graph.link(mixer, 0, other, 0);
+            graph.link(other, 0, sink, 0);
+        }
+    };
+    std::vector<float> recursive;
+    {
+        Loop loop;
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<float> block = sinkBlock(loop.sink, k * loop.graph.blockSize(), loop.graph.blockSize());
+            recursive.insert(recursive.end(), block.begin(), block.end());
+        }
+    }
+    Loop loop;
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(loop.sink.hasCurrentBlockSchedule());
+    EXPECT_TRUE(loop.sink.getBlockSchedule()->flatGroups().empty());
+    std::vector<float> scheduled;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<float> block = sinkBlock(loop.sink, k * loop.graph.blockSize(), loop.graph.blockSize());
+        scheduled.insert(scheduled.end(), block.begin(), block.end());
+    }
+    expectSameSamples(scheduled, recursive);
+}
+
+// Ten nested groups are seen through from the sink: the walk holds only the modules inside and
+// reads the source's row at the innermost.
+TEST(BlockScheduleTest, GroupsNestedTenDeepAreSeenThroughFromTheSink) {
+    TestGraph graph;
+    ProbeGizmol& source = graph.add<ProbeGizmol>(sampleCounts(0, 1), 0.5f);
+    source.setRamp(1.0f);
+    GizmolGroup& top = graph.add<GizmolGroup>();
+    ProbeGizmol& sink = graph.add<ProbeGizmol>(sampleCounts(1, 0));
+    std::vector<ProbeGizmol*> probes;
+    const std::vector<GizmolGroup*> groups = nestGroupsWithProbes(top, 10, [](int) { return 1.0f; }, &probes);
+    ASSERT_FALSE(HasFailure());
+    graph.link(source, 0, top, 0);
+    graph.link(top, 0, sink, 0);
+    Gizmol::refreshBlockSchedules();
+    ASSERT_TRUE(sink.hasCurrentBlockSchedule());
+    const BlockSchedule& schedule = *sink.getBlockSchedule();
+    EXPECT_EQ(schedule.flatGroups(), groups);
+    std::vector<Gizmol*> walk;
+    for (const BlockSchedule::Step& step : schedule.walk()) walk.push_back(step.module);
+    std::vector<Gizmol*> expected = {&source};
+    for (auto probe = probes.rbegin(); probe != probes.rend(); ++probe) expected.push_back(*probe);
+    EXPECT_EQ(walk, expected);
+    ASSERT_TRUE(schedule.walk()[1].resolved);
+    EXPECT_EQ(schedule.resolvedInputs(schedule.walk()[1])[0].row, source.getSampleOutputs()[0]);
+    RealtimeWatch watch;
+    for (int block = 0; block < 3; ++block) {
+        const std::vector<float> heard = sinkBlock(sink, block * graph.blockSize(), graph.blockSize());
+        for (float sample : heard) ASSERT_EQ(sample, 10.5f + static_cast<float>(block)) << block;
+    }
+    EXPECT_TRUE(watch.clean());
+    for (const ProbeGizmol* probe : probes) EXPECT_EQ(probe->processCount(), 3);
 }
 
 /// A producer whose activity can change without the graph being told (as some devices' does).
