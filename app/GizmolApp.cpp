@@ -36,6 +36,7 @@
 #include "app/WxFileDialogs.h"
 #include "app/WxUserNotifier.h"
 #include "editors/EditorFactory.h"
+#include "editors/ParticleEditors.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -174,6 +175,7 @@ void GizmolApp::startEngine() {
     GuiIdleGenerator::instance();
     NonGuiIdleGenerator::instance();
     GizmolEditorFactory::install(&EditorFactory::instance());
+    registerParticleEditors(EditorFactory::instance());
 
     // 6-9. Base directory, images, splash
     chooseBaseDirectory();
