@@ -60,6 +60,7 @@ protected:
     std::vector<Event> block(double seconds) {
         fakeNow += seconds;
         MidiEventList events;
+        events.reserve(Gizmol::kMidiListCapacity);  // a block appends only within the room there is
         EXPECT_GE(graph_.pull(module_, 0, graph_.time(), nullptr, &events), 0);
         graph_.setTime(graph_.time() + graph_.blockSize());
         std::vector<Event> out;
