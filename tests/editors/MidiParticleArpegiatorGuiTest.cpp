@@ -118,7 +118,7 @@ TEST_F(MidiParticleArpegiatorGuiTest, ControlsWriteTheParametersAndSlidersShowTh
     auto& flow = *static_cast<wxSlider*>(editor.controlOf(Arp::FlowParameter));
     flow.SetValue(51);
     send(flow, wxEVT_SLIDER, 51);
-    EXPECT_EQ(module_->settings().flow, 20.0f);
+    EXPECT_FLOAT_EQ(module_->settings().flow, 20.0f);
     EXPECT_EQ(editor.frame()->GetStatusBar()->GetStatusText(), "Flow : 20.000 ");
 
     auto& count = *static_cast<wxSlider*>(editor.controlOf(Arp::NumParticlesParameter));
@@ -168,7 +168,8 @@ TEST_F(MidiParticleArpegiatorGuiTest, ADragWithAnyButtonRotatesAndPlainMotionOnl
 TEST_F(MidiParticleArpegiatorGuiTest, TheCloseBoxHidesTheEditorAndNotesKeepComing) {
     MidiParticleArpegiatorGUI& editor = open();
     module_->setParameterFloat(Arp::FlowParameter, 0.0f);
-    editor.frame()->Close();
+    pumpEvents(30);
+    EXPECT_FALSE(editor.frame()->Close());
     pumpEvents(20);
     EXPECT_FALSE(editor.isShown());
     EXPECT_FALSE(editor.frame()->IsShown());

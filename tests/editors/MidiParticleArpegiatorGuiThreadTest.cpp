@@ -1,11 +1,11 @@
 // The particle arpeggiator's editor made and destroyed over and over while a processing thread steps the particles.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "EditorFixture.h"
-#include "editors/MidiParticleArpegiatorGLCanvas.h"
 #include "editors/MidiParticleArpegiatorGUI.h"
 #include "editors/ParticleEditors.h"
 #include "midi/MidiParticleArpegiator.h"
@@ -23,13 +23,12 @@ double halfStepClock() {
 
 class MidiParticleArpegiatorStressTest : public EditorFixture {};
 
-TEST_F(MidiParticleArpegiatorStressTest, DestroyingTheEditorInALoopWhileBlocksStepAndViewsDraw) {
+TEST_F(MidiParticleArpegiatorStressTest, DestroyingTheEditorInALoopWhileBlocksStepAndTheEditorReadsTheParticles) {
     registerParticleEditors(EditorFactory::instance());
     MidiParticleArpegiator module(&halfStepClock, &Random::next);
     ASSERT_TRUE(module.init());
     module.setParameterFloat(MidiParticleArpegiator::FlowParameter, 100.0f);
     module.setParameterFloat(MidiParticleArpegiator::NumParticlesParameter, 127.0f);
-    module.setGuiRect(Geometry{1000.0f, 650.0f, -1.0f, -1.0f});
 
     // The processing side: the module's MIDI processing, block after block.
     std::atomic<long> events{0};
@@ -42,21 +41,23 @@ TEST_F(MidiParticleArpegiatorStressTest, DestroyingTheEditorInALoopWhileBlocksSt
         events.fetch_add(static_cast<long>(outputs[0].size()), std::memory_order_relaxed);
     });
 
-    // The GUI side: the editor comes and goes, shown or hidden, and draws in between.
-    long framesSeen = 0;
-    for (int round = 0; round < 60; ++round) {
-        module.showGui(true);
-        if (round % 3 == 0) module.showGui(false);
+    // The GUI side: an editor is made and handed to the module, takes its
+    // idle time, reads the particles as a paint does, and is destroyed again,
+    // round after round. (Its frame stays hidden: the OpenGL of the test
+    // display runs compiled code ThreadSanitizer cannot follow; the drawing
+    // itself is covered by the editor's screenshot test.)
+    std::array<ParticleSimulation::Particle, ParticleSimulation::slotCount> copy{};
+    long activeSeen = 0;
+    for (int round = 0; round < 200; ++round) {
+        module.setGui(EditorFactory::instance().createEditor(module));
         auto* editor = dynamic_cast<MidiParticleArpegiatorGUI*>(module.getGuiWindow());
         ASSERT_NE(editor, nullptr);
-        blocks.waitForBlocks(4);
+        blocks.waitForBlocks(3);
         for (int k = 0; k < 3; ++k) {
-            idle();
-            if (MidiParticleArpegiatorGLCanvas* canvas = editor->canvas()) {
-                canvas->render();
-                if (canvas->framesDrawn() > 0) ++framesSeen;
-            }
-            wxTheApp->Yield(true);
+            editor->onGuiIdle();
+            module.copyParticles(copy);
+            for (const ParticleSimulation::Particle& p : copy) activeSeen += p.active;
+            if (round % 20 == 0) wxTheApp->Yield(true);
         }
         module.setParameterFloat(MidiParticleArpegiator::NumParticlesParameter, static_cast<float>(round % 128));
         module.destroyGui();
@@ -67,7 +68,7 @@ TEST_F(MidiParticleArpegiatorStressTest, DestroyingTheEditorInALoopWhileBlocksSt
     pumpEvents(20);
     EXPECT_GT(blocks.blocks(), 0);
     EXPECT_GT(events.load(), 0) << "the particles played notes while editors existed";
-    EXPECT_GT(framesSeen, 0);
+    EXPECT_GT(activeSeen, 0) << "the editor saw moving particles";
 }
 
 }  // namespace
