@@ -204,7 +204,6 @@ TEST_F(MidiParticleArpegiatorGuiTest, TheViewShowsTheFloorBelowTheCentreAndTheLi
     wxImage shot = screenshot(canvas);
     ASSERT_GT(canvas.framesDrawn(), 0);
     ASSERT_EQ(shot.GetWidth(), 300);
-    shot.SaveFile(GIZMOL_TEST_BINARY_DIR "/particle-view-balls.png", wxBITMAP_TYPE_PNG);
     auto at = [&](int x, int y) {
         return testing::Message() << "(" << x << ", " << y << "): " << int(shot.GetRed(x, y)) << ","
                                   << int(shot.GetGreen(x, y)) << "," << int(shot.GetBlue(x, y));
@@ -219,7 +218,6 @@ TEST_F(MidiParticleArpegiatorGuiTest, TheViewShowsTheFloorBelowTheCentreAndTheLi
 
     module_->setParameterBool(Arp::ShowBallsParameter, false);
     shot = screenshot(canvas);
-    shot.SaveFile(GIZMOL_TEST_BINARY_DIR "/particle-view-no-balls.png", wxBITMAP_TYPE_PNG);
     EXPECT_FALSE(shot.GetGreen(sphereX, sphereY) > 100 && shot.GetRed(sphereX, sphereY) < 50 &&
                  shot.GetBlue(sphereX, sphereY) < 200)
         << at(sphereX, sphereY);
