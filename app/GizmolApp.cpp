@@ -37,7 +37,6 @@
 #include "app/WxUserNotifier.h"
 #include "editors/EditorFactory.h"
 #include "editors/OwnEditors.h"
-#include "editors/SequencerEditors.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -180,7 +179,6 @@ void GizmolApp::startEngine() {
     NonGuiIdleGenerator::instance();
     GizmolEditorFactory::install(&EditorFactory::instance());
     registerOwnEditors(EditorFactory::instance());
-    registerSequencerEditors(EditorFactory::instance());
 
     // 6-9. Base directory, images, splash
     chooseBaseDirectory();

@@ -13,7 +13,7 @@ if(NOT TARGET gizmol::wxgui)
   target_include_directories(gizmol::wxgui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
   target_compile_definitions(gizmol::wxgui INTERFACE ${wxWidgets_DEFINITIONS})
   target_compile_options(gizmol::wxgui INTERFACE ${wxWidgets_CXX_FLAGS})
-  target_link_libraries(gizmol::wxgui INTERFACE ${wxWidgets_LIBRARIES} OpenGL::GL)
+  target_link_libraries(gizmol::wxgui INTERFACE ${wxWidgets_LIBRARIES} OpenGL::GL OpenGL::GLU)
 endif()
 
 # The entry point belongs to the executable only: test programs bring their own.

@@ -8,6 +8,8 @@
 #include "editors/EditorFactory.h"
 #include "editors/MixerGUI.h"
 #include "editors/ParameterModulatorGUI.h"
+#include "editors/ParticleEditors.h"
+#include "editors/SequencerEditors.h"
 #include "editors/VariableGUI.h"
 #include "engine/Gizmol.h"
 #include "modules/ParameterModulator.h"
@@ -38,6 +40,8 @@ void registerOwnEditors(EditorFactory& factory) {
         factory.registerOwnEditor(type, make<VariableGUI>);
     factory.registerOwnEditor("com.sarnox.ParameterModulator", makeModulatorEditor);
     factory.registerOwnEditor("com.sarnox.Mixer", make<MixerGUI>);
+    registerSequencerEditors(factory);
+    registerParticleEditors(factory);
 }
 
 }  // namespace sarnox

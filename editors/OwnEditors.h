@@ -7,8 +7,11 @@ class EditorFactory;
 
 /// Registers, for GUI kind Own, the editors of the clip ("com.sarnox.Clip":
 /// ClipGUI), counter (CounterGUI), the three variable modules (VariableGUI),
-/// parameter modulator (ParameterModulatorGUI) and mixer (MixerGUI) modules.
-/// The shell calls it once at start-up; calling it again changes nothing.
+/// parameter modulator (ParameterModulatorGUI) and mixer (MixerGUI) modules,
+/// and with them the step sequencer's window (registerSequencerEditors) and the
+/// particle arpeggiator's view (registerParticleEditors): every built-in module
+/// with an editor of its own. The shell calls it once at start-up; calling it
+/// again changes nothing.
 /// GUI thread; takes no lock.
 void registerOwnEditors(EditorFactory& factory);
 

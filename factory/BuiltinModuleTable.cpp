@@ -32,6 +32,7 @@
 #include "midi/MidiChannelRemapper.h"
 #include "midi/MidiMonitor.h"
 #include "midi/MidiNoteFilter.h"
+#include "midi/MidiParticleArpegiator.h"
 #include "midi/MidiNoteShuffler.h"
 #include "midi/MidiSequencer.h"
 #include "midi/MidiSplitter.h"
@@ -173,7 +174,7 @@ const std::vector<BuiltinModuleRow>& builtinModuleTable() {
     {"Building Blocks\tMIDI\t", "com.sarnox.MIDICCCreator", "CC Creator", &construct<MIDICCCreator>},
     {"MIDI\t", "com.sarnox.MidiStepSequencer", "Step Sequencer", &construct<MidiSequencer>},
     {"MIDI\t", "com.sarnox.MIDIToSync", "MIDI To Sync", &construct<MIDIToSync>},
-    {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", nullptr},  // MidiParticleArpegiator
+    {"MIDI\t", "com.sarnox.MidiParticleArpegiator", "Particle Arpegiator", &construct<MidiParticleArpegiator>},
     {"MIDI\t", "com.sarnox.MidiNoteShuffler", "Note Shuffler", &construct<MidiNoteShuffler>},
     {"MIDI\t", "com.sarnox.MidiVelocityScaler", "Velocity Scaler", &construct<MidiVelocityScaler>},
     {"MIDI\t", "com.sarnox.MidiSplitter", "Splitter", &construct<MidiSplitter>},

@@ -20,6 +20,7 @@
 #include "io/devices/RewireManager.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "midi/MIDIToValue.h"
+#include "midi/MidiParticleArpegiator.h"
 #include "midi/MidiSequencer.h"
 #include "modules/AudioBuffer.h"
 #include "modules/AudioFileGranulator.h"
@@ -133,6 +134,29 @@ std::unique_ptr<Gizmol> makeMixerDevice() {
         host.start();
     }
     return std::make_unique<RewireDevice>("Rack", 0, host.deviceInfo(0));
+}
+
+/// An editor without a window, for modules that work only while they have an editor.
+class WindowlessEditor : public GizmolGUI {
+public:
+    int getWidth() override { return 0; }
+    int getHeight() override { return 0; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
+};
+
+/// A clock 10 ms further on at every reading: the particle arpeggiator steps every few blocks.
+double quickClock() {
+    static double now = 0.0;
+    return now += 0.01;
+}
+
+/// The particle arpeggiator with an editor, so that its blocks run simulation steps.
+std::unique_ptr<Gizmol> makeSteppingParticleArpegiator() {
+    auto module = std::make_unique<MidiParticleArpegiator>(&quickClock, &Random::next);
+    module->setParameterFloat(MidiParticleArpegiator::FlowParameter, 100.0f);
+    module->setGui(std::make_unique<WindowlessEditor>());
+    return module;
 }
 
 template <typename Module>
@@ -313,6 +337,9 @@ std::vector<ModuleKind> kinds() {
         {"MIDIToValue", maker<MIDIToValue>(), false},
         // Step sequencer: MIDI out only, prepared in its tempo-source tick
         {"MidiSequencer", maker<MidiSequencer>(), true},
+        // Particle arpeggiator: MIDI out only; it steps its particles per block while it has an editor
+        {"MidiParticleArpegiator", maker<MidiParticleArpegiator>(), true},
+        {"MidiParticleArpegiatorStepping", makeSteppingParticleArpegiator, true},
         // Mixer device: renders per block from the test mixer library (tests/io/devices links and drives it)
         {"RewireDevice", makeMixerDevice, true},
         // Pooled-file player, looper and sampler (no file chosen here; tests/io/audiofile plays files)
