@@ -133,10 +133,18 @@ void ParameterPoolGUI::buildControls() {
     page->SetSizer(pageSizer);
     notebook_->AddPage(page, wx(tr("Linking")), false);
 
-    // The sizer sizes the frame to its content; the notebook fills the client area by itself.
+    // The sizer sizes the frame to its content (at least the notebook's first size); the notebook
+    // fills the client area by itself.
+    wxSize content = notebook_->GetBestSize();
+    content.IncTo(wxSize(500, 500));
+    notebook_->SetMinSize(content);
     frameSizer->Fit(this);
     frameSizer->SetSizeHints(this);
     delete frameSizer;
+    // Lay the page out now, so that its lists meet the first show at their real size.
+    Layout();
+    page->SetSize(notebook_->GetClientSize());
+    page->Layout();
 
     link->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onLink(); });
     unlink_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { onUnlink(); });
