@@ -1,6 +1,7 @@
 // The parameter-link window.
 #include "editors/ParameterPoolGUI.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/button.h>
@@ -218,9 +219,20 @@ void ParameterPoolGUI::removeFromTrees(Parameter* parameter, KeepLinkRows keep) 
 void ParameterPoolGUI::removeParameter(Parameter* parameter, KeepLinkRows keep) { removeFromTrees(parameter, keep); }
 
 void ParameterPoolGUI::removeSource(ParameterSource& source, KeepLinkRows keep) {
+    // A module of the group that the pool still holds (the group alone left
+    // it, as when its exports are replaced) keeps its rows and comes back
+    // into the trees below; the others go with the group.
+    const ParameterPool* pool = ParameterPool::existingInstance();
     if (auto* group = dynamic_cast<GizmolGroup*>(&source)) {
-        for (const std::string& id : group->getChildIds())
-            if (Gizmol* child = group->getChild(id)) removeSource(*child, keep);
+        for (const std::string& id : group->getChildIds()) {
+            Gizmol* child = group->getChild(id);
+            if (!child) continue;
+            std::vector<Parameter*> childParameters;
+            child->getParameters(childParameters);
+            const bool held = pool && std::any_of(childParameters.begin(), childParameters.end(),
+                                                   [pool](Parameter* p) { return pool->contains(p); });
+            if (!held) removeSource(*child, keep);
+        }
     }
     std::vector<Parameter*> parameters;
     source.getParameters(parameters);
@@ -234,11 +246,34 @@ void ParameterPoolGUI::removeSource(ParameterSource& source, KeepLinkRows keep) 
                 deleteRow(row);
         }
     }
+    bool dropped = false;
     for (auto [tree, items] : {std::pair{sourceTree_, &sourceItems_}, std::pair{targetTree_, &targetItems_}}) {
         auto found = items->find(source.getId());
         if (found == items->end()) continue;
-        tree->Delete(found->second);
-        items->erase(found);
+        // Forget every item that goes with the source's item, then delete them.
+        const wxTreeItemId gone = found->second;
+        for (auto entry = items->begin(); entry != items->end();) {
+            bool under = false;
+            for (wxTreeItemId item = entry->second; item.IsOk(); item = tree->GetItemParent(item))
+                if (item == gone) under = true;
+            if (under) {
+                entry = items->erase(entry);
+                dropped = true;
+            } else {
+                ++entry;
+            }
+        }
+        tree->Delete(gone);
+    }
+    if (dropped && pool) {
+        std::vector<Parameter*> registered;
+        pool->getParameters(registered);
+        std::vector<Parameter*> back;
+        for (Parameter* parameter : registered) {
+            ParameterSource* owner = parameter->getOwner();
+            if (owner && owner != &source && !sourceItems_.count(owner->getId())) back.push_back(parameter);
+        }
+        for (Parameter* parameter : back) addParameter(parameter);
     }
     if (list_->GetItemCount() == 0) unlink_->Disable();
 }

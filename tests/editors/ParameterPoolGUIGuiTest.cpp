@@ -269,5 +269,24 @@ TEST_F(ParameterPoolGUITest, TheCloseBoxHidesTheWindowAndTheWindowDetachesFromTh
     EXPECT_TRUE(ParameterPool::instance().link(layout_->out->cutoff(), layout_->low->gain()));
 }
 
+TEST_F(ParameterPoolGUITest, ModulesAGroupStillHoldsStayListedWhenOnlyTheGroupLeavesThePool) {
+    ParameterPool& pool = ParameterPool::instance();
+    ASSERT_TRUE(pool.link(layout_->low->mode(), layout_->high->cutoff()));
+    ParameterPoolGUI& window = open();
+    // Replacing the group's exports takes the group alone out of the pool and back.
+    layout_->group->clearVirtualParameters();
+    for (wxTreeCtrl* tree : {&window.sourceTree(), &window.targetTree()}) {
+        const wxTreeItemId group = window.moduleItem(*tree, layout_->group->getId());
+        ASSERT_TRUE(group.IsOk());
+        const std::vector<std::string> inGroup = children(*tree, group);
+        EXPECT_EQ(std::count(inGroup.begin(), inGroup.end(), "Low"), 1);
+        EXPECT_EQ(std::count(inGroup.begin(), inGroup.end(), "High"), 1);
+        EXPECT_EQ(children(*tree, window.moduleItem(*tree, layout_->low->getId())),
+                  (std::vector<std::string>{"Processing mode", "Cutoff", "Gain", "Mode"}));
+        EXPECT_EQ(children(*tree, tree->GetRootItem()), (std::vector<std::string>{"Out", "Filters"}));
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Low [Mode] -> High [Cutoff]"}));
+}
+
 }  // namespace
 }  // namespace sarnox::test
