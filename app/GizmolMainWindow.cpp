@@ -24,9 +24,12 @@
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
+#include "app/HideOnClose.h"
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
 #include "app/WindowGeometry.h"
+#include "app/WxParameterDialogs.h"
+#include "editors/ParameterPoolGUI.h"
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
@@ -290,9 +293,12 @@ void GizmolMainWindow::initialize() {
 
     // Tool frames (stand-ins until the real windows arrive)
     long toolStyle = GizmolApp::getFrameStyle();
-    auto* parameters = new PlaceholderToolFrame(this, "Parameters", wxDefaultPosition, wxSize(600, 600),
-                                                toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "ParameterPoolGUI");
+    auto* parameters = new ParameterPoolGUI(
+        this, toolStyle | wxNO_FULL_REPAINT_ON_RESIZE,
+        {[](wxFrame& frame) { WindowGeometry::restore(frame); }, [](wxFrame& frame) { WindowGeometry::save(frame); }});
     parameters->Hide();
+    closeByHiding(*parameters);
+    WxParameterDialogs::installForPatchbay();
     auto* groups = new PlaceholderToolFrame(this, "Group Manager", wxDefaultPosition, wxSize(700, 600), toolStyle,
                                             "CatalogGUI");
     groups->Hide();
