@@ -7,7 +7,7 @@
 namespace sarnox {
 
 EditGroupCommand::EditGroupCommand(GizmolGroup& group, Patchbay* patchbay)
-    : CommandBase("Edit Group", patchbay),
+    : CommandBase("Edit group properties", patchbay),
       groupId_(group.getId()),
       top_(group.getParentGroup() == nullptr),
       oldAuthor_(group.getAuthor()),

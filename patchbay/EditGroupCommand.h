@@ -13,7 +13,7 @@
 
 namespace sarnox {
 
-/// "Edit Group": the first Do asks for the group's properties
+/// "Edit group properties": the first Do asks for the group's properties
 /// (GroupPropertiesAsker, over the patchbay); a cancel makes it answer false.
 /// Do sets author, version and (when it differs) name; for a group inside
 /// another one it also gives the group the new channel counts and remaps the

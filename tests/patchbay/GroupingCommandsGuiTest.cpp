@@ -161,6 +161,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     for (const std::string& id : root_->getChildIds()) pool.addSource(*root_->getChild(id));
     ASSERT_TRUE(pool.link(a_->getParameter(0), b_->getParameter(0)));  // from outside the selection
     ASSERT_TRUE(pool.link(b_->getParameter(1), c_->getParameter(0)));  // inside it
+    b_->setCustomData("state", "kept");  // module state written with the selection
     const std::string before = state(*root_);
     select(bId);
     select(cId);
@@ -168,6 +169,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
 
     auto* command = new GroupSelectionCommand(*root_, selected(), patchbay_, Geometry(300, 200, 0, 0));
     ASSERT_TRUE(commands_.Submit(command, true));
+    EXPECT_EQ(command->GetName(), "Group Selection");
     EXPECT_EQ(shell_.drawingSwitches, (std::vector<bool>{false, true}));
     EXPECT_EQ(asker_.asks, 1);
     const std::string groupId = command->getGroupId();
@@ -180,6 +182,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     ASSERT_NE(group->getChild(cId), nullptr);
     EXPECT_EQ(group->getLinks(), std::vector<LinkDescription>{bc_});  // the inner one stayed
     EXPECT_EQ(group->getChild(bId)->getName(), "B");
+    EXPECT_EQ(static_cast<LayoutFilter*>(group->getChild(bId))->restoredState, "kept");
     EXPECT_EQ(group->getInputChannels().size(), 1u);
     EXPECT_TRUE(parameterLinked(aId, 0, bId, 0));
     EXPECT_TRUE(parameterLinked(bId, 1, cId, 0));
@@ -193,6 +196,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     EXPECT_EQ(bodies(), 3);
     EXPECT_TRUE(parameterLinked(aId, 0, bId, 0));
     EXPECT_TRUE(parameterLinked(bId, 1, cId, 0));
+    EXPECT_EQ(static_cast<LayoutFilter*>(root_->getChild(bId))->restoredState, "kept");
     EXPECT_FALSE(root_->isModified());
     EXPECT_TRUE(shell_.drawing);
 
@@ -282,6 +286,7 @@ TEST_F(EditGroupTest, FewerSampleInputsDropOnlyTheLinkOfTheGoneChannelAndMidiLin
     asker_.properties.counts = ChannelCounts::inLayoutOrder(1, 1, 1, 0, 0, 0, 0, 0);
     asker_.properties.name = "G2";
     ASSERT_TRUE(commands_.Submit(new EditGroupCommand(*group_, patchbay_), true));
+    EXPECT_EQ(commands_.GetCurrentCommand()->GetName(), "Edit group properties");
 
     ASSERT_EQ(group_->getInputChannels().size(), 2u);
     EXPECT_EQ(group_->getName(), "G2");
@@ -352,6 +357,7 @@ TEST_F(GroupingCommandsTest, InsertedLayoutUndoneAndRedoneLeavesOneCopyAndOneLin
     ASSERT_TRUE(ParameterPool::instance().link(p.getParameter(0), l.getParameter(0)));
     auto* command = new MergeGroupCommand(std::move(imported), patchbay_);
     ASSERT_TRUE(commands_.Submit(command, true));
+    EXPECT_EQ(command->GetName(), "Insert Layout");
     EXPECT_EQ(command->getImported()->getChildCount(), 0u);
     EXPECT_NE(root_->getChild(pId), nullptr);
     EXPECT_EQ(root_->getLinksOf(lId), std::vector<LinkDescription>{pl});
@@ -375,6 +381,11 @@ TEST_F(GroupingCommandsTest, InsertedLayoutUndoneAndRedoneLeavesOneCopyAndOneLin
     EXPECT_TRUE(parameterLinked(pId, 0, lId, 0));
     EXPECT_EQ(command->getImported()->getChildCount(), 0u);
     EXPECT_TRUE(command->getImported()->getLinks().empty());
+    // Undone again, the command deletes the imported group with the modules when it goes.
+    ASSERT_TRUE(commands_.Undo());
+    commands_.ClearCommands();
+    EXPECT_EQ(findGizmolById(pId), nullptr);
+    EXPECT_EQ(bodies(), 3);
 }
 
 }  // namespace
