@@ -240,6 +240,21 @@ TEST_F(GroupingCommandsTest, CancelledPropertiesChangeNothingAndTheNameAndCounts
     EXPECT_EQ(group->getOutputChannels().size(), 1u);
 }
 
+TEST_F(GroupingCommandsTest, NothingSelectedStillMakesAnEmptyGroupWithTheChosenChannels) {
+    const std::string before = state(*root_);
+    auto* command = new GroupSelectionCommand(*root_, {}, patchbay_, Geometry(5, 6, 0, 0));
+    ASSERT_TRUE(commands_.Submit(command, true));
+    auto* group = dynamic_cast<GizmolGroup*>(root_->getChild(command->getGroupId()));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getChildCount(), 0u);
+    EXPECT_EQ(group->getInputChannels().size(), 1u);
+    EXPECT_EQ(group->getOutputChannels().size(), 1u);
+    EXPECT_EQ(bodies(), 4);
+    ASSERT_TRUE(commands_.Undo());
+    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(bodies(), 3);
+}
+
 /// Links of a group G (2 sample inputs, 1 MIDI input, 1 sample output) in the root and inside it.
 class EditGroupTest : public GroupingCommandsTest {
 protected:
