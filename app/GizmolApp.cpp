@@ -32,6 +32,7 @@
 #include "app/FileAssociation.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolMainWindow.h"
+#include "app/GroupConfigDialogAsker.h"
 #include "app/WindowGeometry.h"
 #include "app/WxFileDialogs.h"
 #include "app/WxUserNotifier.h"
@@ -172,6 +173,7 @@ void GizmolApp::startEngine() {
     UserNotifier::install(notifier_.get());
     fileDialogs_ = std::make_unique<WxFileDialogs>();
     FileDialogs::install(fileDialogs_.get());
+    GroupPropertiesAsker::install(&groupPropertiesAsker_);
     GuiThread::markCurrent();
 
     // 5. Idle broadcasters, and the editors modules open
@@ -349,6 +351,7 @@ void GizmolApp::shutDown() {
     notifier_.reset();
     FileDialogs::install(nullptr);
     fileDialogs_.reset();
+    GroupPropertiesAsker::uninstall(&groupPropertiesAsker_);
     log_.close();
     if (engineUp_) {
         Factory::release();

@@ -9,6 +9,7 @@
 #include <wx/splash.h>
 #include <wx/weakref.h>
 
+#include "app/GroupConfigDialogAsker.h"
 #include "app/LogFile.h"
 
 
@@ -104,6 +105,7 @@ private:
     LogFile log_;
     std::unique_ptr<WxUserNotifier> notifier_;
     std::unique_ptr<WxFileDialogs> fileDialogs_;
+    GroupConfigDialogAsker groupPropertiesAsker_;
     bool engineUp_ = false;
     bool baseDirectoryIsFallback_ = false;
     bool shutDown_ = false;

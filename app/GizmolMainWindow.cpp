@@ -417,6 +417,8 @@ void GizmolMainWindow::editStateChanged() {
 
 bool GizmolMainWindow::isDrawingEnabled() const { return drawingEnabled.load(); }
 
+void GizmolMainWindow::setDrawingEnabled(bool enabled) { drawingEnabled.store(enabled); }
+
 void GizmolMainWindow::showHoverText(const std::string& text) {
     if (GetStatusBar()) SetStatusText(wx(text), helpField);
 }

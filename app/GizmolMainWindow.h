@@ -119,6 +119,8 @@ public:
     ClipboardCommandMaker* clipboardCommandMaker() override { return clipboard_; }
     /// Whether the document holds a layout the patchbay may draw.
     bool isDrawingEnabled() const override;
+    /// Sets the process-wide drawing flag.
+    void setDrawingEnabled(bool enabled) override;
     /// Shows the text in field 0 of the status bar.
     void showHoverText(const std::string& text) override;
 

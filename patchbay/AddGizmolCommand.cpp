@@ -24,11 +24,6 @@ void collectSources(ParameterSource& source, std::vector<ParameterSource*>& out)
     }
 }
 
-Parameter* parameterOf(const std::string& owner, int id) {
-    Gizmol* module = findGizmolById(owner);
-    return module ? module->getParameter(id) : nullptr;
-}
-
 }  // namespace
 
 AddGizmolCommand::AddGizmolCommand(GizmolGroup& group, std::unique_ptr<Gizmol> module, Patchbay* patchbay)
@@ -65,7 +60,8 @@ bool AddGizmolCommand::Do() {
     ParameterPool& pool = ParameterPool::instance();
     if (auto* subgroup = dynamic_cast<GizmolGroup*>(module)) pool.addGroup(*subgroup);
     else pool.addSource(*module);
-    restoreParameterLinks();
+    restoreParameterLinks(parameterLinks_);
+    parameterLinks_.clear();
     return true;
 }
 
@@ -78,25 +74,10 @@ bool AddGizmolCommand::Undo() {
 
     // Note the parameter links that touch the module (or anything inside it)
     // before they go, so that a redo can make them again.
+    parameterLinks_ = noteParameterLinks(*group, {moduleId_});
     ParameterPool& pool = ParameterPool::instance();
     std::vector<ParameterSource*> sources;
     collectSources(*inside, sources);
-    std::vector<ParameterLink> links;
-    for (ParameterSource* source : sources) {
-        pool.getLinksOf(*source, links);
-        source->getLinks(links);
-    }
-    parameterLinks_.clear();
-    for (const ParameterLink& link : links) {
-        if (!link.source || !link.target || !link.source->getOwner() || !link.target->getOwner()) continue;
-        SavedLink saved{link.source->getOwner()->getId(), link.source->getId(), link.target->getOwner()->getId(),
-                        link.target->getId()};
-        const bool known = std::any_of(parameterLinks_.begin(), parameterLinks_.end(), [&](const SavedLink& s) {
-            return s.sourceOwner == saved.sourceOwner && s.sourceId == saved.sourceId &&
-                   s.targetOwner == saved.targetOwner && s.targetId == saved.targetId;
-        });
-        if (!known) parameterLinks_.push_back(saved);
-    }
 
     std::unique_ptr<Gizmol> removed = group->removeChild(moduleId_);
     if (!removed) return false;
@@ -121,16 +102,6 @@ bool AddGizmolCommand::Undo() {
     held_ = std::move(removed);
     refresh();
     return true;
-}
-
-void AddGizmolCommand::restoreParameterLinks() {
-    ParameterPool& pool = ParameterPool::instance();
-    for (const SavedLink& saved : parameterLinks_) {
-        Parameter* source = parameterOf(saved.sourceOwner, saved.sourceId);
-        Parameter* target = parameterOf(saved.targetOwner, saved.targetId);
-        if (source && target) pool.link(source, target);
-    }
-    parameterLinks_.clear();
 }
 
 }  // namespace sarnox

@@ -39,21 +39,11 @@ public:
     Gizmol* heldModule() const { return held_.get(); }
 
 private:
-    /// A parameter link by its ends' owners and parameter ids.
-    struct SavedLink {
-        std::string sourceOwner;
-        int sourceId;
-        std::string targetOwner;
-        int targetId;
-    };
-
-    void restoreParameterLinks();
-
     std::string groupId_;
     std::string moduleId_;
     std::unique_ptr<Gizmol> held_;
     bool initialised_ = false;
-    std::vector<SavedLink> parameterLinks_;
+    std::vector<SavedParameterLink> parameterLinks_;
 };
 
 }  // namespace sarnox

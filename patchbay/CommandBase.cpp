@@ -2,6 +2,7 @@
 #include "patchbay/CommandBase.h"
 
 #include <algorithm>
+#include <map>
 
 #include <wx/intl.h>
 
@@ -70,6 +71,66 @@ void collectSourcesOf(ParameterSource& source, std::vector<ParameterSource*>& ou
 }
 
 }  // namespace
+
+std::vector<CommandBase::SavedParameterLink> CommandBase::noteParameterLinks(const GizmolGroup& group,
+                                                                           const std::vector<std::string>& ids) {
+    ParameterPool& pool = ParameterPool::instance();
+    std::vector<ParameterLink> links;
+    for (const std::string& id : ids) {
+        Gizmol* module = group.getChild(id);
+        if (!module) continue;
+        std::vector<ParameterSource*> sources;
+        collectSourcesOf(*module, sources);
+        for (ParameterSource* source : sources) {
+            pool.getLinksOf(*source, links);
+            source->getLinks(links);
+        }
+    }
+    std::vector<SavedParameterLink> saved;
+    for (const ParameterLink& link : links) {
+        if (!link.source || !link.target || !link.source->getOwner() || !link.target->getOwner()) continue;
+        SavedParameterLink noted{link.source->getOwner()->getId(), link.source->getId(),
+                                 link.target->getOwner()->getId(), link.target->getId()};
+        if (std::find(saved.begin(), saved.end(), noted) == saved.end()) saved.push_back(noted);
+    }
+    return saved;
+}
+
+namespace {
+
+Parameter* parameterOf(const std::string& owner, int id, const std::map<std::string, std::string>& remap) {
+    const auto renamed = remap.find(owner);
+    Gizmol* module = findGizmolById(renamed == remap.end() ? owner : renamed->second);
+    return module ? module->getParameter(id) : nullptr;
+}
+
+bool isLinked(Parameter& source, Parameter& target) {
+    std::vector<ParameterLink> links;
+    if (ParameterSource* owner = source.getOwner()) owner->getLinks(links);
+    const ParameterLink wanted{&source, &target};
+    if (std::find(links.begin(), links.end(), wanted) != links.end()) return true;
+    const std::vector<ParameterLink>& pooled = ParameterPool::instance().getLinks();
+    return std::find(pooled.begin(), pooled.end(), wanted) != pooled.end();
+}
+
+}  // namespace
+
+void CommandBase::restoreParameterLinks(const std::vector<SavedParameterLink>& links,
+                                        const std::map<std::string, std::string>& remap) {
+    ParameterPool& pool = ParameterPool::instance();
+    for (const SavedParameterLink& saved : links) {
+        Parameter* source = parameterOf(saved.sourceOwner, saved.sourceId, remap);
+        Parameter* target = parameterOf(saved.targetOwner, saved.targetId, remap);
+        if (!source || !target || isLinked(*source, *target)) continue;
+        pool.link(source, target);
+    }
+}
+
+CommandBase::DrawingOff::DrawingOff() : wasOn_(PatchbayShell::current().isDrawingEnabled()) {
+    PatchbayShell::current().setDrawingEnabled(false);
+}
+
+CommandBase::DrawingOff::~DrawingOff() { PatchbayShell::current().setDrawingEnabled(wasOn_); }
 
 void CommandBase::removeCables(Scene& scene, const LinkDescription& link) {
     while (scene.removeCable(link)) {

@@ -1,6 +1,7 @@
 // The base of the patchbay's undoable commands: marking the layout modified and the title's asterisk.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,45 @@ protected:
     /// what was made.
     static void showAdded(GizmolGroup& group, Scene* scene, const std::vector<std::string>& idsBefore,
                           const std::vector<LinkDescription>& linksBefore, float offset, bool select);
+
+    /// A parameter link by its ends' owners (unique ids) and parameter ids:
+    /// what survives the modules being destroyed and made again.
+    struct SavedParameterLink {
+        std::string sourceOwner;
+        int sourceId = 0;
+        std::string targetOwner;
+        int targetId = 0;
+        bool operator==(const SavedParameterLink& other) const {
+            return sourceOwner == other.sourceOwner && sourceId == other.sourceId &&
+                   targetOwner == other.targetOwner && targetId == other.targetId;
+        }
+    };
+    /// Notes, each once, every parameter link (the pool's, a MIDI-learned one
+    /// included, and the modules' own) that touches one of the modules of
+    /// those ids in the group, or anything inside them at any depth. Called
+    /// before the modules are destroyed; ids that name no child are skipped.
+    static std::vector<SavedParameterLink> noteParameterLinks(const GizmolGroup& group,
+                                                              const std::vector<std::string>& ids);
+    /// Makes the noted links again where both ends exist and the link is not
+    /// there already (a paste may have made it), each owner id first passed
+    /// through `remap` (id noted -> id now, as XMLSerializer::idRemap gives it).
+    /// A link the pool refuses stays out. GUI thread; takes the engine lock.
+    static void restoreParameterLinks(const std::vector<SavedParameterLink>& links,
+                                      const std::map<std::string, std::string>& remap = {});
+
+    /// Turns the drawing switch off for its lifetime and back to what it was
+    /// (on, while a layout is shown) on every way out of the step it guards,
+    /// failures included.
+    class DrawingOff {
+    public:
+        DrawingOff();
+        ~DrawingOff();
+        DrawingOff(const DrawingOff&) = delete;
+        DrawingOff& operator=(const DrawingOff&) = delete;
+
+    private:
+        bool wasOn_;
+    };
 
     /// The patchbay (not owned; null once the window is gone).
     wxWeakRef<Patchbay> patchbay_;

@@ -76,19 +76,32 @@ bool CutSelectionCommand::Do() {
             group->removeLink(link);
         }
     }
+    // Parameter links to modules outside the selection are not in the text:
+    // note them all before the modules go, for the Undo to make them again.
+    parameterLinks_ = noteParameterLinks(*group, moduleIds_);
     for (const std::string& id : moduleIds_) destroyChild(*group, scene, id, true);
     refresh();
     return true;
+}
+
+void CutSelectionCommand::clearClipboardIfOurs() const {
+    // The user may have copied something else since, in any program: only
+    // this command's own text is taken off.
+    if (!wxTheClipboard->Open()) return;
+    bool ours = false;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT)) {
+        wxTextDataObject data;
+        ours = wxTheClipboard->GetData(data) && data.GetText().utf8_string() == snapshot_;
+    }
+    if (ours) wxTheClipboard->Clear();
+    wxTheClipboard->Close();
 }
 
 bool CutSelectionCommand::Undo() {
     const RestoreModifiedAtEnd restore(*this);
     GizmolGroup* group = findGroup(groupId_);
     if (!group) return false;
-    if (mode_ != Mode::Delete && wxTheClipboard->Open()) {
-        wxTheClipboard->Clear();
-        wxTheClipboard->Close();
-    }
+    if (mode_ != Mode::Delete) clearClipboardIfOurs();
     if (mode_ == Mode::Copy) {
         refresh();
         return true;
@@ -98,6 +111,7 @@ bool CutSelectionCommand::Undo() {
     const std::vector<LinkDescription> linksBefore = group->getLinks();
     XMLSerializer serializer(static_cast<int>(pasteCountOf(patchbay_)), true);
     if (!serializer.pasteSelection(snapshot_, *group)) return false;
+    restoreParameterLinks(parameterLinks_, serializer.idRemap());
     showAdded(*group, sceneShowing(group), idsBefore, linksBefore, 0, false);
     refresh();
     return true;

@@ -16,9 +16,12 @@ class GLObject;
 /// (modules of the selected bodies, links of the selected cables and, unless
 /// copying, every link that touches a selected module) is written once when
 /// the command is made. Do puts that text on the system clipboard (not when
-/// deleting) and, unless copying, takes the links and modules out of the
-/// group; Undo empties the clipboard (not when deleting) and pastes the text
-/// back, making bodies and cables for what came back.
+/// deleting) and, unless copying, notes the parameter links that touch the
+/// modules and takes the links and modules out of the group. Undo empties the
+/// clipboard while it still holds this command's text (not when deleting),
+/// pastes the text back, makes the noted parameter links again (also those to
+/// modules outside the selection, through the ids the paste gave) and makes
+/// bodies and cables for what came back.
 ///
 /// Holds the group and the modules by unique id; nothing of the layout is
 /// held across Do and Undo. GUI thread only.
@@ -40,11 +43,15 @@ public:
     const std::vector<LinkDescription>& getLinks() const { return links_; }
 
 private:
+    /// Clears the system clipboard when it holds the snapshot.
+    void clearClipboardIfOurs() const;
+
     std::string groupId_;
     std::vector<LinkDescription> links_;
     std::vector<std::string> moduleIds_;
     std::string snapshot_;
     Mode mode_;
+    std::vector<SavedParameterLink> parameterLinks_;
 };
 
 }  // namespace sarnox

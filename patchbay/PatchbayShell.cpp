@@ -16,6 +16,7 @@ public:
     void editStateChanged() override {}
     ClipboardCommandMaker* clipboardCommandMaker() override { return nullptr; }
     bool isDrawingEnabled() const override { return drawingWithoutShell; }
+    void setDrawingEnabled(bool enabled) override { drawingWithoutShell = enabled; }
     void showHoverText(const std::string&) override {}
 };
 

@@ -40,6 +40,10 @@ public:
     /// The drawing switch: whether a layout is held that the patchbay may
     /// draw and pick (off while one is torn down or read).
     virtual bool isDrawingEnabled() const = 0;
+    /// Turns the drawing switch on or off (off while a command rebuilds the
+    /// group tree the scene draws from). A shell without a switch of its own
+    /// ignores it.
+    virtual void setDrawingEnabled(bool enabled) {}
 
     /// Shows a hover text of the patchbay (empty: clears it).
     virtual void showHoverText(const std::string& text) = 0;

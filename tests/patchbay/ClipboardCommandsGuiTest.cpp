@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/GizmolGroup.h"
+#include "engine/ParameterPool.h"
 #include "factory/LayoutTestModules.h"
+#include "midi/MIDICCToParams.h"
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/ClipboardData.h"
@@ -222,6 +224,73 @@ TEST_F(ClipboardCommandsTest, DeleteLeavesTheClipboardAloneAndUndoBringsBackLink
     EXPECT_EQ(state(), before);
     EXPECT_EQ(count("cable"), 2);
     EXPECT_EQ(PasteSelectionCommand::clipboardText(), "kept");
+}
+
+/// Whether the parameter `sourceId` of `source` drives `targetId` of `target`
+/// (looked up by id: the modules may have been made anew).
+bool parameterLinked(const std::string& source, int sourceId, const std::string& target, int targetId) {
+    Gizmol* from = findGizmolById(source);
+    Gizmol* to = findGizmolById(target);
+    if (!from || !to) return false;
+    std::vector<ParameterLink> links;
+    from->getLinks(links);
+    const ParameterLink wanted{from->getParameter(sourceId), to->getParameter(targetId)};
+    return std::find(links.begin(), links.end(), wanted) != links.end();
+}
+
+TEST_F(ClipboardCommandsTest, CutAndDeleteUndoBringBackParameterLinksToModulesOutsideTheSelection) {
+    auto controllers = std::make_unique<MIDICCToParams>();
+    ASSERT_TRUE(controllers->init());
+    Gizmol& cc = *root_->addChild(std::move(controllers));
+    patchbay_->rebuildScene();
+    ParameterPool& pool = ParameterPool::instance();
+    for (const std::string& id : root_->getChildIds()) pool.addSource(*root_->getChild(id));
+    const std::string aId = a_->getId(), bId = b_->getId(), cId = c_->getId(), ccId = cc.getId();
+    // Into B from outside, out of B to outside, and a learned controller (CC 7) into B.
+    ASSERT_TRUE(pool.link(a_->getParameter(0), b_->getParameter(0)));
+    ASSERT_TRUE(pool.link(b_->getParameter(1), c_->getParameter(0)));
+    ASSERT_TRUE(pool.link(cc.getParameter(7), b_->getParameter(1)));
+    auto allLinked = [&] {
+        return parameterLinked(aId, 0, bId, 0) && parameterLinked(bId, 1, cId, 0) &&
+               parameterLinked(ccId, 7, bId, 1);
+    };
+    ASSERT_TRUE(allLinked());
+    const std::size_t poolLinks = pool.getLinks().size();
+
+    for (const Mode mode : {Mode::Cut, Mode::Delete}) {
+        SCOPED_TRACE(mode == Mode::Cut ? "cut" : "delete");
+        select(*root_->getChild(bId));
+        ASSERT_TRUE(submitCut(mode, mode == Mode::Cut ? "Cut Selection" : "Delete Selection"));
+        EXPECT_EQ(findGizmolById(bId), nullptr);
+        EXPECT_FALSE(parameterLinked(aId, 0, bId, 0));
+        ASSERT_TRUE(commands_->Undo());
+        EXPECT_TRUE(allLinked());
+        EXPECT_EQ(pool.getLinks().size(), poolLinks);
+        ASSERT_TRUE(commands_->Redo());
+        ASSERT_TRUE(commands_->Undo());
+        EXPECT_TRUE(allLinked());
+        EXPECT_EQ(pool.getLinks().size(), poolLinks);
+        scene().deselectAll();
+    }
+    // No box: nothing was linked twice.
+    EXPECT_TRUE(environment_.notifier.messages.empty());
+}
+
+TEST_F(ClipboardCommandsTest, UndoingACutLeavesACopyMadeElsewhereSince) {
+    const std::string aId = a_->getId();
+    select(*a_);
+    ASSERT_TRUE(submitCut(Mode::Cut, "Cut Selection"));
+    putOnClipboard("copied elsewhere");
+    ASSERT_TRUE(commands_->Undo());
+    EXPECT_EQ(PasteSelectionCommand::clipboardText(), "copied elsewhere");
+    EXPECT_NE(root_->getChild(aId), nullptr);
+
+    // Still ours: the Undo of a copy takes it off.
+    select(*b_);
+    ASSERT_TRUE(submitCut(Mode::Copy, "Copy Selection"));
+    ASSERT_FALSE(PasteSelectionCommand::clipboardText().empty());
+    ASSERT_TRUE(commands_->Undo());
+    EXPECT_TRUE(PasteSelectionCommand::clipboardText().empty());
 }
 
 TEST_F(ClipboardCommandsTest, NothingSelectedMakesNoCommand) {

@@ -27,6 +27,10 @@ public:
     void editStateChanged() override { ++editStates; }
     ClipboardCommandMaker* clipboardCommandMaker() override { return maker; }
     bool isDrawingEnabled() const override { return drawing; }
+    void setDrawingEnabled(bool enabled) override {
+        drawing = enabled;
+        drawingSwitches.push_back(enabled);
+    }
     void showHoverText(const std::string& text) override { hoverTexts.push_back(text); }
 
     int marks = 0;
@@ -35,6 +39,7 @@ public:
     int editStates = 0;
     ClipboardCommandMaker* maker = nullptr;
     bool drawing = true;
+    std::vector<bool> drawingSwitches;  // every setDrawingEnabled, in order
     std::vector<std::string> hoverTexts;
 
 private:
