@@ -430,6 +430,7 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
         for (Gizmol* module : watched)  // the sink pulls its input and processes nothing
             if (module != &sink) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
     }
+}
 
 /// A movable probe that only reads its inputs, as processing modules do.
 class ReadingMovableProbe : public MovableProbe {
