@@ -156,32 +156,11 @@ protected:
         return true;
     }
 
-    /// Presses Ctrl+key over the window as the user does: through the X
-    /// server, the toolkit's key handling and the window's accelerators. The
-    /// patchbay has the focus, as after a click on it.
-    void pressControl(char key) {
-        window_->Raise();
-        wxWindow* patchbay = wxWindow::FindWindowByName("Patchbay", window_);
-        ASSERT_NE(patchbay, nullptr);
-        patchbay->SetFocus();
-        pumpEvents(100);
-        const wxRect area = patchbay->GetScreenRect();
-        wxUIActionSimulator keys;
-        keys.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
-        pumpEvents(50);
-        keys.Char(key, wxMOD_CONTROL);
-    }
+    void pressControl(char key) { pressControlOverPatchbay(*window_, key); }
 
-    /// Waits (generously) until the condition holds, handling events.
     template <typename Condition>
     bool waitFor(Condition condition) {
-        wxStopWatch watch;
-        while (!condition()) {
-            if (watch.Time() > 20000) return false;
-            pumpEvents(20);
-        }
-        pumpEvents(200);  // a second dispatch of the same key would come now
-        return true;
+        return waitWhileHandlingEvents(condition);
     }
 
     GizmolGroup* root() const { return window_->getDocument()->getRootGroup(); }

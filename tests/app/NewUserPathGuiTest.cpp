@@ -77,30 +77,11 @@ protected:
         ShellFixture::TearDown();
     }
 
-    /// Presses Ctrl+key over the main window's patchbay, through the X server
-    /// and the toolkit's key handling.
-    void pressControl(char key) {
-        window_->Raise();
-        wxWindow* patchbay = wxWindow::FindWindowByName("Patchbay", window_);
-        ASSERT_NE(patchbay, nullptr);
-        patchbay->SetFocus();
-        pumpEvents(100);
-        const wxRect area = patchbay->GetScreenRect();
-        wxUIActionSimulator keys;
-        keys.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
-        pumpEvents(50);
-        keys.Char(key, wxMOD_CONTROL);
-    }
+    void pressControl(char key) { pressControlOverPatchbay(*window_, key); }
 
     template <typename Condition>
     bool waitFor(Condition condition) {
-        wxStopWatch watch;
-        while (!condition()) {
-            if (watch.Time() > 30000) return false;
-            pumpEvents(20);
-        }
-        pumpEvents(200);
-        return true;
+        return waitWhileHandlingEvents(condition);
     }
 
     /// An edit as the palette makes it: a module added through the undo history.

@@ -11,6 +11,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 
 #include "engine/DeviceManager.h"
 #include "engine/DeviceTestFixtures.h"
@@ -99,6 +102,35 @@ protected:
     std::unique_ptr<RecordingNotifier> notifier_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
+
+/// Presses Ctrl+key over the main window's patchbay as the user does: through
+/// the X server, the toolkit's key handling and the window's accelerators,
+/// with the patchbay holding the focus, as after a click on it.
+inline void pressControlOverPatchbay(wxWindow& mainWindow, char key) {
+    mainWindow.Raise();
+    wxWindow* patchbay = wxWindow::FindWindowByName("Patchbay", &mainWindow);
+    ASSERT_NE(patchbay, nullptr);
+    patchbay->SetFocus();
+    pumpEvents(100);
+    const wxRect area = patchbay->GetScreenRect();
+    wxUIActionSimulator keys;
+    keys.MouseMove(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+    pumpEvents(50);
+    keys.Char(key, wxMOD_CONTROL);
+}
+
+/// Handles events until the condition holds (false after timeoutMs), then a
+/// little longer: a second dispatch of the same key would come then.
+template <typename Condition>
+bool waitWhileHandlingEvents(Condition condition, long timeoutMs = 30000) {
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs) return false;
+        pumpEvents(20);
+    }
+    pumpEvents(200);
+    return true;
+}
 
 /// A group file: a layout whose root group has channels of its own.
 inline const char* groupFileText() {
