@@ -427,8 +427,13 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
         const int before = failing->processCount();
         sinkBlock(sink, 2 * block, block);
         EXPECT_EQ(failing->processCount(), before + 1);
-        for (Gizmol* module : watched)  // the sink pulls its input and processes nothing
-            if (module != &sink) EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
+        // The sink pulls its input and processes nothing; a walk that sees
+        // through the groups runs their insides without their connectors.
+        for (Gizmol* module : watched) {
+            const bool connector = module->getType() == "com.sarnox.GroupConnector";
+            if (module != &sink && !(connector && shape.scheduled))
+                EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
+        }
     }
 }
 
