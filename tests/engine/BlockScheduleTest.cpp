@@ -428,10 +428,12 @@ TEST(BlockScheduleTest, AModuleWhoseBlockThrewRunsAgainInTheNextBlock) {
         sinkBlock(sink, 2 * block, block);
         EXPECT_EQ(failing->processCount(), before + 1);
         // The sink pulls its input and processes nothing; a walk that sees
-        // through the groups runs their insides without their connectors.
+        // through the groups runs their insides without the groups and their
+        // connectors.
         for (Gizmol* module : watched) {
-            const bool connector = module->getType() == "com.sarnox.GroupConnector";
-            if (module != &sink && !(connector && shape.scheduled))
+            const bool groupOrConnector = dynamic_cast<GizmolGroup*>(module) ||
+                                          module->getType() == "com.sarnox.GroupConnector";
+            if (module != &sink && !(groupOrConnector && shape.scheduled))
                 EXPECT_EQ(module->getLastTime(), 2 * block) << module->getType();
         }
     }
