@@ -22,6 +22,7 @@
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
+#include "app/GizmolsTree.h"
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
 #include "app/WindowGeometry.h"
@@ -294,9 +295,9 @@ void GizmolMainWindow::initialize() {
     auto* groups = new PlaceholderToolFrame(this, "Group Manager", wxDefaultPosition, wxSize(700, 600), toolStyle,
                                             "CatalogGUI");
     groups->Hide();
-    auto* palette = new PlaceholderToolFrame(this, "Palette", wxPoint(0, 70), wxSize(250, 425),
-                                             toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "Palette");
-    palette->Show();
+    palette_ = new GizmolsTree(this, "Palette", wxPoint(0, 70), wxSize(250, 425),
+                               toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "Palette");
+    palette_->Show();
 
     createToolBar();
     setupAccelerators();
@@ -411,6 +412,10 @@ bool GizmolMainWindow::isDrawingEnabled() const { return drawingEnabled.load(); 
 
 void GizmolMainWindow::showHoverText(const std::string& text) {
     if (GetStatusBar()) SetStatusText(wx(text), helpField);
+}
+
+void GizmolMainWindow::gizmolTypePlaced(const std::string& typeId) {
+    if (palette_) palette_->addToHistory(typeId);
 }
 
 long GizmolMainWindow::editorFrameStyle() const { return GizmolApp::getFrameStyle(); }

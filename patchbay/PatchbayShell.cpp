@@ -17,6 +17,7 @@ public:
     ClipboardCommandMaker* clipboardCommandMaker() override { return nullptr; }
     bool isDrawingEnabled() const override { return drawingWithoutShell; }
     void showHoverText(const std::string&) override {}
+    void gizmolTypePlaced(const std::string&) override {}
 };
 
 NoPatchbayShell noShell;

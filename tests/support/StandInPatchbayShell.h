@@ -28,6 +28,7 @@ public:
     ClipboardCommandMaker* clipboardCommandMaker() override { return maker; }
     bool isDrawingEnabled() const override { return drawing; }
     void showHoverText(const std::string& text) override { hoverTexts.push_back(text); }
+    void gizmolTypePlaced(const std::string& typeId) override { placedTypes.push_back(typeId); }
 
     int marks = 0;
     int titles = 0;
@@ -36,6 +37,7 @@ public:
     ClipboardCommandMaker* maker = nullptr;
     bool drawing = true;
     std::vector<std::string> hoverTexts;
+    std::vector<std::string> placedTypes;
 
 private:
     PatchbayShell* previous_;
