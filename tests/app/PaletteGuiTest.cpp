@@ -506,7 +506,13 @@ TEST_F(PaletteInMainWindowTest, ARealMouseDragFromThePalettePlacesTheTypeUnderTh
         script.steps.push_back([&] { sim.MouseMove(to + wxPoint(1, 1)); });
         script.steps.push_back([&] { sim.MouseMove(to); });
         script.steps.push_back([&] { sim.MouseUp(); });
-        script.Start(60);
+        // A drag the loaded machine began only after the release would wait for
+        // one forever: a late release and Escape end it (the attempt is made again).
+        for (int i = 0; i < 10; ++i) script.steps.push_back([] {});
+        script.steps.push_back([&] { sim.MouseUp(); });
+        for (int i = 0; i < 5; ++i) script.steps.push_back([] {});
+        script.steps.push_back([&] { sim.Char(WXK_ESCAPE); });
+        script.Start(80);
         wxStopWatch watch;
         while (watch.Time() < 15000 && (script.IsRunning() || !script.steps.empty())) pumpEvents(50);
         script.Stop();
