@@ -24,6 +24,7 @@
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
+#include "app/GizmolsTree.h"
 #include "app/HideOnClose.h"
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
@@ -302,9 +303,9 @@ void GizmolMainWindow::initialize() {
     auto* groups = new PlaceholderToolFrame(this, "Group Manager", wxDefaultPosition, wxSize(700, 600), toolStyle,
                                             "CatalogGUI");
     groups->Hide();
-    auto* palette = new PlaceholderToolFrame(this, "Palette", wxPoint(0, 70), wxSize(250, 425),
-                                             toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "Palette");
-    palette->Show();
+    palette_ = new GizmolsTree(this, "Palette", wxPoint(0, 70), wxSize(250, 425),
+                               toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "Palette");
+    palette_->Show();
 
     createToolBar();
     setupAccelerators();
@@ -421,6 +422,10 @@ void GizmolMainWindow::setDrawingEnabled(bool enabled) { drawingEnabled.store(en
 
 void GizmolMainWindow::showHoverText(const std::string& text) {
     if (GetStatusBar()) SetStatusText(wx(text), helpField);
+}
+
+void GizmolMainWindow::gizmolTypePlaced(const std::string& typeId) {
+    if (palette_) palette_->addToHistory(typeId);
 }
 
 long GizmolMainWindow::editorFrameStyle() const { return GizmolApp::getFrameStyle(); }

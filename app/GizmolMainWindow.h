@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include "app/GizmolsTree.h"
 #include "editors/EditorShell.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/StatusTextSlot.h"
@@ -123,6 +124,8 @@ public:
     void setDrawingEnabled(bool enabled) override;
     /// Shows the text in field 0 of the status bar.
     void showHoverText(const std::string& text) override;
+    /// The palette shows the type's new use count.
+    void gizmolTypePlaced(const std::string& typeId) override;
 
     // What the editors ask of the shell (EditorShell).
 
@@ -226,6 +229,7 @@ private:
     ClipboardCommandMaker* clipboard_ = nullptr;
     std::unique_ptr<ClipboardCommandMaker> patchbayClipboard_;
     wxWindow* patchbayWindow_ = nullptr;
+    wxWeakRef<GizmolsTree> palette_;  // a child window; gone with this one
     wxToolBar* toolBar_ = nullptr;
     wxBitmap switchOff_;
     wxBitmap switchOn_;

@@ -1,5 +1,6 @@
 // The patchbay window: frames, mouse and keys into the scene, and the Edit menu's answers.
 #include "patchbay/Patchbay.h"
+#include "patchbay/PatchbayDropTarget.h"
 
 #include <GL/gl.h>
 
@@ -65,6 +66,7 @@ Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint
     Bind(wxEVT_TIMER, &Patchbay::onPaintRetry, this, idPaintRetryTimer);
     Bind(wxEVT_MENU, &Patchbay::onSelectAll, this, idSelectAll);
 
+    SetDropTarget(new PatchbayDropTarget(this));  // the window owns it
     SetFocus();
     refreshTimer_.Start(300);
     const AppConfig& config = AppConfig::instance();

@@ -35,7 +35,8 @@ class Scene;
 /// Mouse and keys go to the scene (motion at most "/GL/maxMouseFPS" times a
 /// second, the wheel zooms on every third event). When its command processor
 /// is a PatchbayCommandProcessor the patchbay registers itself there, so the
-/// link commands draw their cables here. GUI thread only.
+/// link commands draw their cables here. Module types dragged from the palette
+/// are placed by its PatchbayDropTarget. GUI thread only.
 class Patchbay : public wxGLCanvas, public PatchbayView, public GuiIdleListener {
 public:
     /// Menu commands the patchbay handles itself.

@@ -18,6 +18,7 @@ public:
     bool isDrawingEnabled() const override { return drawingWithoutShell; }
     void setDrawingEnabled(bool enabled) override { drawingWithoutShell = enabled; }
     void showHoverText(const std::string&) override {}
+    void gizmolTypePlaced(const std::string&) override {}
 };
 
 NoPatchbayShell noShell;

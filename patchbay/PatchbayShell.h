@@ -48,6 +48,10 @@ public:
     /// Shows a hover text of the patchbay (empty: clears it).
     virtual void showHoverText(const std::string& text) = 0;
 
+    /// The user placed a module of the type (its use count is stored
+    /// already): the palette shows the type's new count.
+    virtual void gizmolTypePlaced(const std::string& typeId) = 0;
+
     /// Installs the shell (not owned; null: none) and answers the previous one.
     static PatchbayShell* install(PatchbayShell* shell);
 

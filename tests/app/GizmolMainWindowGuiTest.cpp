@@ -222,8 +222,10 @@ TEST_F(GizmolMainWindowTest, CloseStoresGeometryAndLeavesTheIdleBroadcast) {
     EXPECT_TRUE(window.Close(false));
     pumpEvents();
     window_ = nullptr;
-    // The main window and its patchbay both leave.
-    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 2);
+    // The main window, its patchbay and the palette all leave (the palette, a
+    // frame of its own, goes at the idle after its parent).
+    for (int i = 0; i < 100 && GuiIdleGenerator::instance().listenerCount() != listeners - 3; ++i) pumpEvents(20);
+    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 3);
     AppConfig& config = AppConfig::instance();
     EXPECT_EQ(config.readLong("/TopFrame/w", -1), 700);
     EXPECT_FALSE(config.readBool("/MainWindow/Maximized", true));

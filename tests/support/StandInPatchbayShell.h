@@ -32,6 +32,7 @@ public:
         drawingSwitches.push_back(enabled);
     }
     void showHoverText(const std::string& text) override { hoverTexts.push_back(text); }
+    void gizmolTypePlaced(const std::string& typeId) override { placedTypes.push_back(typeId); }
 
     int marks = 0;
     int titles = 0;
@@ -41,6 +42,7 @@ public:
     bool drawing = true;
     std::vector<bool> drawingSwitches;  // every setDrawingEnabled, in order
     std::vector<std::string> hoverTexts;
+    std::vector<std::string> placedTypes;
 
 private:
     PatchbayShell* previous_;
