@@ -611,7 +611,6 @@ TEST_F(GizmolWindowStateTest, MaximisedCloseKeepsTheGeometryAndReopensMaximisedM
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << "opens maximised";
     maximize(*window, false);
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false));
-    kill(pid, SIGSTOP);
     XIconifyWindow(display_, *window, DefaultScreen(display_));
     XFlush(display_);
     EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_HIDDEN", true));
