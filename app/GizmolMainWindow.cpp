@@ -29,6 +29,7 @@
 #include "app/MediaPoolGUI.h"
 #include "app/PlaceholderToolFrame.h"
 #include "app/WindowGeometry.h"
+#include "app/WindowManagerState.h"
 #include "app/WxParameterDialogs.h"
 #include "editors/ParameterPoolGUI.h"
 #include "engine/DeviceManager.h"
@@ -729,11 +730,12 @@ void GizmolMainWindow::onQuit(wxCommandEvent&) { Close(false); }
 
 void GizmolMainWindow::saveSettings() {
     AppConfig& config = AppConfig::instance();
-    if (IsMaximized()) {
+    const WindowManagerState shown = WindowManagerState::of(*this);
+    if (shown.maximized) {
         config.writeBool("/MainWindow/Maximized", true);
     } else {
         config.writeBool("/MainWindow/Maximized", false);
-        if (!IsIconized()) WindowGeometry::save(*this);
+        if (!shown.minimized) WindowGeometry::save(*this);
     }
     config.writeLong("/DSP/WhatIsIt", StaticDSP::hiddenMode ? StaticDSP::hiddenModeCode : 1);
 }

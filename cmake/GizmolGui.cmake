@@ -5,7 +5,8 @@ find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
 find_package(OpenGL REQUIRED)
 # Texture fonts for the patchbay's labels.
 pkg_check_modules(GIZMOL_FTGL REQUIRED IMPORTED_TARGET ftgl)
-# GTK's X11 side: the X window a plug-in's editor is placed in.
+# GTK's X11 side: the X window a plug-in's editor is placed in, and the state the
+# window manager gave the main window.
 pkg_check_modules(GIZMOL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gdk-x11-3.0)
 
 if(NOT TARGET gizmol::wxgui)
