@@ -26,6 +26,9 @@ target_include_directories(gizmol_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(gizmol_gui PRIVATE -Wall -Wextra -Wno-unused-parameter)
 target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui PkgConfig::GIZMOL_FTGL)
 target_link_libraries(gizmol_gui PRIVATE PkgConfig::GIZMOL_GTK)
+# The main window asks the display for its window-manager state.
+find_package(X11 REQUIRED)
+target_link_libraries(gizmol_gui PRIVATE X11::X11)
 
 add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(gizmol PRIVATE gizmol_gui)
