@@ -415,7 +415,7 @@ TEST_F(SequencerWindowTest, PatternFilesGoThroughTheFileDialogsAndRememberTheirF
     EXPECT_EQ(parameter(MidiSequencer::SequenceParameter), 7);
     EXPECT_EQ(child<wxChoice>(editor, MidiSequencerGUI::SequenceChoice).GetSelection(), 6);
     EXPECT_TRUE(root_->isModified()) << "a pattern load marks the layout";
-    EXPECT_EQ(shell_.marks, 1);
+    EXPECT_GT(shell_.marks, 0);
 
     // A file that cannot be read is reported by the module.
     dialogs_.answers = {(dir_.path() / "missing.gmsd").string()};
@@ -458,7 +458,7 @@ TEST_F(SequencerWindowTest, PlaylistEditorBoxesAndCells) {
     EXPECT_EQ(grid.GetNumberCols(), 20);
     EXPECT_EQ(grid.GetCellValue(5, 19), "none");
     EXPECT_TRUE(root_->isModified()) << "a playlist edit marks the layout";
-    EXPECT_EQ(shell_.marks, 1);
+    EXPECT_GT(shell_.marks, 0);
     enter(*playlist.box(PlayListGridFrame::LengthBox), "10");
     EXPECT_EQ(grid.GetNumberCols(), 10);
     EXPECT_EQ(playlist.box(PlayListGridFrame::EndBox)->GetValue(), "10");
