@@ -370,16 +370,8 @@ void ParameterPoolGUI::onUnlink() {
 }
 
 void ParameterPoolGUI::onListKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_DELETE) return;
-    const long row = selectedRow();
-    if (row < 0) return;
-    auto found = linkRows_.find(static_cast<std::uint32_t>(list_->GetItemData(row)));
-    if (found == linkRows_.end()) return;
-    const auto link = found->second;
-    ParameterPool::instance().unlink(link.first, link.second, ParameterPool::Quiet::Yes);
-    deleteRow(row);
-    // An emptied list leaves nothing to unlink.
-    if (list_->GetItemCount() == 0) unlink_->Disable();
+    // Delete does what the Unlink button does, greying it when the list empties.
+    if (event.GetKeyCode() == WXK_DELETE) onUnlink();
 }
 
 // ---------------------------------------------------------------------------
