@@ -293,6 +293,12 @@ TEST_F(PolyphonyCommandsTest, AModuleTheAdapterRefusesLeavesNoUndoStepAndTheLayo
 
 TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsIdAndSettings) {
     const std::string v = voice_->getId();
+    // Parameter links into and out of voice 0's exported parameter.
+    Parameter* frequency = a_->getParameter(0);
+    Parameter* cutoff = voice_->getParameter(0);
+    Parameter* outside = c_->getParameter(1);
+    ASSERT_TRUE(ParameterPool::instance().link(frequency, cutoff));
+    ASSERT_TRUE(ParameterPool::instance().link(cutoff, outside));
     const PolyphonySettings chosen = settings(3, NoteProtection::Lowest, StealingPriority::Newest, true);
     auto* polyphonize = new PolyphonizeCommand(patchbay_, v, chosen);
     ASSERT_TRUE(commands_.Submit(polyphonize, true));
@@ -309,6 +315,8 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     EXPECT_EQ(cables(), 2);
     EXPECT_EQ(bodyOf(v)->getHeight(), 35);
     EXPECT_EQ(bodyOf(v)->getPosition(), GLVector(110, 60, 0));
+    EXPECT_TRUE(pooled(frequency, cutoff));
+    EXPECT_TRUE(pooled(cutoff, outside));
 
     ASSERT_TRUE(commands_.Undo());
     PolyphonicGizmol* back = adapter(adapterId);
@@ -317,11 +325,15 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     EXPECT_EQ(settingsOf(*back), chosen);
     EXPECT_EQ(state(*root_), wrapped);
     EXPECT_EQ(cables(), 2);
+    EXPECT_TRUE(pooled(frequency, back->getParameter(0)));
+    EXPECT_TRUE(pooled(back->getParameter(0), outside));
 
     // Both undone: V is back as at the start.
     ASSERT_TRUE(commands_.Undo());
     EXPECT_EQ(root_->getChild(v), voice_);
     EXPECT_EQ(root_->getLinks().size(), 4u);
+    EXPECT_TRUE(pooled(frequency, cutoff));
+    EXPECT_TRUE(pooled(cutoff, outside));
     EXPECT_TRUE(errors().empty());
 }
 
