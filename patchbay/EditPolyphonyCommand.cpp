@@ -14,34 +14,24 @@ PolyphonicGizmol* adapterOf(const std::string& id) { return dynamic_cast<Polypho
 EditPolyphonyCommand::EditPolyphonyCommand(Patchbay* patchbay, const std::string& adapterId,
                                            const PolyphonySettings& settings)
     : CommandBase("Polyphonic Adapter", patchbay), adapterId_(adapterId), new_(settings) {
-    if (PolyphonicGizmol* adapter = adapterOf(adapterId_)) {
-        old_.voices = static_cast<int>(adapter->getVoiceCount());
-        old_.noteProtection = adapter->getNoteProtection();
-        old_.stealingPriority = adapter->getStealingPriority();
-        old_.retrigger = adapter->getRetrigger();
-    }
-}
-
-bool EditPolyphonyCommand::apply(const PolyphonySettings& settings) const {
-    PolyphonicGizmol* adapter = adapterOf(adapterId_);
-    if (!adapter) return false;
-    // Cloning or removing voices only when the count really changes.
-    if (settings.voices != static_cast<int>(adapter->getVoiceCount())) adapter->setVoiceCount(settings.voices);
-    adapter->setNoteProtection(settings.noteProtection);
-    adapter->setStealingPriority(settings.stealingPriority);
-    adapter->setRetrigger(settings.retrigger);
-    return true;
+    if (PolyphonicGizmol* adapter = adapterOf(adapterId_)) old_ = PolyphonySettings::of(*adapter);
 }
 
 bool EditPolyphonyCommand::Do() {
-    if (!adapterOf(adapterId_)) return false;
+    PolyphonicGizmol* adapter = adapterOf(adapterId_);
+    if (!adapter) return false;
     doPrologue();
-    return apply(new_);
+    // Voices are cloned or removed only when the count really changes.
+    new_.applyTo(*adapter);
+    return true;
 }
 
 bool EditPolyphonyCommand::Undo() {
     const RestoreModifiedAtEnd restore(*this);
-    return apply(old_);
+    PolyphonicGizmol* adapter = adapterOf(adapterId_);
+    if (!adapter) return false;
+    old_.applyTo(*adapter);
+    return true;
 }
 
 }  // namespace sarnox

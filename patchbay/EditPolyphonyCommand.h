@@ -8,8 +8,6 @@
 
 namespace sarnox {
 
-class PolyphonicGizmol;
-
 /// "Polyphonic Adapter": gives an adapter a voice count, note protection,
 /// stealing priority and retrigger. The voice count is set (voices cloned or
 /// removed) only when it differs from the adapter's; the three other
@@ -33,8 +31,6 @@ public:
     const PolyphonySettings& getOldSettings() const { return old_; }
 
 private:
-    bool apply(const PolyphonySettings& settings) const;
-
     std::string adapterId_;
     PolyphonySettings new_;
     PolyphonySettings old_;

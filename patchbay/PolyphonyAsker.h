@@ -8,6 +8,7 @@ class wxWindow;
 namespace sarnox {
 
 class Gizmol;
+class PolyphonicGizmol;
 
 /// The settings of a polyphony adapter as the polyphony dialog shows them.
 struct PolyphonySettings {
@@ -17,6 +18,16 @@ struct PolyphonySettings {
     StealingPriority stealingPriority = StealingPriority::Arbitrary;
     /// Whether a single voice is retriggered by every note.
     bool retrigger = false;
+
+    /// The adapter's settings. GUI thread; takes no lock.
+    static PolyphonySettings of(const PolyphonicGizmol& adapter);
+    /// Gives the adapter the voice count (only when it differs from the
+    /// adapter's: voices are cloned or removed) and the three settings its
+    /// blocks read. GUI thread; takes the engine lock.
+    void applyTo(PolyphonicGizmol& adapter) const;
+    /// Gives the adapter the three settings its blocks read, not the voice
+    /// count. Any thread; lock-free.
+    void applySettingsTo(PolyphonicGizmol& adapter) const;
 
     bool operator==(const PolyphonySettings& other) const {
         return voices == other.voices && noteProtection == other.noteProtection &&

@@ -46,21 +46,6 @@ PolyphonicGizmol* PolyphonySwapCommand::adapterIn(const GizmolGroup& group, cons
     return dynamic_cast<PolyphonicGizmol*>(group.getChild(adapterId));
 }
 
-PolyphonySettings PolyphonySwapCommand::settingsOf(const PolyphonicGizmol& adapter) {
-    PolyphonySettings settings;
-    settings.voices = static_cast<int>(adapter.getVoiceCount());
-    settings.noteProtection = adapter.getNoteProtection();
-    settings.stealingPriority = adapter.getStealingPriority();
-    settings.retrigger = adapter.getRetrigger();
-    return settings;
-}
-
-void PolyphonySwapCommand::applySettings(PolyphonicGizmol& adapter, const PolyphonySettings& settings) {
-    adapter.setNoteProtection(settings.noteProtection);
-    adapter.setStealingPriority(settings.stealingPriority);
-    adapter.setRetrigger(settings.retrigger);
-}
-
 bool PolyphonySwapCommand::repoint(const LinkDescription& link, const std::string& fromId, const std::string& toId,
                                    const std::vector<ChannelInfo>& fromInputs,
                                    const std::vector<ChannelInfo>& fromOutputs,
@@ -178,7 +163,7 @@ PolyphonySwapCommand::Swap PolyphonySwapCommand::wrap(GizmolGroup& group, const 
         return swap;
     }
     if (!adapterId.empty() && made->getId() != adapterId) made->setId(adapterId);
-    applySettings(*made, settings);
+    settings.applySettingsTo(*made);
     swap.newId = made->getId();
 
     Gizmol* adapter = placeLocked(group, std::move(made), moduleId, inputs, outputs, swap.linksBefore, exactLinks,

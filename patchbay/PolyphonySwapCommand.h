@@ -64,11 +64,6 @@ protected:
     /// for wrap. Not done when there is no such adapter or it holds no voice.
     Swap unwrap(GizmolGroup& group, const std::string& adapterId, const std::vector<LinkDescription>* exactLinks);
 
-    /// The adapter's settings as the dialog shows them.
-    static PolyphonySettings settingsOf(const PolyphonicGizmol& adapter);
-    /// Gives the adapter the three settings read by its blocks (not the voice count).
-    static void applySettings(PolyphonicGizmol& adapter, const PolyphonySettings& settings);
-
     /// The link with every end `fromId` re-pointed to `toId`, channels kept;
     /// false when the new module has no channel of that number and kind on
     /// that side (the channel lists of the module that goes and of the new one).

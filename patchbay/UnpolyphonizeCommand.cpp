@@ -19,7 +19,7 @@ std::string groupIdOf(const std::string& adapterId) {
 UnpolyphonizeCommand::UnpolyphonizeCommand(Patchbay* patchbay, const std::string& adapterId)
     : PolyphonySwapCommand("UnPolyphonize", patchbay, groupIdOf(adapterId)), adapterId_(adapterId) {
     if (GizmolGroup* parent = group())
-        if (PolyphonicGizmol* adapter = adapterIn(*parent, adapterId_)) settings_ = settingsOf(*adapter);
+        if (PolyphonicGizmol* adapter = adapterIn(*parent, adapterId_)) settings_ = PolyphonySettings::of(*adapter);
 }
 
 bool UnpolyphonizeCommand::Do() {
@@ -28,7 +28,7 @@ bool UnpolyphonizeCommand::Do() {
     if (!adapter || !adapter->getVoiceZero()) return false;
     doPrologue();
 
-    settings_ = settingsOf(*adapter);
+    settings_ = PolyphonySettings::of(*adapter);
     const Swap swap = unwrap(*parent, adapterId_, nullptr);
     if (!swap.done) return false;
     moduleId_ = swap.newId;

@@ -194,10 +194,6 @@ protected:
     PolyphonicGizmol* adapter(const std::string& id) {
         return dynamic_cast<PolyphonicGizmol*>(root_->getChild(id));
     }
-    static PolyphonySettings settingsOf(const PolyphonicGizmol& adapter) {
-        return settings(static_cast<int>(adapter.getVoiceCount()), adapter.getNoteProtection(),
-                        adapter.getStealingPriority(), adapter.getRetrigger());
-    }
 
     std::vector<RecordingNotifier::Message> errors() const {
         std::vector<RecordingNotifier::Message> found;
@@ -238,7 +234,7 @@ TEST_F(PolyphonyCommandsTest, PolyphonizeCarriesMatchingLinksAndUndoRedoRestoreE
     EXPECT_NE(firstId, v);
     EXPECT_EQ(root_->getChild(v), nullptr);
     EXPECT_EQ(made->getVoiceZero(), voice_);
-    EXPECT_EQ(settingsOf(*made), chosen);
+    EXPECT_EQ(PolyphonySettings::of(*made), chosen);
     EXPECT_TRUE(errors().empty());
     // The input and the sound output carry over with their channel numbers;
     // the activity output (MIDI on the adapter) and MIDI output 2 do not.
@@ -271,7 +267,7 @@ TEST_F(PolyphonyCommandsTest, PolyphonizeCarriesMatchingLinksAndUndoRedoRestoreE
     const std::string secondId = command->getAdapterId();
     EXPECT_NE(secondId, firstId);
     ASSERT_NE(adapter(secondId), nullptr);
-    EXPECT_EQ(settingsOf(*adapter(secondId)), chosen);
+    EXPECT_EQ(PolyphonySettings::of(*adapter(secondId)), chosen);
     EXPECT_TRUE(pooled(frequency, adapter(secondId)->getParameter(0)));
     EXPECT_EQ(cables(), 2);
     EXPECT_TRUE(errors().empty());
@@ -322,7 +318,7 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     PolyphonicGizmol* back = adapter(adapterId);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getVoiceZero(), voice_);
-    EXPECT_EQ(settingsOf(*back), chosen);
+    EXPECT_EQ(PolyphonySettings::of(*back), chosen);
     EXPECT_EQ(state(*root_), wrapped);
     EXPECT_EQ(cables(), 2);
     EXPECT_TRUE(pooled(frequency, back->getParameter(0)));
@@ -353,16 +349,16 @@ TEST_F(PolyphonyCommandsTest, EditingKeepsTheVoicesWhenTheCountStaysAndUndoResto
     ASSERT_TRUE(commands_.Submit(edit, true));
     EXPECT_EQ(made->getVoices(), voices);  // not cloned again
     EXPECT_EQ(environment_.notifier.progressTitles.size(), progressShown);
-    EXPECT_EQ(settingsOf(*made), edited);
+    EXPECT_EQ(PolyphonySettings::of(*made), edited);
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(settingsOf(*made), first);
+    EXPECT_EQ(PolyphonySettings::of(*made), first);
     EXPECT_EQ(made->getVoices(), voices);
 
     edited.voices = 6;
     ASSERT_TRUE(commands_.Submit(new EditPolyphonyCommand(patchbay_, made->getId(), edited), true));
     EXPECT_EQ(made->getVoiceCount(), 6u);
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(settingsOf(*made), first);
+    EXPECT_EQ(PolyphonySettings::of(*made), first);
     EXPECT_TRUE(errors().empty());
 }
 
