@@ -32,6 +32,7 @@ bool PolyphonizeCommand::Do() {
     adapterId_ = swap.newId;
     links_ = swap.linksBefore;
     relinked_ = swap.linksAfter;
+    dropped_ = swap.dropped;
     refresh();
     return true;
 }
@@ -40,7 +41,7 @@ bool PolyphonizeCommand::Undo() {
     const RestoreModifiedAtEnd restore(*this);
     GizmolGroup* parent = group();
     if (!parent || !adapterIn(*parent, adapterId_)) return false;
-    const Swap swap = unwrap(*parent, adapterId_, &links_);
+    const Swap swap = unwrap(*parent, adapterId_, &links_, &dropped_);
     refresh();
     return swap.done;
 }

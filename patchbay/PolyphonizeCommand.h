@@ -18,7 +18,8 @@ namespace sarnox {
 ///
 /// Every Do makes a new adapter, with a unique id of its own; Undo takes the
 /// module out of the adapter of the last Do, deletes the adapter and puts the
-/// module back with exactly its old links. A module the adapter refuses (see
+/// module back with exactly its old links, and the group's exports of its
+/// parameters, which the adapter cannot keep, with their parameter links. A module the adapter refuses (see
 /// PolyphonicGizmol::acceptsVoice, which shows why) makes Do answer false
 /// with nothing changed, so no undo step is kept.
 ///
@@ -51,6 +52,7 @@ private:
     std::string adapterId_;
     std::vector<LinkDescription> links_;
     std::vector<LinkDescription> relinked_;
+    DroppedExports dropped_;
 };
 
 }  // namespace sarnox

@@ -7,6 +7,7 @@
 // before the bodies they join, and are made after the new body.
 #include "patchbay/PolyphonySwapCommand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/ParameterPool.h"
 #include "engine/PolyphonicGizmol.h"
+#include "engine/VirtualParameter.h"
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/Scene.h"
@@ -61,6 +63,40 @@ bool PolyphonySwapCommand::repoint(const LinkDescription& link, const std::strin
         out.listenerId = toId;
     }
     return true;
+}
+
+PolyphonySwapCommand::DroppedExports PolyphonySwapCommand::noteExportsOf(const GizmolGroup& group,
+                                                                         const Gizmol& module) {
+    DroppedExports dropped;
+    std::vector<const Parameter*> exports;
+    for (VirtualParameter* exported : group.getVirtualParameters()) {
+        Parameter* target = exported->getTarget();
+        if (!target || target->getOwner() != static_cast<const ParameterSource*>(&module)) continue;
+        dropped.exports.push_back({exported->getId(), target->getId(), exported->getName(), exported->getWidget()});
+        exports.push_back(exported);
+    }
+    for (const ParameterLink& link : ParameterPool::instance().getLinks()) {
+        const bool touches = std::find(exports.begin(), exports.end(), link.source) != exports.end() ||
+                             std::find(exports.begin(), exports.end(), link.target) != exports.end();
+        if (!touches || !link.source->getOwner() || !link.target->getOwner()) continue;
+        dropped.links.push_back({link.source->getOwner()->getId(), link.source->getId(),
+                                 link.target->getOwner()->getId(), link.target->getId()});
+    }
+    return dropped;
+}
+
+void PolyphonySwapCommand::restoreExports(GizmolGroup& group, Gizmol& module, const DroppedExports& dropped) {
+    ParameterPool& pool = ParameterPool::instance();
+    for (const DroppedExports::Export& noted : dropped.exports) {
+        Parameter* target = module.getParameter(noted.targetId);
+        if (!target || group.getParameter(noted.id)) continue;
+        auto exported = std::make_unique<VirtualParameter>(&group, noted.id, target);
+        exported->setName(noted.name);
+        exported->setWidget(noted.widget);
+        VirtualParameter* made = exported.get();
+        if (group.addVirtualParameter(std::move(exported)) && group.getParentGroup()) pool.addParameter(made);
+    }
+    restoreParameterLinks(dropped.links);
 }
 
 PolyphonySwapCommand::Box PolyphonySwapCommand::takeBodies(Scene* scene, Gizmol& module,
@@ -136,9 +172,10 @@ PolyphonySwapCommand::Swap PolyphonySwapCommand::wrap(GizmolGroup& group, const 
     const std::vector<SavedParameterLink> parameterLinks = noteParameterLinks(group, {moduleId});
     const std::vector<ChannelInfo> inputs = module->getInputChannels();
     const std::vector<ChannelInfo> outputs = module->getOutputChannels();
+    swap.dropped = noteExportsOf(group, *module);
     const Box box = takeBodies(scene, *module, swap.linksBefore);
 
-    // The module leaves the group and the pool, its links with it.
+    // The module leaves the group and the pool, its links and the group's exports of it with it.
     ParameterPool::instance().removeSource(*module);
     std::unique_ptr<Gizmol> voice = group.removeChild(moduleId);
     if (!voice) return swap;
@@ -157,6 +194,7 @@ PolyphonySwapCommand::Swap PolyphonySwapCommand::wrap(GizmolGroup& group, const 
                                     &swap.linksBefore, back);
         if (again) {
             registerWithPool(*again);
+            restoreExports(group, *again, swap.dropped);
             restoreParameterLinks(parameterLinks);
             showModule(scene, *again, box, back);
         }
@@ -177,7 +215,8 @@ PolyphonySwapCommand::Swap PolyphonySwapCommand::wrap(GizmolGroup& group, const 
 }
 
 PolyphonySwapCommand::Swap PolyphonySwapCommand::unwrap(GizmolGroup& group, const std::string& adapterId,
-                                                        const std::vector<LinkDescription>* exactLinks) {
+                                                        const std::vector<LinkDescription>* exactLinks,
+                                                        const DroppedExports* exports) {
     Swap swap;
     PolyphonicGizmol* adapter = adapterIn(group, adapterId);
     if (!adapter || !adapter->getVoiceZero()) return swap;
@@ -200,6 +239,7 @@ PolyphonySwapCommand::Swap PolyphonySwapCommand::unwrap(GizmolGroup& group, cons
         placeLocked(group, std::move(voice), adapterId, inputs, outputs, swap.linksBefore, exactLinks, swap.linksAfter);
     if (!placed) return swap;
     registerWithPool(*placed);
+    if (exports) restoreExports(group, *placed, *exports);
     restoreParameterLinks(parameterLinks, {{adapterId, swap.newId}});
     showModule(scene, *placed, box, swap.linksAfter);
     swap.done = true;

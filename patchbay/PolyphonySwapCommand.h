@@ -6,6 +6,7 @@
 
 #include "engine/ChannelInfo.h"
 #include "engine/LinkDescription.h"
+#include "engine/Parameter.h"
 #include "patchbay/CommandBase.h"
 #include "patchbay/PolyphonyAsker.h"
 
@@ -33,6 +34,21 @@ class PolyphonySwapCommand : public CommandBase {
 protected:
     PolyphonySwapCommand(const std::string& name, Patchbay* patchbay, const std::string& groupId);
 
+    /// The group's exported parameters that stood for parameters of the
+    /// module that goes (the group drops them with the module: an adapter's
+    /// parameters belong to voice 0, which is no child of the group), and
+    /// the parameter links they had.
+    struct DroppedExports {
+        struct Export {
+            int id = 0;
+            int targetId = 0;
+            std::string name;
+            ParameterWidget widget = ParameterWidget::NoGui;
+        };
+        std::vector<Export> exports;
+        std::vector<SavedParameterLink> links;
+    };
+
     /// What a swap did.
     struct Swap {
         bool done = false;
@@ -42,6 +58,8 @@ protected:
         std::vector<LinkDescription> linksBefore;
         /// The links the new module was given.
         std::vector<LinkDescription> linksAfter;
+        /// What the group's exports lost with the module that went.
+        DroppedExports dropped;
     };
 
     /// The group the command edits, or null when it is gone.
@@ -61,8 +79,11 @@ protected:
 
     /// Takes the adapter child `adapterId` apart: its voice 0 joins the group
     /// in its place, the clones and the adapter are deleted. `exactLinks` as
-    /// for wrap. Not done when there is no such adapter or it holds no voice.
-    Swap unwrap(GizmolGroup& group, const std::string& adapterId, const std::vector<LinkDescription>* exactLinks);
+    /// for wrap; `exports`: the group's exports a wrap dropped, made again for
+    /// the module with their links (an Undo's). Not done when there is no
+    /// such adapter or it holds no voice.
+    Swap unwrap(GizmolGroup& group, const std::string& adapterId, const std::vector<LinkDescription>* exactLinks,
+                const DroppedExports* exports = nullptr);
 
     /// The link with every end `fromId` re-pointed to `toId`, channels kept;
     /// false when the new module has no channel of that number and kind on
@@ -73,6 +94,9 @@ protected:
                         LinkDescription& out);
 
 private:
+    static DroppedExports noteExportsOf(const GizmolGroup& group, const Gizmol& module);
+    static void restoreExports(GizmolGroup& group, Gizmol& module, const DroppedExports& dropped);
+
     /// The box of the module's bodies, which leave the scene.
     struct Box {
         float x = 0, y = 0, z = 0;

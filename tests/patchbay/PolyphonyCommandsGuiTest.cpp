@@ -273,6 +273,27 @@ TEST_F(PolyphonyCommandsTest, PolyphonizeCarriesMatchingLinksAndUndoRedoRestoreE
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(PolyphonyCommandsTest, UndoGivesBackTheEnclosingGroupsExportOfAWrappedParameterWithItsLinks) {
+    // The root exports V's parameter 0 (F's cutoff) as its parameter 5, which drives C.
+    auto made = std::make_unique<VirtualParameter>(root_.get(), 5, voice_->getParameter(0));
+    made->setName("Brightness");
+    ASSERT_TRUE(root_->addVirtualParameter(std::move(made)));
+    Parameter* exported = root_->getParameter(5);
+    ASSERT_TRUE(ParameterPool::instance().link(exported, c_->getParameter(1)));
+
+    auto* command = new PolyphonizeCommand(patchbay_, voice_->getId(), PolyphonySettings());
+    ASSERT_TRUE(commands_.Submit(command, true));
+    EXPECT_EQ(root_->getParameter(5), nullptr);  // the adapter's parameters are voice 0's: no export of them
+
+    ASSERT_TRUE(commands_.Undo());
+    auto* back = dynamic_cast<VirtualParameter*>(root_->getParameter(5));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getTarget(), voice_->getParameter(0));
+    EXPECT_EQ(back->getName(), "Brightness");
+    EXPECT_TRUE(pooled(back, c_->getParameter(1)));
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(PolyphonyCommandsTest, AModuleTheAdapterRefusesLeavesNoUndoStepAndTheLayoutUntouched) {
     // The tone has a single sample output: no activity output.
     const std::string before = state(*root_);
