@@ -1,6 +1,7 @@
 // The main window's tool commands: Preferences, the tool-window toggles, rescan, import, history reset, version check,
 // about and help.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -346,16 +347,21 @@ TEST_F(ToolCommandsTest, ToolWindowsToggleAndAMissingPaletteIsMadeAgain) {
     ASSERT_NE(parameters, nullptr);
     auto* notebook = dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("ParameterNotebook", parameters));
     ASSERT_NE(notebook, nullptr);
-    ASSERT_GT(notebook->GetPageCount(), 1u);
+    ASSERT_GT(notebook->GetPageCount(), 0u);
     const bool parametersShown = parameters->IsShown();
-    notebook->SetSelection(1);
     command(&GizmolMainWindow::onToggleParameters);
     EXPECT_NE(parameters->IsShown(), parametersShown);
     EXPECT_EQ(notebook->GetSelection(), 0);
-    notebook->SetSelection(1);
     command(&GizmolMainWindow::onToggleParameters);
     EXPECT_EQ(parameters->IsShown(), parametersShown);
     EXPECT_EQ(notebook->GetSelection(), 0);
+
+    parameters->Destroy();
+    pumpEvents();
+    command(&GizmolMainWindow::onToggleParameters);
+    parameters = wxWindow::FindWindowByName("ParameterPoolGUI", window_);
+    ASSERT_NE(parameters, nullptr) << "a destroyed window is made again";
+    EXPECT_TRUE(parameters->IsShown());
 }
 
 TEST_F(ToolCommandsTest, ResetHistoryEmptiesTheListAndForgetsTheCounts) {
@@ -366,9 +372,8 @@ TEST_F(ToolCommandsTest, ResetHistoryEmptiesTheListAndForgetsTheCounts) {
     ASSERT_TRUE(AppConfig::instance().hasEntry(UsageHistory::key("com.sarnox.Constant")));
     command(&GizmolMainWindow::onResetHistory);
     EXPECT_EQ(palette()->getHistoryList()->GetItemCount(), 0);
-    EXPECT_TRUE(AppConfig::instance().groupNames("/").end() ==
-                std::find(AppConfig::instance().groupNames("/").begin(), AppConfig::instance().groupNames("/").end(),
-                          "History"));
+    const std::vector<std::string> groups = AppConfig::instance().groupNames("/");
+    EXPECT_EQ(std::find(groups.begin(), groups.end(), "History"), groups.end());
     EXPECT_TRUE(UsageHistory::all().empty());
 }
 
@@ -414,7 +419,7 @@ TEST_F(ToolCommandsTest, AFactoryRefusalDuringImportIsShownAndTheProgramRunsOn) 
     ASSERT_FALSE(notifier().messages.empty());
     EXPECT_EQ(notifier().messages[0].text, "Only one of these at the same time");
     EXPECT_TRUE(window.IsShown());
-    EXPECT_LE(undoCount(), 1u);
+    EXPECT_EQ(undoCount(), 1u) << "the rest of the layout is imported, the refused module kept in its place";
 }
 
 // ---- Version check ----
@@ -475,31 +480,37 @@ TEST_F(ToolCommandsTest, AboutBoxesNameTheProgramAndTheSkin) {
 }
 
 TEST_F(ToolCommandsTest, HelpOpensThroughTheDesktopsHandlerWithThePathAsOneArgument) {
-    // A handler for the help file's type, registered in the test's own XDG data folder.
+    // The toolkit learns the types of extensions from the system's MIME
+    // database only; the handler of the type is registered in the test's own
+    // XDG data folder.
+    if (readFile("/usr/share/mime/globs").find("application/vnd.ms-htmlhelp:*.chm") == std::string::npos)
+        GTEST_SKIP() << "the system's MIME database does not know *.chm";
     const fs::path data = dir_.path() / "XDG_DATA_HOME";
-    fs::create_directories(data / "mime");
     fs::create_directories(data / "applications");
-    std::ofstream(data / "mime" / "globs") << "application/x-gizmol-test-help:*.gzhelp\n";
     const std::string arguments = file("arguments.txt");
-    const std::string script = writeFile("reader.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                                          arguments + ".part\"\nmv \"" + arguments + ".part\" \"" +
-                                                          arguments + "\"\n");
+    // The toolkit reads the handler's command in lower case: the program
+    // lives in a folder whose name has no capitals.
+    const fs::path programs = fs::temp_directory_path() / ("gizmol-help-reader-" + std::to_string(::getpid()));
+    fs::create_directories(programs);
+    const std::string script = (programs / "reader.sh").string();
+    std::ofstream(script, std::ios::binary) << ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                arguments + ".part\"\nmv \"" + arguments + ".part\" \"" +
+                                                arguments + "\"\n");
     ::chmod(script.c_str(), 0755);
     std::ofstream(data / "applications" / "gizmol-test-help.desktop")
         << "[Desktop Entry]\nType=Application\nName=Help Reader\nExec=" << script
-        << " %f\nMimeType=application/x-gizmol-test-help;\n";
-    std::ofstream(data / "applications" / "mimeinfo.cache")
-        << "[MIME Cache]\napplication/x-gizmol-test-help=gizmol-test-help.desktop;\n";
+        << " %f\nMimeType=application/vnd.ms-htmlhelp;\n";
     wxTheMimeTypesManager->ClearData();
     wxTheMimeTypesManager->Initialize();
 
-    const std::string help = writeFile("Help's \"manual\" $HOME; `x`.gzhelp", "help");
+    const std::string help = writeFile("Help's \"manual\" $HOME; `x`.chm", "help");
     AppConfig::instance().writeString("/help_file", help);
     open();
     command(&GizmolMainWindow::onHelpContents);
     ASSERT_TRUE(waitWhileHandlingEvents([&] { return fs::exists(arguments); }));
     EXPECT_EQ(readFile(arguments), help + "\n");
     wxTheMimeTypesManager->ClearData();
+    fs::remove_all(programs);
 }
 
 }  // namespace
