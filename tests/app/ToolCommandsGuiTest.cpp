@@ -173,6 +173,38 @@ protected:
     GizmolMainWindow* window_ = nullptr;
 };
 
+// ---- The menu ----
+
+TEST_F(ToolCommandsTest, TheMenuEntriesReachTheirCommands) {
+    auto owned = std::make_unique<CountingFactory>();
+    CountingFactory& counting = *owned;
+    Factory::instance().registerFactory(std::move(owned));
+    UsageHistory::countUse("com.sarnox.Constant");
+    GizmolMainWindow& window = open();
+    auto menu = [&window](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&window);
+        window.ProcessWindowEvent(event);
+    };
+    DialogAnswers answers;
+    menu(wxID_PREFERENCES);
+    EXPECT_EQ(answers.preferences.size(), 1u);
+    menu(idScanPlugins);
+    EXPECT_EQ(counting.rescans, 1);
+    menu(idResetHistory);
+    EXPECT_TRUE(UsageHistory::all().empty());
+    menu(idImport);
+    EXPECT_EQ(guiApp().offeredNames.size(), 1u);
+    menu(wxID_ABOUT);
+    menu(idVersionCheck);
+    ASSERT_EQ(answers.boxes.size(), 2u);
+    EXPECT_EQ(answers.boxes[0].title, "About");
+    EXPECT_EQ(answers.boxes[1].message, "Unable to connect to server") << "no address is set";
+    AppConfig::instance().writeString("/help_file", file("no help here.hlp"));
+    menu(wxID_HELP_CONTENTS);
+    EXPECT_EQ(answers.boxes.size(), 2u);
+}
+
 // ---- Preferences ----
 
 TEST_F(ToolCommandsTest, PreferencesShowsTheTwelveEntriesAndClosingUnchangedWritesNothing) {
