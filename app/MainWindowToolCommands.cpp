@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
