@@ -96,9 +96,9 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
     Bind(wxEVT_MENU, &GizmolMainWindow::onSetDefault, this, idSetDefault);
     Bind(wxEVT_MENU, &GizmolMainWindow::onQuit, this, wxID_EXIT);
     Bind(wxEVT_MENU, &GizmolMainWindow::onToggleProcessing, this, idToggleProcessing);
-    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleToolFrame, this, idParameters);
-    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleToolFrame, this, idGroupManager);
-    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleToolFrame, this, idPalette);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleParameters, this, idParameters);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onToggleGroupManager, this, idGroupManager);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onTogglePalette, this, idPalette);
     Bind(wxEVT_MENU, &GizmolMainWindow::onParentGroup, this, idParentGroup);
     Bind(wxEVT_MENU, &GizmolMainWindow::onToggleMediaPool, this, idMediaPool);
     Bind(wxEVT_MENU, &GizmolMainWindow::onUndo, this, wxID_UNDO);
@@ -107,10 +107,14 @@ GizmolMainWindow::GizmolMainWindow(wxWindow* parent, wxWindowID id, const wxStri
     Bind(wxEVT_MENU, &GizmolMainWindow::onCut, this, wxID_CUT);
     Bind(wxEVT_MENU, &GizmolMainWindow::onCopy, this, wxID_COPY);
     Bind(wxEVT_MENU, &GizmolMainWindow::onPaste, this, wxID_PASTE);
-    for (int later : {int(wxID_PREFERENCES), int(idScanPlugins),
-                      int(idResetHistory), int(wxID_HELP_CONTENTS), int(wxID_ABOUT),
-                      int(idVersionCheck), int(idImport)})
-        Bind(wxEVT_MENU, &GizmolMainWindow::onNotYetAvailable, this, later);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onPreferences, this, wxID_PREFERENCES);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onScanPlugins, this, idScanPlugins);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onResetHistory, this, idResetHistory);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onHelpContents, this, wxID_HELP_CONTENTS);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onSkinAbout, this, idSkinAbout);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onVersionCheck, this, idVersionCheck);
+    Bind(wxEVT_MENU, &GizmolMainWindow::onImport, this, idImport);
     Bind(wxEVT_TIMER, &GizmolMainWindow::onIdleTimer, this, idIdleTimer);
     Bind(wxEVT_TIMER, &GizmolMainWindow::onRefreshTimer, this, idRefreshTimer);
     // The clipboard may hold something new when a menu opens or the window comes to the front.
@@ -696,13 +700,6 @@ void GizmolMainWindow::onPaste(wxCommandEvent&) {
     updateTitle();
 }
 
-void GizmolMainWindow::onToggleToolFrame(wxCommandEvent& event) {
-    const char* name = event.GetId() == idParameters   ? "ParameterPoolGUI"
-                       : event.GetId() == idGroupManager ? "CatalogGUI"
-                                                         : "Palette";
-    if (wxWindow* frame = FindWindowByName(name, this)) frame->Show(!frame->IsShown());
-}
-
 void GizmolMainWindow::onToggleMediaPool(wxCommandEvent&) {
     if (wxWindow* pool = FindWindowByName("MediaPool", this)) {
         if (pool->IsShown()) {
@@ -718,10 +715,6 @@ void GizmolMainWindow::onToggleMediaPool(wxCommandEvent&) {
     // The layout saves the pool: the user's additions and removals are edits.
     pool->setPoolEdited([this] { markShownGroupModified(); });
     pool->Show();
-}
-
-void GizmolMainWindow::onNotYetAvailable(wxCommandEvent&) {
-    SetStatusText(T("Not available in this build"), helpField);
 }
 
 // ---- Closing ----

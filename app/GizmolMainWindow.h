@@ -11,6 +11,7 @@
 #include <wx/weakref.h>
 
 #include "app/GizmolsTree.h"
+#include "app/Preferences.h"
 #include "editors/EditorShell.h"
 #include "engine/GuiIdleListener.h"
 #include "engine/StatusTextSlot.h"
@@ -45,6 +46,7 @@ enum MainWindowId : int {
     idImport = 1020,
     idParentGroup = 1021,
     idGroupManager = 1022,
+    idSkinAbout = 1014,
     idRefreshTimer = 1023,
     idIdleTimer = 1024
 };
@@ -194,11 +196,45 @@ public:
     void onCopy(wxCommandEvent& event);
     void onPaste(wxCommandEvent& event);
     void onParentGroup(wxCommandEvent& event);
-    void onToggleToolFrame(wxCommandEvent& event);
     /// Creates and shows the media pool window (name "MediaPool") the first
     /// time; later hides it when shown, else shows and raises it.
     void onToggleMediaPool(wxCommandEvent& event);
-    void onNotYetAvailable(wxCommandEvent& event);
+    /// Hides the parameter-link window when shown, else shows and raises it
+    /// (made again when it was destroyed); its notebook then shows its first page.
+    void onToggleParameters(wxCommandEvent& event);
+    /// Hides the palette when shown, else shows and raises it; a palette
+    /// that was destroyed is made again at (0, 0), 250 x 500.
+    void onTogglePalette(wxCommandEvent& event);
+    /// Shows and raises the group manager; never hides it.
+    void onToggleGroupManager(wxCommandEvent& event);
+
+    /// Preferences: shows the dialog, then applies what the user changed (applyPreferences).
+    void onPreferences(wxCommandEvent& event);
+    /// Applies the entries changed in the Preferences dialog: writes them,
+    /// refuses a missing plug-in folder with its box, shows the restart notice
+    /// once for DSP changes, rescans or rebuilds the catalog, and has the
+    /// patchbay show or hide processing modes and sync marks at once.
+    void applyPreferences(const PreferenceValues& old, const PreferenceChanges& changed);
+
+    /// The about box (title "About").
+    void onAbout(wxCommandEvent& event);
+    /// The skin's about box (title "About Skin").
+    void onSkinAbout(wxCommandEvent& event);
+    /// Opens the help file (openHelpFile).
+    void onHelpContents(wxCommandEvent& event);
+    /// Rescans plug-ins and groups; the palette follows the catalog.
+    void onScanPlugins(wxCommandEvent& event);
+    /// Asks for a layout file and merges its content into the group shown as
+    /// one undoable "Insert Layout" step.
+    void onImport(wxCommandEvent& event);
+    /// Merges the layout file into the group shown ("Insert Layout"); false
+    /// when the file is missing (reported) or gives no layout.
+    bool importFile(const std::string& path);
+    /// Forgets every use count ("/History") and empties the palette's history.
+    void onResetHistory(wxCommandEvent& event);
+    /// Fetches the published version text from the address in
+    /// "/version_check_url" and tells how the running version compares.
+    void onVersionCheck(wxCommandEvent& event);
 
 private:
     void createMenus();
@@ -221,6 +257,9 @@ private:
     bool saveTo(const std::string& path);
     bool confirmOverwrite(const std::string& path);
     void submitClipboardCommand(wxCommand* command);
+    /// Rescans every factory (or, rebuild only, rebuilds the catalogs after
+    /// the sort options changed); the palette rebuilds its tree once.
+    void refreshCatalog(bool rescan);
 
     std::unique_ptr<wxCommandProcessor> commands_;
     std::unique_ptr<wxFileHistory> fileHistory_;

@@ -1,7 +1,7 @@
 # gizmol_gui (application shell, patchbay, editors) and the gizmol executable.
 # Included by the top CMakeLists when app/, patchbay/ or editors/ hold sources;
 # it receives their list in gizmolGuiSources.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS propgrid gl core base)
 find_package(OpenGL REQUIRED)
 # Texture fonts for the patchbay's labels.
 pkg_check_modules(GIZMOL_FTGL REQUIRED IMPORTED_TARGET ftgl)

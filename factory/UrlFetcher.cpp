@@ -30,8 +30,9 @@ void initializeCurlOnce() {
 struct Receiver {
     ReceiveBuffer buffer;
     bool tooLarge = false;
+    bool keepFirstBytes = false;  // a longer answer is cut at maxSize instead of failing
 
-    explicit Receiver(size_t maxBytes) { buffer.maxSize = maxBytes; }
+    Receiver(size_t maxBytes, bool keepFirst) : keepFirstBytes(keepFirst) { buffer.maxSize = maxBytes; }
     ~Receiver() { freeReceiveBuffer(&buffer); }
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
@@ -40,8 +41,10 @@ struct Receiver {
 size_t receive(char* source, size_t itemSize, size_t itemCount, void* target) {
     auto* receiver = static_cast<Receiver*>(target);
     const size_t count = itemSize * itemCount;
-    if (count > receiver->buffer.maxSize - receiver->buffer.size) {
+    const size_t room = receiver->buffer.maxSize - receiver->buffer.size;
+    if (count > room) {
         receiver->tooLarge = true;
+        if (receiver->keepFirstBytes && room > 0) appendReceivedData(source, 1, room, &receiver->buffer);
         return 0;  // fewer bytes than given ends the transfer
     }
     return appendReceivedData(source, itemSize, itemCount, &receiver->buffer);
@@ -65,7 +68,7 @@ std::string fetchUrl(const std::string& url, const FetchOptions& options) {
     if (!handle.curl) throw FetchError(FetchFailure::Other, tr("Unable to start a transfer"));
     CURL* curl = handle.curl;
 
-    Receiver receiver(options.maxBytes);
+    Receiver receiver(options.maxBytes, options.keepFirstBytesOnly);
     char errorText[CURL_ERROR_SIZE] = "";
     const std::string proxy = options.proxy ? *options.proxy : detectProxy();
 
@@ -76,7 +79,8 @@ std::string fetchUrl(const std::string& url, const FetchOptions& options) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    if (!options.keepFirstBytesOnly)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Gizmol");
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
@@ -86,11 +90,13 @@ std::string fetchUrl(const std::string& url, const FetchOptions& options) {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
 
     const CURLcode result = curl_easy_perform(curl);
-    if (receiver.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+    // Cut short on purpose: the transfer's write error is the end asked for.
+    const bool cut = options.keepFirstBytesOnly && receiver.tooLarge;
+    if (!cut && (receiver.tooLarge || result == CURLE_FILESIZE_EXCEEDED)) {
         throw FetchError(FetchFailure::TooLarge, tr("The answer is larger than the allowed") + " " +
                                                      std::to_string(options.maxBytes) + " " + tr("bytes"));
     }
-    switch (result) {
+    switch (cut ? CURLE_OK : result) {
         case CURLE_OK: break;
         case CURLE_COULDNT_RESOLVE_PROXY: throw FetchError(FetchFailure::ProxyNotResolved, tr("Could not resolve proxy"));
         case CURLE_COULDNT_RESOLVE_HOST: throw FetchError(FetchFailure::HostNotResolved, tr("Could not resolve host"));

@@ -40,6 +40,10 @@ struct FetchOptions {
     long connectTimeoutSeconds = 15;
     long totalTimeoutSeconds = 120;
     std::size_t maxBytes = static_cast<std::size_t>(16) << 20;
+    /// A longer answer: false fails with TooLarge, true keeps its first maxBytes
+    /// bytes and ends the transfer there (for short texts of which only the
+    /// start matters).
+    bool keepFirstBytesOnly = false;
     long maxRedirects = 5;
     /// The proxy to use ("host:port"); unset: the system's (detectProxy), empty: none.
     std::optional<std::string> proxy;
@@ -48,7 +52,8 @@ struct FetchOptions {
 /// Downloads the document at an http:// or https:// address and returns its
 /// bytes. Redirects are followed to http and https addresses only. Throws
 /// FetchError when the transfer fails, the server answers with an error
-/// status, sends nothing, or sends more than maxBytes; a failed download is
+/// status, sends nothing, or sends more than maxBytes (unless only the first
+/// bytes are asked for); a failed download is
 /// never handed on as an empty or partial document. Blocks the calling thread
 /// until the transfer ends; any thread but the processing thread.
 std::string fetchUrl(const std::string& url, const FetchOptions& options = FetchOptions());

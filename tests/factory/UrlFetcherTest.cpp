@@ -67,6 +67,19 @@ TEST_F(UrlFetcherTest, TheAnswerIsCappedInSize) {
     EXPECT_EQ(failureOf(server_.url("/undeclared-bytes/200000"), options).failure(), FetchFailure::TooLarge);
 }
 
+TEST_F(UrlFetcherTest, AskedForTheFirstBytesOnlyALongerAnswerIsCutNotRefused) {
+    FetchOptions options;
+    options.maxBytes = 128;
+    options.keepFirstBytesOnly = true;
+    server_.addFile("long.txt", std::string(100, 'a') + std::string(5000, 'b'));
+    const std::string start = fetchUrl(server_.url("/long.txt"), options);
+    EXPECT_EQ(start, std::string(100, 'a') + std::string(28, 'b'));
+    EXPECT_EQ(fetchUrl(server_.url("/declared-bytes/200000"), options).size(), 128u);
+    EXPECT_EQ(fetchUrl(server_.url("/declared-bytes/20"), options).size(), 20u);
+    EXPECT_EQ(failureOf(server_.url("/error-page"), options).failure(), FetchFailure::HttpStatus);
+    EXPECT_EQ(failureOf(server_.url("/empty"), options).failure(), FetchFailure::Empty);
+}
+
 TEST_F(UrlFetcherTest, TheGivenProxyOrElseTheSystemProxyIsUsed) {
     server_.addFile("data.bin", "data");
     const std::string closedProxy = test::HttpTestServer::closedPortUrl("");
