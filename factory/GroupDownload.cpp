@@ -56,7 +56,7 @@ std::string catalogFolderUrl(const std::string& server, unsigned versionMajor, u
 
 std::string resolveGroupUrl(const std::string& entryUrl, const std::string& catalogFolder) {
     const std::string scheme = schemeOf(entryUrl);
-    if (scheme == "http" || scheme == "https") return entryUrl;
+    if ((scheme == "http" || scheme == "https") && entryUrl.compare(scheme.size(), 3, "://") == 0) return entryUrl;
     if (!scheme.empty() || entryUrl.compare(0, 2, "//") == 0) {
         throw GroupDownloadError(tr("Only http and https addresses can be fetched"));
     }

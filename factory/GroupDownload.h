@@ -34,10 +34,11 @@ std::string catalogFolderUrl(const std::string& server, unsigned versionMajor, u
 
 /// Where a catalog entry's group file is downloaded from. An address whose
 /// scheme (letters, digits, "+", "-" or "." before the first ":", starting
-/// with a letter) is http or https, in any case, is taken as it stands; an
-/// address without a scheme is relative to the catalog folder and appended to
-/// it. Throws GroupDownloadError for any other scheme (ftp, file, ...) and for
-/// an address starting with "//", so that nothing else is ever fetched.
+/// with a letter) is http or https, in any case, followed by "://", is taken
+/// as it stands; an address without a scheme is relative to the catalog
+/// folder and appended to it. Throws GroupDownloadError for any other scheme
+/// (ftp, file, ...), an http address without "://" and an address starting
+/// with "//", so that nothing else is ever fetched.
 std::string resolveGroupUrl(const std::string& entryUrl, const std::string& catalogFolder);
 
 /// Downloads the group file at the http or https address into the groups

@@ -58,6 +58,7 @@ TEST(GroupDownloadUrlTest, EntryAddressesResolveAgainstTheCatalogFolderAndOnlyHt
         {"FILE:/etc/Pad.ggrp", ""},
         {"javascript:alert(1)//Pad.ggrp", ""},
         {"//mirror.org/Pad.ggrp", ""},
+        {"http:Pad.ggrp", ""},
     };
     for (const Case& c : cases) {
         try {
