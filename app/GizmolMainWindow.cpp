@@ -21,13 +21,13 @@
 #include <wx/weakref.h>
 
 #include "app/AppPaths.h"
+#include "app/CatalogGUI.h"
 #include "app/DrawingEnabled.h"
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
 #include "app/GizmolsTree.h"
 #include "app/HideOnClose.h"
 #include "app/MediaPoolGUI.h"
-#include "app/PlaceholderToolFrame.h"
 #include "app/WindowGeometry.h"
 #include "app/WindowManagerState.h"
 #include "app/WxParameterDialogs.h"
@@ -297,7 +297,7 @@ void GizmolMainWindow::initialize() {
     PatchbayShell::install(this);
     EditorShell::install(this);
 
-    // Tool frames (stand-ins until the real windows arrive)
+    // Tool frames
     long toolStyle = GizmolApp::getFrameStyle();
     auto* parameters = new ParameterPoolGUI(
         this, toolStyle | wxNO_FULL_REPAINT_ON_RESIZE,
@@ -305,8 +305,7 @@ void GizmolMainWindow::initialize() {
     parameters->Hide();
     closeByHiding(*parameters);
     WxParameterDialogs::installForPatchbay();
-    auto* groups = new PlaceholderToolFrame(this, "Group Manager", wxDefaultPosition, wxSize(700, 600), toolStyle,
-                                            "CatalogGUI");
+    auto* groups = new CatalogGUI(this, "Group Manager", wxDefaultPosition, wxSize(700, 600), toolStyle, "CatalogGUI");
     groups->Hide();
     palette_ = new GizmolsTree(this, "Palette", wxPoint(0, 70), wxSize(250, 425),
                                toolStyle | wxNO_FULL_REPAINT_ON_RESIZE, "Palette");

@@ -222,10 +222,10 @@ TEST_F(GizmolMainWindowTest, CloseStoresGeometryAndLeavesTheIdleBroadcast) {
     EXPECT_TRUE(window.Close(false));
     pumpEvents();
     window_ = nullptr;
-    // The main window, its patchbay and the palette all leave (the palette, a
-    // frame of its own, goes at the idle after its parent).
-    for (int i = 0; i < 100 && GuiIdleGenerator::instance().listenerCount() != listeners - 3; ++i) pumpEvents(20);
-    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 3);
+    // The main window, its patchbay, the palette and the group manager all
+    // leave (the tool windows, frames of their own, go at the idle after their parent).
+    for (int i = 0; i < 100 && GuiIdleGenerator::instance().listenerCount() != listeners - 4; ++i) pumpEvents(20);
+    EXPECT_EQ(GuiIdleGenerator::instance().listenerCount(), listeners - 4);
     AppConfig& config = AppConfig::instance();
     EXPECT_EQ(config.readLong("/TopFrame/w", -1), 700);
     EXPECT_FALSE(config.readBool("/MainWindow/Maximized", true));

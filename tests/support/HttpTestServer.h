@@ -13,8 +13,9 @@ namespace sarnox::test {
 
 /// Starts tests/support/http_test_server.py (python3) on a free loopback port,
 /// serving the files of its own temporary folder, and stops it when destroyed.
-/// Besides the files it answers "/empty" (200, no body), "/error-page" (500),
-/// "/redirect-to-file" (to a file:// address), "/redirect-to/<path>" (to
+/// Besides the files it answers "/empty" (200, no body), "/error-page" and
+/// "/error-page/<any>" (500, an HTML page), "/redirect-to-file" (to a file://
+/// address), "/redirect-to/<path>" (to
 /// <path> on itself), "/declared-bytes/<n>" and "/undeclared-bytes/<n>" (n
 /// bytes with and without a length). Any other missing file gives 404.
 /// While it lives, the proxy variables of the environment are cleared, so that
@@ -32,7 +33,7 @@ public:
 
     /// "http://127.0.0.1:<port>" followed by the path ("/catalog.xml").
     std::string url(const std::string& path) const;
-    /// Puts a file into the served folder.
+    /// Puts a file into the served folder ("a/b.ggrp" makes the folder "a").
     void addFile(const std::string& name, const std::string& bytes) const;
 
     /// A loopback address on which nothing listens (connections are refused).

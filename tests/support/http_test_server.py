@@ -13,7 +13,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         if self.path == "/empty":
             self.answer(200, b"")
-        elif self.path == "/error-page":
+        elif self.path == "/error-page" or self.path.startswith("/error-page/"):
             self.answer(500, b"<html><body>Internal error</body></html>")
         elif self.path == "/redirect-to-file":
             self.redirect("file:///etc/hostname")
