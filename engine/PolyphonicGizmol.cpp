@@ -90,6 +90,7 @@ PolyphonicGizmol::PolyphonicGizmol(std::unique_ptr<Gizmol> voiceZero) {
 
     Voice voice;
     voice.group = dynamic_cast<GizmolGroup*>(voiceZero.get());
+    if (voice.group) voice.group->setFedByOwner(true);
     voice.module = std::move(voiceZero);
     voices_.push_back(std::move(voice));
 }
@@ -184,6 +185,7 @@ std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::commitVoices(std::vector
         linkToVoiceZeroLocked(*clone);
         Voice voice;
         voice.group = dynamic_cast<GizmolGroup*>(clone.get());
+        if (voice.group) voice.group->setFedByOwner(true);
         voice.module = std::move(clone);
         voices_.push_back(std::move(voice));
     }
@@ -267,6 +269,7 @@ std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
             removed.push_back(std::move(voices_.back().module));
             voices_.pop_back();
         }
+        if (GizmolGroup* handed = voices_.front().group) handed->setFedByOwner(false);
         group = std::move(voices_.front().module);
         voices_.clear();
         old = std::move(table_);
@@ -382,22 +385,37 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
 
     const std::int64_t timeSamples = getCurrentTime();
     const int records = std::min(table_->recordCount(), static_cast<int>(voices_.size()));
-    for (int i = 0; i < records; ++i) {
+
+    // Feed the voices that sound on the adapter's inputs and their records' events.
+    GroupConnector* collectors[kMaxVoiceCount + 1] = {};
+    Gizmol* roots[kMaxVoiceCount + 1];
+    int sounding = 0;
+    for (int i = 0; i < records && i <= kMaxVoiceCount; ++i) {
         if (!table_->runs(i, applied_)) continue;
         GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
         GroupConnector* output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
+        if (!output) continue;
+        if (GroupConnector* input = group->getInputConnector())
+            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
+                                    timeSamples, false, this);
+        collectors[i] = output;
+        roots[sounding++] = output;
+    }
+    // Their insides as one batch, like modules of every voice side by side; where the voices'
+    // schedules do not allow it, each output connector pulls its voice below as before.
+    if (sounding > 1) walkBlockSchedulesTogether(roots, sounding, timeSamples);
+
+    for (int i = 0; i < records; ++i) {
+        if (!table_->runs(i, applied_)) continue;
+        GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
         if (!output) {
             table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
             continue;
         }
-
-        // Run the voice on the adapter's inputs and the record's events.
-        if (GroupConnector* input = group->getInputConnector())
-            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
-                                    timeSamples, false, this);
         output->pullInputs(timeSamples);
 
         // Sum its outputs, less the activity output.
+        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
         float** voiceOut = output->getSampleInputs();
         const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
         const int summed = std::min(outputCount, voiceOutputs);
