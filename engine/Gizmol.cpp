@@ -23,7 +23,6 @@
 #include "engine/Gizmol.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -1015,24 +1014,20 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
     // only when each walk has at most one, all at the same step.
     BlockSchedule* schedules[maxWalkedTogether];
     std::size_t longest = 0;
-    std::size_t drawingStep = SIZE_MAX;
+    std::size_t drawingStep = BlockSchedule::noStep;
+    const std::uint64_t version = graphVersion();
     for (int r = 0; r < count; ++r) {
         BlockSchedule* schedule = roots[r]->schedule_.get();
-        if (!schedule || schedule->graphVersion() != graphVersion() || schedule->walkedTime == timeSamples ||
-            !schedule->flatGroupsProcess())
+        if (!schedule || schedule->graphVersion() != version || !schedule->interleaves() ||
+            schedule->walkedTime == timeSamples || !schedule->flatGroupsProcess())
             return false;
-        const std::vector<BlockSchedule::Step>& walk = schedule->walk();
-        bool drawn = false;
-        for (std::size_t k = 0; k < walk.size(); ++k) {
-            const Gizmol* module = walk[k].module;
-            if (walk[k].begin || !module->runsInAnyOrder()) return false;
-            if (!module->drawsFromSharedState()) continue;
-            if (drawn || (drawingStep != SIZE_MAX && drawingStep != k)) return false;
-            drawn = true;
-            drawingStep = k;
+        const std::size_t drawing = schedule->sharedStateStep();
+        if (drawing != BlockSchedule::noStep) {
+            if (drawingStep != BlockSchedule::noStep && drawingStep != drawing) return false;
+            drawingStep = drawing;
         }
         schedules[r] = schedule;
-        longest = std::max(longest, walk.size());
+        longest = std::max(longest, schedule->walk().size());
     }
     for (int r = 0; r < count; ++r) schedules[r]->walkedTime = timeSamples;
 
@@ -1074,6 +1069,14 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
         schedule->walkedWhole = whole;
     }
     return true;
+}
+
+void Gizmol::addRowsInto(float* target, const float* const* sources, int sourceCount, int frames) {
+    for (int first = 0; first < sourceCount; first += rowsPerPass) {
+        const int rows = std::min(rowsPerPass, sourceCount - first);
+        if (rows == 1) addBlock(target, sources[first], frames);
+        else addBlocks(target, sources + first, rows, frames);
+    }
 }
 
 void Gizmol::beginScheduledPull(std::int64_t timeSamples) {

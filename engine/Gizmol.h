@@ -418,6 +418,10 @@ public:
     /// Frequency output frames [channel][frame]. Processing thread only; does not allocate.
     float*** getFrequencyOutputs() { return store_.frequencyOutFrames; }
 
+    /// Whether some sample or spectral input sums two or more links into its
+    /// own row, which the next pull starts from zero again. Processing thread only; does not allocate.
+    bool hasSummedInputs() const { return store_.summedInputs != 0; }
+
     /// Per-block facts a kernel may use (opt-in: a module that ignores them works
     /// as before). True when at least one link feeds sample input `index`; an
     /// unlinked input reads as a row of zeros. Processing thread only; does not allocate.
@@ -603,6 +607,12 @@ protected:
     static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples);
     /// The most schedules walkBlockSchedulesTogether takes at once.
     static constexpr int maxWalkedTogether = 64;
+
+    /// Adds `sourceCount` rows of `frames` samples into target, for each
+    /// sample in row order (the very sums of adding them one after another),
+    /// several rows per pass over target, in wide registers where the
+    /// processor has them. Processing thread only; does not allocate.
+    static void addRowsInto(float* target, const float* const* sources, int sourceCount, int frames);
 
     /// Set by the module class's constructor, read by allocateChannels.
     ChannelCounts channelCounts_;

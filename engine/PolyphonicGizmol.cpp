@@ -34,6 +34,9 @@ int clampVoiceCount(int n) {
     return std::clamp(n, PolyphonicGizmol::kMinVoiceCount, PolyphonicGizmol::kMaxVoiceCount);
 }
 
+// The sound outputs whose voice rows are gathered and summed several at a pass; any beyond are added voice by voice.
+constexpr int kMaxOutputsSummed = 8;
+
 std::string formatCreatingVoice(int i, int n) {
     char text[96];
     std::snprintf(text, sizeof(text), tr("Creating voice %d of %d").c_str(), i, n);
@@ -405,6 +408,14 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
     // schedules do not allow it, each output connector pulls its voice below as before.
     if (sounding > 1) walkBlockSchedulesTogether(roots, sounding, timeSamples);
 
+    // Each voice's outputs, less the activity output, summed in voice order: output k
+    // collects the rows of the voices that have one, added several at a pass.
+    const float* rows[kMaxOutputsSummed][kMaxVoiceCount + 1];
+    int rowCounts[kMaxOutputsSummed] = {};
+    const auto sumRows = [&](int k) {
+        addRowsInto(outputs[k], rows[k], rowCounts[k], frames);
+        rowCounts[k] = 0;
+    };
     for (int i = 0; i < records; ++i) {
         if (!table_->runs(i, applied_)) continue;
         GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
@@ -414,20 +425,27 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         }
         output->pullInputs(timeSamples);
 
-        // Sum its outputs, less the activity output.
         GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
         float** voiceOut = output->getSampleInputs();
         const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
         const int summed = std::min(outputCount, voiceOutputs);
         for (int k = 0; k < summed; ++k) {
-            float* __restrict target = outputs[k];
-            const float* __restrict source = voiceOut[k];
-            for (int s = 0; s < frames; ++s) target[s] += source[s];
+            if (k >= kMaxOutputsSummed) {
+                addRowsInto(outputs[k], &voiceOut[k], 1, frames);
+                continue;
+            }
+            rows[k][rowCounts[k]++] = voiceOut[k];
         }
         const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
         table_->blockEnded(i, silent);
+        // Rows collected stay as they are until the mix buffers are cleared: those of a voice
+        // whose output connector sums into its own rows are added before that.
+        if (output->hasSummedInputs()) {
+            for (int k = 0; k < summed && k < kMaxOutputsSummed; ++k) sumRows(k);
+        }
         output->clearMixBuffers();
     }
+    for (int k = 0; k < outputCount && k < kMaxOutputsSummed; ++k) sumRows(k);
 }
 
 void PolyphonicGizmol::readFinished() {
