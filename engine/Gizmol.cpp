@@ -1017,7 +1017,7 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
     std::size_t drawingStep = BlockSchedule::noStep;
     const std::uint64_t version = graphVersion();
     for (int r = 0; r < count; ++r) {
-        BlockSchedule* schedule = roots[r]->schedule_.get();
+        BlockSchedule* schedule = roots[r]->isActive() ? roots[r]->schedule_.get() : nullptr;
         if (!schedule || schedule->graphVersion() != version || !schedule->interleaves() ||
             schedule->walkedTime == timeSamples || !schedule->flatGroupsProcess())
             return false;
