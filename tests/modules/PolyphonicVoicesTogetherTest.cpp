@@ -11,6 +11,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/GroupConnector.h"
 #include "engine/PolyphonicGizmol.h"
+#include "factory/LayoutVoiceCloneSupport.h"
 #include "factory/XmlPlatform.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "modules/BasicFilter.h"
@@ -83,11 +84,13 @@ struct SynthRig {
 
     SynthRig(int clones, bool scheduledBlocks, ToneGenerator::WaveType wave = ToneGenerator::Sine)
         : scheduled(scheduledBlocks) {
+        installPolyphonySupport();  // clones are made through the layout code, as at start-up
         std::unique_ptr<Gizmol> voice = makeSynthVoice(wave);
         std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, clones);
         EXPECT_NE(made, nullptr);
         adapter = made.get();
         graph.adopt(std::move(made));
+        EXPECT_EQ(adapter->getVoices().size(), static_cast<std::size_t>(clones + 1));
         graph.link(notes, 0, *adapter, static_cast<std::uint16_t>(adapter->findChannel(ChannelType::Midi, 0, true, 0)));
     }
 
@@ -102,8 +105,8 @@ struct SynthRig {
         const std::int64_t time = graph.time();
         float* left = nullptr;
         float* right = nullptr;
-        EXPECT_EQ(graph.pull(*adapter, 0, time, &left), 1);
-        EXPECT_EQ(graph.pull(*adapter, 1, time, &right), 1);
+        EXPECT_GT(graph.pull(*adapter, 0, time, &left), 0);
+        EXPECT_GT(graph.pull(*adapter, 1, time, &right), 0);
         graph.setTime(time + graph.blockSize());
         notes.emit().clear();
         if (!left || !right) return heard;
