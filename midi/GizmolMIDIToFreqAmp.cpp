@@ -103,6 +103,20 @@ void GizmolMIDIToFreqAmp::processSamples(float**, float** outputs, int frames) {
     settings.wheelRangeCents = wheelRangeCents_.load(std::memory_order_relaxed);
     settings.alwaysRetrigger = alwaysRetrigger_.load(std::memory_order_relaxed);
 
+    // Nothing happens to a held voice whose last block was processed just before this one
+    // and held every output: its rows (its own, which listeners never write) already hold this block.
+    bool events = false;
+    for (const BlockSlice& slice : slices_) events = events || slice.kind == BlockSliceKind::Event;
+    const bool rowsHold = !events && frames == getBlockSize() && steadyTime_ >= 0 && steadyTime_ == getLastTime() &&
+                          steadyOutputs_[0] && steadyOutputs_[1] && steadyOutputs_[2] && steadyOutputs_[3] &&
+                          voice_.glideStepHz == 0.0f && voice_.trigger == 0.0f &&
+                          outputs[0][0] == voice_.bendFactor * voice_.currentHz &&
+                          outputs[1][0] == voice_.amplitude && outputs[2][0] == voice_.gate && outputs[3][0] == 0.0f;
+    if (rowsHold) {
+        steadyTime_ = getCurrentTime();
+        return;
+    }
+
     // Whether each output holds one value: decided by the voice as it stands at the
     // first rendered sample, unless an event changes it later in the block.
     bool eventInside = false;

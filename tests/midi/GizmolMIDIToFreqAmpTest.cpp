@@ -318,10 +318,12 @@ TEST(GizmolMIDIToFreqAmp, SaysWhichOutputsHoldOneValueForTheBlock) {
         {"glide done", 2.0f, {}, {true, true, true, true}},
     };
     ExtractorRig rig;
+    std::vector<std::vector<float>> last;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         test::setAndNotify(rig.module, GizmolMIDIToFreqAmp::GlideTimeParameter, step.glideMs);
         const auto out = rig.block(step.events);
+        last = out;
         EXPECT_TRUE(rig.module.steadinessVaries());
         for (std::uint16_t k = 0; k < 4; ++k) {
             EXPECT_EQ(rig.module.isSampleOutputConstant(k), step.steady[k]) << k;
@@ -331,6 +333,10 @@ TEST(GizmolMIDIToFreqAmp, SaysWhichOutputsHoldOneValueForTheBlock) {
         }
     }
     EXPECT_FALSE(rig.module.isSampleOutputConstant(4));
+    // Held blocks after a steady one keep the rows as the voice rendered them.
+    EXPECT_EQ(rig.block(), last);
+    EXPECT_EQ(rig.block(), last);
+    EXPECT_EQ(last[Gate][0], 1.0f);
 
     // A muted block, and the engine's stop, leave nothing said for the rows.
     rig.module.setProcessingMode(ProcessingMode::Mute);
