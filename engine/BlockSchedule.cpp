@@ -279,7 +279,25 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, st
         }
     }
     schedule->resolveRootRows(root, seeThrough);
+    schedule->decideInterleaving();
     return schedule;
+}
+
+void BlockSchedule::decideInterleaving() {
+    const std::vector<Step>& steps = walk();
+    interleaves_ = false;
+    sharedStateStep_ = noStep;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Gizmol* module = steps[k].module;
+        if (steps[k].begin || !module->runsInAnyOrder()) return;
+        if (!module->drawsFromSharedState()) continue;
+        if (sharedStateStep_ != noStep) {
+            sharedStateStep_ = noStep;
+            return;
+        }
+        sharedStateStep_ = k;
+    }
+    interleaves_ = true;
 }
 
 bool BlockSchedule::flatGroupsProcess() const {

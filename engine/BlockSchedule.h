@@ -96,6 +96,16 @@ public:
     /// order among themselves), the pull order kept within a level, and runs of one side-by-side kind at one
     /// level are marked as groups; otherwise this is steps(). Any thread; lock-free.
     const std::vector<Step>& walk() const { return walk_.empty() ? steps_ : walk_; }
+    /// Whether the walk may be interleaved step by step with the walks of
+    /// other schedules whose modules share nothing with it
+    /// (Gizmol::walkBlockSchedulesTogether): no feedback, every module runs in
+    /// any order, at most one draws from shared state. Any thread; lock-free.
+    bool interleaves() const { return interleaves_; }
+    /// The step of walk() whose module draws from shared state; noStep when none.
+    /// Any thread; lock-free.
+    std::size_t sharedStateStep() const { return sharedStateStep_; }
+    static constexpr std::size_t noStep = static_cast<std::size_t>(-1);
+
     /// The graph version the schedule was compiled for. Any thread; lock-free.
     std::uint64_t graphVersion() const { return graphVersion_; }
 
@@ -139,6 +149,8 @@ private:
 
     // Fills rootRows_ from the root's links, producers of the walk only.
     void resolveRootRows(const Gizmol& root, const SeeThrough& seeThrough);
+    // Sets interleaves_ and sharedStateStep_ from the walk.
+    void decideInterleaving();
 
     std::vector<Step> walk_;  // empty: walk steps_
     std::vector<std::vector<const float*>> rootRows_;  // by the root's input channel id
@@ -147,6 +159,8 @@ private:
     std::vector<GizmolGroup*> flatGroups_;
     std::shared_ptr<const SharedZeroRow> zeros_;  // what a link to a group input or output fed by nothing reads
     std::uint64_t graphVersion_ = 0;
+    bool interleaves_ = false;
+    std::size_t sharedStateStep_ = noStep;
 };
 
 }  // namespace sarnox

@@ -929,7 +929,14 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     for (std::size_t i = 0; i < walk.size();) {
         const BlockSchedule::Step& step = walk[i];
         if (step.sideBySide > 1) {
-            runSideBySide(*schedule, &step, step.sideBySide, timeSamples);
+            const BlockSchedule* schedules[BlockSchedule::maxSideBySide];
+            const BlockSchedule::Step* steps[BlockSchedule::maxSideBySide];
+            const int count = std::min<int>(step.sideBySide, BlockSchedule::maxSideBySide);
+            for (int k = 0; k < count; ++k) {
+                schedules[k] = schedule;
+                steps[k] = &walk[i + static_cast<std::size_t>(k)];
+            }
+            runSideBySide(schedules, steps, count, timeSamples);
             for (std::size_t k = i; k < i + step.sideBySide; ++k) whole = whole && walk[k].module->lastTime_ == timeSamples;
             i += step.sideBySide;
             continue;
@@ -963,8 +970,8 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
     }
 }
 
-void Gizmol::runSideBySide(const BlockSchedule& schedule, const BlockSchedule::Step* steps, int count,
-                           std::int64_t timeSamples) {
+void Gizmol::runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
+                           int count, std::int64_t timeSamples) {
     // No begin steps where modules run side by side: a module already pulling is under
     // some other pull, and is left to it as runScheduledPull leaves it.
     Gizmol* ready[BlockSchedule::maxSideBySide];
@@ -978,13 +985,13 @@ void Gizmol::runSideBySide(const BlockSchedule& schedule, const BlockSchedule::S
         }
     } readyMarks{ready, readyCount};
     for (int i = 0; i < count && i < BlockSchedule::maxSideBySide; ++i) {
-        Gizmol* module = steps[i].module;
+        Gizmol* module = steps[i]->module;
         if (!module->isActive() || timeSamples == module->lastTime_ || module->pulling_.load(std::memory_order_relaxed))
             continue;
         module->pulling_.store(true, std::memory_order_relaxed);
         ready[readyCount++] = module;
         module->currentTime_ = timeSamples;
-        module->takeInputs(timeSamples, schedule, steps[i]);
+        module->takeInputs(timeSamples, *schedules[i], *steps[i]);
         module->clearMidiOutputs();
         module->sortMidiInputs();
     }
@@ -997,6 +1004,78 @@ void Gizmol::runSideBySide(const BlockSchedule& schedule, const BlockSchedule::S
         module->clearMidiInputs();
         module->pulling_.store(false, std::memory_order_relaxed);
         module->lastTime_ = timeSamples;
+    }
+}
+
+bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples) {
+    if (count < 1 || count > maxWalkedTogether) return false;
+    // Every walk current and free to interleave with the others; else each root pulls as before.
+    // Draws from shared state keep the order the roots one after another would give them
+    // only when each walk has at most one, all at the same step.
+    BlockSchedule* schedules[maxWalkedTogether];
+    std::size_t longest = 0;
+    std::size_t drawingStep = BlockSchedule::noStep;
+    const std::uint64_t version = graphVersion();
+    for (int r = 0; r < count; ++r) {
+        BlockSchedule* schedule = roots[r]->isActive() ? roots[r]->schedule_.get() : nullptr;
+        if (!schedule || schedule->graphVersion() != version || !schedule->interleaves() ||
+            schedule->walkedTime == timeSamples || !schedule->flatGroupsProcess())
+            return false;
+        const std::size_t drawing = schedule->sharedStateStep();
+        if (drawing != BlockSchedule::noStep) {
+            if (drawingStep != BlockSchedule::noStep && drawingStep != drawing) return false;
+            drawingStep = drawing;
+        }
+        schedules[r] = schedule;
+        longest = std::max(longest, schedule->walk().size());
+    }
+    for (int r = 0; r < count; ++r) schedules[r]->walkedTime = timeSamples;
+
+    // Step by step across the walks; the modules of one kind at a step side by side.
+    const BlockSchedule* batchSchedules[maxWalkedTogether];
+    const BlockSchedule::Step* batchSteps[maxWalkedTogether];
+    for (std::size_t k = 0; k < longest; ++k) {
+        for (int r = 0; r < count;) {
+            const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
+            if (k >= walk.size()) {
+                ++r;
+                continue;
+            }
+            const BlockSchedule::Step& step = walk[k];
+            const void* kind = step.module->sideBySideKind();
+            int batch = 0;
+            if (kind) {
+                for (int q = r; q < count; ++q) {
+                    const std::vector<BlockSchedule::Step>& other = schedules[q]->walk();
+                    if (k >= other.size() || other[k].module->sideBySideKind() != kind) break;
+                    batchSchedules[batch] = schedules[q];
+                    batchSteps[batch] = &other[k];
+                    ++batch;
+                }
+            }
+            if (batch > 1) {
+                runSideBySide(batchSchedules, batchSteps, batch, timeSamples);
+                r += batch;
+            } else {
+                step.module->runScheduledPull(timeSamples, *schedules[r], step);
+                ++r;
+            }
+        }
+    }
+    for (int r = 0; r < count; ++r) {
+        BlockSchedule* schedule = schedules[r];
+        bool whole = true;
+        for (const BlockSchedule::Step& step : schedule->walk()) whole = whole && step.module->lastTime_ == timeSamples;
+        schedule->walkedWhole = whole;
+    }
+    return true;
+}
+
+void Gizmol::addRowsInto(float* target, const float* const* sources, int sourceCount, int frames) {
+    for (int first = 0; first < sourceCount; first += rowsPerPass) {
+        const int rows = std::min(rowsPerPass, sourceCount - first);
+        if (rows == 1) addBlock(target, sources[first], frames);
+        else addBlocks(target, sources + first, rows, frames);
     }
 }
 

@@ -418,6 +418,10 @@ public:
     /// Frequency output frames [channel][frame]. Processing thread only; does not allocate.
     float*** getFrequencyOutputs() { return store_.frequencyOutFrames; }
 
+    /// Whether some sample or spectral input sums two or more links into its
+    /// own row, which the next pull starts from zero again. Processing thread only; does not allocate.
+    bool hasSummedInputs() const { return store_.summedInputs != 0; }
+
     /// Per-block facts a kernel may use (opt-in: a module that ignores them works
     /// as before). True when at least one link feeds sample input `index`; an
     /// unlinked input reads as a row of zeros. Processing thread only; does not allocate.
@@ -590,6 +594,26 @@ protected:
     /// Processing thread only; does not allocate.
     bool pullInputHalf(std::int64_t timeSamples);
 
+    /// Walks the compiled schedules of `count` pulling modules (at most
+    /// maxWalkedTogether) as one, for modules that share nothing (the voices
+    /// of a polyphony adapter): step k of every walk before step k + 1 of any,
+    /// and the modules of one side-by-side kind at step k run side by side.
+    /// Done only when every schedule is current, sees its groups processing,
+    /// has no feedback (begin steps), and each of its modules runs in any
+    /// order, at most one of them drawing from shared state, at the same step
+    /// in every walk (so such draws keep their order). Then every walk counts
+    /// as done for the block and true is returned; otherwise nothing is done
+    /// and each root pulls as before. Processing thread only; does not allocate.
+    static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples);
+    /// The most schedules walkBlockSchedulesTogether takes at once.
+    static constexpr int maxWalkedTogether = 64;
+
+    /// Adds `sourceCount` rows of `frames` samples into target, for each
+    /// sample in row order (the very sums of adding them one after another),
+    /// several rows per pass over target, in wide registers where the
+    /// processor has them. Processing thread only; does not allocate.
+    static void addRowsInto(float* target, const float* const* sources, int sourceCount, int frames);
+
     /// Set by the module class's constructor, read by allocateChannels.
     ChannelCounts channelCounts_;
     /// Set by the module class's constructor.
@@ -649,8 +673,9 @@ private:
     void beginScheduledPull(std::int64_t timeSamples);
     void runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
-    static void runSideBySide(const BlockSchedule& schedule, const BlockSchedule::Step* steps, int count,
-                              std::int64_t timeSamples);
+    // (Each step is read with the schedule it belongs to.)
+    static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
+                              int count, std::int64_t timeSamples);
     // The inputs of a scheduled step: its resolved rows, or its links pulled.
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.

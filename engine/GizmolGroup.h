@@ -225,6 +225,18 @@ public:
     /// True: the answer follows the block. Any thread; lock-free.
     bool steadinessVaries() const override { return true; }
 
+    /// Whether whoever holds the group feeds its input connector before every
+    /// pull of its inside (a polyphony adapter its voices), so that the
+    /// connector never has the group pull its own inputs and runs in any order
+    /// (GroupConnector::runsInAnyOrder). Off by default; a change moves the
+    /// graph version on. GUI thread; takes no lock (the group is out of any
+    /// block's reach, or the caller holds the engine lock).
+    void setFedByOwner(bool fed) {
+        if (fedByOwner_.exchange(fed, std::memory_order_relaxed) != fed) noteGraphChanged();
+    }
+    /// Any thread; lock-free.
+    bool isFedByOwner() const { return fedByOwner_.load(std::memory_order_relaxed); }
+
     /// True while processAll runs. Any thread; lock-free.
     bool isProcessing() const { return processing_.load(std::memory_order_relaxed); }
 
@@ -419,6 +431,7 @@ private:
     std::unique_ptr<GroupConnector> inputConnector_;
     std::unique_ptr<GroupConnector> outputConnector_;
     std::atomic<bool> processing_{false};
+    std::atomic<bool> fedByOwner_{false};
     std::int64_t outputsSteadyTime_ = -1;  // the block whose copied outputs isSampleOutputConstant answers for
     int followerCount_ = 0;
 };

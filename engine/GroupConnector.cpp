@@ -59,6 +59,8 @@ void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList
     fedTime_ = timeSamples;
 }
 
+bool GroupConnector::runsInAnyOrder() const { return kind_ == Kind::Input && group_.isFedByOwner(); }
+
 bool GroupConnector::pullInputs(std::int64_t timeSamples) {
     // The output connector pulls the inside: its schedule runs the inside first, flat.
     if (kind_ == Kind::Output && isActive()) walkBlockSchedule(timeSamples);

@@ -134,6 +134,9 @@ public:
     bool isSampleOutputConstant(std::uint16_t channelId) const override;
     /// True for the input connector: its answer follows the block. Any thread; lock-free.
     bool steadinessVaries() const override { return kind_ == Kind::Input; }
+    /// The input connector of a group fed by its owner (GizmolGroup::isFedByOwner):
+    /// it only passes on what it was fed, wherever a schedule runs it. Any thread; lock-free.
+    bool runsInAnyOrder() const override;
 
     /// Nothing to set up: the channels come from setChannelCounts. GUI thread; takes no lock.
     bool init() override { return true; }

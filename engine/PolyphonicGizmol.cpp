@@ -34,6 +34,9 @@ int clampVoiceCount(int n) {
     return std::clamp(n, PolyphonicGizmol::kMinVoiceCount, PolyphonicGizmol::kMaxVoiceCount);
 }
 
+// The sound outputs whose voice rows are gathered and summed several at a pass; any beyond are added voice by voice.
+constexpr int kMaxOutputsSummed = 8;
+
 std::string formatCreatingVoice(int i, int n) {
     char text[96];
     std::snprintf(text, sizeof(text), tr("Creating voice %d of %d").c_str(), i, n);
@@ -92,6 +95,7 @@ PolyphonicGizmol::PolyphonicGizmol(std::unique_ptr<Gizmol> voiceZero) {
 
     Voice voice;
     voice.group = dynamic_cast<GizmolGroup*>(voiceZero.get());
+    if (voice.group) voice.group->setFedByOwner(true);
     voice.module = std::move(voiceZero);
     voices_.push_back(std::move(voice));
 }
@@ -186,6 +190,7 @@ std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::commitVoices(std::vector
         linkToVoiceZeroLocked(*clone);
         Voice voice;
         voice.group = dynamic_cast<GizmolGroup*>(clone.get());
+        if (voice.group) voice.group->setFedByOwner(true);
         voice.module = std::move(clone);
         voices_.push_back(std::move(voice));
     }
@@ -269,6 +274,7 @@ std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
             removed.push_back(std::move(voices_.back().module));
             voices_.pop_back();
         }
+        if (GizmolGroup* handed = voices_.front().group) handed->setFedByOwner(false);
         group = std::move(voices_.front().module);
         voices_.clear();
         old = std::move(table_);
@@ -384,34 +390,64 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
 
     const std::int64_t timeSamples = getCurrentTime();
     const int records = std::min(table_->recordCount(), static_cast<int>(voices_.size()));
-    for (int i = 0; i < records; ++i) {
+
+    // Feed the voices that sound on the adapter's inputs and their records' events.
+    GroupConnector* collectors[kMaxVoiceCount + 1] = {};
+    Gizmol* roots[kMaxVoiceCount + 1];
+    int sounding = 0;
+    for (int i = 0; i < records && i <= kMaxVoiceCount; ++i) {
         if (!table_->runs(i, applied_)) continue;
         GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
         GroupConnector* output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
+        if (!output) continue;
+        if (GroupConnector* input = group->getInputConnector())
+            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
+                                    timeSamples, false, this);
+        collectors[i] = output;
+        roots[sounding++] = output;
+    }
+    // Their insides as one batch, like modules of every voice side by side; where the voices'
+    // schedules do not allow it, each output connector pulls its voice below as before.
+    if (sounding > 1) walkBlockSchedulesTogether(roots, sounding, timeSamples);
+
+    // Each voice's outputs, less the activity output, summed in voice order: output k
+    // collects the rows of the voices that have one, added several at a pass.
+    const float* rows[kMaxOutputsSummed][kMaxVoiceCount + 1];
+    int rowCounts[kMaxOutputsSummed] = {};
+    const auto sumRows = [&](int k) {
+        addRowsInto(outputs[k], rows[k], rowCounts[k], frames);
+        rowCounts[k] = 0;
+    };
+    for (int i = 0; i < records; ++i) {
+        if (!table_->runs(i, applied_)) continue;
+        GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
         if (!output) {
             table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
             continue;
         }
-
-        // Run the voice on the adapter's inputs and the record's events.
-        if (GroupConnector* input = group->getInputConnector())
-            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
-                                    timeSamples, false, this);
         output->pullInputs(timeSamples);
 
-        // Sum its outputs, less the activity output.
+        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
         float** voiceOut = output->getSampleInputs();
         const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
         const int summed = std::min(outputCount, voiceOutputs);
         for (int k = 0; k < summed; ++k) {
-            float* __restrict target = outputs[k];
-            const float* __restrict source = voiceOut[k];
-            for (int s = 0; s < frames; ++s) target[s] += source[s];
+            if (k >= kMaxOutputsSummed) {
+                addRowsInto(outputs[k], &voiceOut[k], 1, frames);
+                continue;
+            }
+            rows[k][rowCounts[k]++] = voiceOut[k];
         }
         const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
         table_->blockEnded(i, silent);
+        // Rows collected stay as they are until the mix buffers are cleared: those of a voice
+        // whose output connector sums into its own rows are added before that.
+        if (output->hasSummedInputs()) {
+            for (int k = 0; k < summed && k < kMaxOutputsSummed; ++k) sumRows(k);
+        }
         output->clearMixBuffers();
     }
+    for (int k = 0; k < outputCount && k < kMaxOutputsSummed; ++k) sumRows(k);
 }
 
 void PolyphonicGizmol::readFinished() {

@@ -94,6 +94,21 @@ void GizmolMIDINoteCreator::processSamples(float** inputs, float**, int frames) 
     const float* gate = inputs[GateInput];
     const float* trigger = inputs[TriggerInput];
     bool on = on_;
+    // Gate and trigger holding one value for the block (and no trigger to
+    // restart on): at most the first sample acts, since every later one sees
+    // what it saw. A note to start needs its pitch and velocity steady too.
+    const bool levelsHold = isSampleInputConstant(GateInput) && isSampleInputConstant(TriggerInput) &&
+                            trigger[0] != 1.0f && frames > 0;
+    if (levelsHold && (on || gate[0] != 1.0f ||
+                       (isSampleInputConstant(FrequencyInput) && isSampleInputConstant(AmplitudeInput)))) {
+        if (!on) {
+            if (gate[0] == 1.0f && startNote(out, frequency[0], amplitude[0], 0)) on_ = true;
+        } else if (gate[0] == 0.0f) {
+            endNote(out, 0);
+            on_ = false;
+        }
+        return;
+    }
     // Only the gate (and, while a note sounds, the trigger) is looked at per
     // sample; the pitch and velocity are worked out when a note starts.
     for (int i = 0; i < frames; ++i) {

@@ -76,11 +76,18 @@ void GizmolMIDIToFreqAmp::parameterChanged(int id) {
 void GizmolMIDIToFreqAmp::resetState() {
     Gizmol::resetState();
     voice_.reset();
+    steadyTime_ = -1;
 }
 
 void GizmolMIDIToFreqAmp::clearOutputs() {
     Gizmol::clearOutputs();
     voice_.reset();
+    steadyTime_ = -1;
+}
+
+bool GizmolMIDIToFreqAmp::isSampleOutputConstant(std::uint16_t channelId) const {
+    // Only for the block whose rows a listener reads: not for one muted, passed through or not yet done.
+    return channelId < 4 && steadyTime_ >= 0 && steadyTime_ == getLastTime() && steadyOutputs_[channelId];
 }
 
 void GizmolMIDIToFreqAmp::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
@@ -96,19 +103,52 @@ void GizmolMIDIToFreqAmp::processSamples(float**, float** outputs, int frames) {
     settings.wheelRangeCents = wheelRangeCents_.load(std::memory_order_relaxed);
     settings.alwaysRetrigger = alwaysRetrigger_.load(std::memory_order_relaxed);
 
+    // Nothing happens to a held voice whose last block was processed just before this one
+    // and held every output: its rows (its own, which listeners never write) already hold this block.
+    bool events = false;
+    for (const BlockSlice& slice : slices_) events = events || slice.kind == BlockSliceKind::Event;
+    const bool rowsHold = !events && frames == getBlockSize() && steadyTime_ >= 0 && steadyTime_ == getLastTime() &&
+                          steadyOutputs_[0] && steadyOutputs_[1] && steadyOutputs_[2] && steadyOutputs_[3] &&
+                          voice_.glideStepHz == 0.0f && voice_.trigger == 0.0f &&
+                          outputs[0][0] == voice_.bendFactor * voice_.currentHz &&
+                          outputs[1][0] == voice_.amplitude && outputs[2][0] == voice_.gate && outputs[3][0] == 0.0f;
+    if (rowsHold) {
+        steadyTime_ = getCurrentTime();
+        return;
+    }
+
+    // Whether each output holds one value: decided by the voice as it stands at the
+    // first rendered sample, unless an event changes it later in the block.
+    bool eventInside = false;
+    bool gliding = false;
+    bool triggerPending = false;
+    const auto render = [&](int from, int count) {
+        if (from == 0) {
+            gliding = voice_.glideStepHz != 0.0f;
+            triggerPending = voice_.trigger != 0.0f;
+        }
+        voice_.render(outputs[0], outputs[1], outputs[2], outputs[3], from, count);
+    };
     int at = 0;
     for (const BlockSlice& slice : slices_) {
         if (slice.kind == BlockSliceKind::Event) {
+            if (at > 0 && at < frames) eventInside = true;
             voice_.apply(slice.event, settings);
         } else if (slice.kind == BlockSliceKind::Span) {
             const int count = std::min(slice.length, frames - at);
             if (count <= 0) continue;
-            voice_.render(outputs[0], outputs[1], outputs[2], outputs[3], at, count);
+            render(at, count);
             at += count;
         }
     }
     // A block without a slice list yet (or a shorter one) still renders every sample.
-    if (at < frames) voice_.render(outputs[0], outputs[1], outputs[2], outputs[3], at, frames - at);
+    if (at < frames) render(at, frames - at);
+
+    steadyOutputs_[0] = !eventInside && !gliding;
+    steadyOutputs_[1] = !eventInside;
+    steadyOutputs_[2] = !eventInside;
+    steadyOutputs_[3] = !eventInside && (!triggerPending || frames == 1);
+    steadyTime_ = getCurrentTime();
 }
 
 }  // namespace sarnox

@@ -50,6 +50,17 @@ public:
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
 
+    /// Whether output `channelId` held one value over the block last processed:
+    /// no event landed inside it (events at its first sample count as before
+    /// it), and for the frequency no glide ran, for the trigger none was
+    /// pending. Listeners then compute their coefficients once for the block.
+    /// Processing thread only; does not allocate.
+    bool isSampleOutputConstant(std::uint16_t channelId) const override;
+    /// True: the answer changes with the notes. Any thread; lock-free.
+    bool steadinessVaries() const override { return true; }
+    /// True: a block depends on the MIDI input, the voice and the parameters alone. Any thread; lock-free.
+    bool runsInAnyOrder() const override { return true; }
+
     /// The voice, for inspection. Processing thread only; does not allocate.
     const MonoNoteVoice& voice() const { return voice_; }
     /// The slice list of the current block. Processing thread only; does not allocate.
@@ -63,6 +74,8 @@ private:
 
     MonoNoteVoice voice_;
     BlockSliceList slices_;
+    std::int64_t steadyTime_ = -1;      // the block steadyOutputs_ answers for; processing thread
+    bool steadyOutputs_[4] = {};        // frequency, amplitude, gate, trigger; processing thread
 };
 
 }  // namespace sarnox

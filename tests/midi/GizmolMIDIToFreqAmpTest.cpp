@@ -297,6 +297,61 @@ TEST(GizmolMIDIToFreqAmp, EngineStartAndStopResetTheVoice) {
     }
 }
 
+TEST(GizmolMIDIToFreqAmp, SaysWhichOutputsHoldOneValueForTheBlock) {
+    // Steady: no event inside the block (one at its first sample counts as before it), and for the
+    // frequency no glide running, for the trigger none pending. 2 ms of glide are 88 samples.
+    struct Step {
+        const char* what;
+        float glideMs;
+        MidiEventList events;
+        bool steady[4];  // frequency, amplitude, gate, trigger
+    };
+    const Step steps[] = {
+        {"silence", 0.0f, {}, {true, true, true, true}},
+        {"note at the first sample", 0.0f, {noteOn(60, 127, 0)}, {true, true, true, false}},
+        {"held", 0.0f, {}, {true, true, true, true}},
+        {"note inside the block", 0.0f, {noteOn(62, 100, 10)}, {false, false, false, false}},
+        {"pitch wheel at the first sample", 0.0f, {test::pitchWheel(12000, 0)}, {true, true, true, true}},
+        {"note-off inside the block", 0.0f, {noteOff(62, 63)}, {false, false, false, false}},
+        {"gliding note", 2.0f, {noteOn(69, 100, 0)}, {false, true, true, false}},
+        {"still gliding", 2.0f, {}, {false, true, true, true}},
+        {"glide done", 2.0f, {}, {true, true, true, true}},
+    };
+    ExtractorRig rig;
+    std::vector<std::vector<float>> last;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        test::setAndNotify(rig.module, GizmolMIDIToFreqAmp::GlideTimeParameter, step.glideMs);
+        const auto out = rig.block(step.events);
+        last = out;
+        EXPECT_TRUE(rig.module.steadinessVaries());
+        for (std::uint16_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(rig.module.isSampleOutputConstant(k), step.steady[k]) << k;
+            // What it says holds: every sample of a steady output is its first.
+            if (!rig.module.isSampleOutputConstant(k)) continue;
+            for (float v : out[k]) EXPECT_EQ(v, out[k][0]) << k;
+        }
+    }
+    EXPECT_FALSE(rig.module.isSampleOutputConstant(4));
+    // Held blocks after a steady one keep the rows as the voice rendered them.
+    EXPECT_EQ(rig.block(), last);
+    EXPECT_EQ(rig.block(), last);
+    EXPECT_EQ(last[Gate][0], 1.0f);
+
+    // A muted block, and the engine's stop, leave nothing said for the rows.
+    rig.module.setProcessingMode(ProcessingMode::Mute);
+    rig.block();
+    for (std::uint16_t k = 0; k < 4; ++k) EXPECT_FALSE(rig.module.isSampleOutputConstant(k)) << k;
+    rig.module.setProcessingMode(ProcessingMode::Process);
+    rig.block();
+    EXPECT_TRUE(rig.module.isSampleOutputConstant(0));
+    {
+        EngineLockGuard guard;
+        rig.module.clearOutputs();
+    }
+    EXPECT_FALSE(rig.module.isSampleOutputConstant(0));
+}
+
 TEST(GizmolMIDIToFreqAmp, ABlockWithEventsNeitherAllocatesNorLocks) {
     ExtractorRig rig(5.0f, 1);
     rig.block({noteOn(60, 100, 0)});

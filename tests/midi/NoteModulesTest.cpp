@@ -200,6 +200,15 @@ struct CreatorRig {
     }
 };
 
+/// A scripted source whose outputs say, as the test sets them, that they hold one value per block.
+class SteadyScriptedSource : public test::ScriptedSource {
+public:
+    SteadyScriptedSource() : ScriptedSource(4) {}
+    bool isSampleOutputConstant(std::uint16_t channelId) const override { return channelId < 4 && steady[channelId]; }
+    bool steadinessVaries() const override { return true; }
+    bool steady[4] = {};
+};
+
 TEST(GizmolMIDINoteCreatorTest, ShapeAndInputNames) {
     CreatorRig rig;
     EXPECT_EQ(rig.creator.getType(), "com.sarnox.MIDINoteCreator");
@@ -258,6 +267,56 @@ TEST(GizmolMIDINoteCreatorTest, TriggerRestartsTheNoteOneSampleApart) {
     const MidiEventList out = rig.run();
     EXPECT_EQ(bytesOf(out), (std::vector<Bytes>{{0x90, 69, 0}, {0x90, 81, 127}, {0x90, 81, 0}, {0x90, 57, 127}}));
     EXPECT_EQ(test::offsetsOf(out), (std::vector<std::uint32_t>{0, 1, 29, 30}));
+}
+
+TEST(GizmolMIDINoteCreatorTest, LevelsSaidToHoldGiveTheEventsOfTheSampleBySampleScan) {
+    // Held levels block by block, read once where their sources say they hold and sample by sample
+    // where they do not: the same note messages at the same offsets.
+    struct Levels {
+        const char* what;
+        float frequency, amplitude, gate, trigger;
+    };
+    const Levels blocks[] = {
+        {"gate opens", 440.0f, 0.5f, 1.0f, 0.0f},   {"held", 440.0f, 0.5f, 1.0f, 0.0f},
+        {"gate closes", 440.0f, 0.5f, 0.0f, 0.0f},  {"gate between", 440.0f, 0.5f, 0.5f, 0.0f},
+        {"no amplitude", 440.0f, 0.0f, 1.0f, 0.0f}, {"no note", -3.0f, 1.0f, 1.0f, 0.0f},
+        {"gate opens", 880.0f, 1.0f, 1.0f, 0.0f},   {"trigger held", 880.0f, 1.0f, 1.0f, 1.0f},
+        {"gate not a number", 880.0f, 1.0f, NAN, 0.0f}, {"gate closes", 880.0f, 1.0f, 0.0f, 1.0f},
+    };
+    // Which inputs are said to hold: all, the levels only, none.
+    const std::vector<std::vector<bool>> saidSteady = {{true, true, true, true}, {false, false, true, true}, {}};
+    std::vector<std::vector<MidiEventList>> heard;
+    for (const std::vector<bool>& steady : saidSteady) {
+        test::TestGraph graph{64};
+        SteadyScriptedSource& source = graph.add<SteadyScriptedSource>();
+        GizmolMIDINoteCreator& creator = graph.add<GizmolMIDINoteCreator>();
+        for (std::uint16_t k = 0; k < 4; ++k) {
+            graph.link(source, k, creator, k);
+            source.steady[k] = k < steady.size() && steady[k];
+        }
+        heard.emplace_back();
+        for (const Levels& levels : blocks) {
+            source.hold(0, levels.frequency);
+            source.hold(1, levels.amplitude);
+            source.hold(2, levels.gate);
+            source.hold(3, levels.trigger);
+            MidiEventList out;
+            out.reserve(512);
+            graph.pull(creator, 0, graph.time(), nullptr, &out);
+            graph.setTime(graph.time() + graph.blockSize());
+            heard.back().push_back(out);
+        }
+    }
+    for (std::size_t b = 0; b < std::size(blocks); ++b) {
+        SCOPED_TRACE(blocks[b].what);
+        for (std::size_t r = 1; r < heard.size(); ++r) {
+            EXPECT_EQ(bytesOf(heard[0][b]), bytesOf(heard[r][b])) << r;
+            EXPECT_EQ(test::offsetsOf(heard[0][b]), test::offsetsOf(heard[r][b])) << r;
+        }
+    }
+    EXPECT_EQ(bytesOf(heard[0][0]), (std::vector<Bytes>{{0x90, 69, 63}}));
+    EXPECT_EQ(bytesOf(heard[0][2]), (std::vector<Bytes>{{0x90, 69, 0}}));
+    EXPECT_EQ(heard[0][7].size(), 128u);  // a held trigger restarts the note at every sample
 }
 
 TEST(GizmolMIDINoteCreatorTest, MicrotonalOptionCarriesTheDetuneToTheNoteOff) {

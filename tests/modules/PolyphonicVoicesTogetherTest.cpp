@@ -1,0 +1,220 @@
+// Tests of a polyphony adapter whose voices run as one batch: the same sound and voice records as voice by
+// voice, through steals, releases and retriggers, with silent voices left alone and nothing allocated.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/BlockSchedule.h"
+#include "engine/GizmolGroup.h"
+#include "engine/GroupConnector.h"
+#include "engine/PolyphonicGizmol.h"
+#include "factory/LayoutVoiceCloneSupport.h"
+#include "factory/XmlPlatform.h"
+#include "midi/GizmolMIDIToFreqAmp.h"
+#include "modules/BasicFilter.h"
+#include "modules/Constant.h"
+#include "modules/Gain.h"
+#include "modules/ModuleTestHelpers.h"
+#include "modules/ToneGenerator.h"
+#include "platform/Random.h"
+#include "support/MidiTestEvents.h"
+#include "support/RealtimeCheck.h"
+#include "support/RecordingNotifier.h"
+#include "tests/engine/GroupTestFixtures.h"
+
+namespace sarnox {
+namespace {
+
+using test::describe;
+using test::noteOff;
+using test::noteOn;
+using test::place;
+using test::RealtimeWatch;
+
+/// A voice as instruments are built: note extractor into a sine, a one-pole low-pass at a constant
+/// cutoff and a stereo gain; the extractor's gate is the activity output, so a released voice is free
+/// at the end of its block.
+std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave) {
+    auto group = std::make_unique<GizmolGroup>();
+    group->setName("Voice");
+    EXPECT_TRUE(group->setChannelCounts(0, 3, 1, 0, 0, 0, 0, 0));
+    auto& extractor = place<GizmolMIDIToFreqAmp>(*group);
+    auto& oscillator = place<ToneGenerator>(*group);
+    auto& filter = place<BasicFilter>(*group);
+    auto& gain = place<Gain>(*group);
+    auto& cutoff = place<Constant>(*group);
+    test::setAndNotify(oscillator, ToneGenerator::WaveTypeParameter, static_cast<float>(wave));
+    test::setAndNotify(filter, BasicFilter::TypeParameter, 1.0f);  // one-pole low-pass
+    test::setAndNotify(gain, Gain::AmplitudeParameter, 0.25f);
+    test::setAndNotify(cutoff, Constant::ValueParameter, 1000.0f);
+    const auto midiIn = static_cast<std::uint16_t>(group->findChannel(ChannelType::Midi, 0, true, 0));
+    EXPECT_TRUE(group->addLink(describe(*group, midiIn, extractor, 0)));
+    EXPECT_TRUE(group->addLink(describe(extractor, 0, oscillator, 0)));
+    EXPECT_TRUE(group->addLink(describe(extractor, 1, oscillator, 1)));
+    EXPECT_TRUE(group->addLink(describe(oscillator, 0, filter, 0)));
+    EXPECT_TRUE(group->addLink(describe(cutoff, 0, filter, 1)));
+    EXPECT_TRUE(group->addLink(describe(filter, 0, gain, 0)));
+    EXPECT_TRUE(group->addLink(describe(filter, 0, gain, 1)));
+    EXPECT_TRUE(group->addLink(describe(gain, 0, *group, 0)));
+    EXPECT_TRUE(group->addLink(describe(gain, 1, *group, 1)));
+    EXPECT_TRUE(group->addLink(describe(extractor, 2, *group, 2)));
+    return group;
+}
+
+/// What one block left: both outputs and every voice's record.
+struct BlockHeard {
+    std::vector<float> left, right;
+    std::vector<int> notes;
+    std::vector<VoiceState> states;
+    std::vector<int> freeVoices;
+};
+
+/// An adapter of such voices fed by a note source, its blocks pulled voice by voice (the recursive
+/// pull) or with every schedule compiled first, so that the sounding voices run as one batch.
+struct SynthRig {
+    XmlPlatformScope xml;
+    test::RecordingNotifier notifier;
+    test::TestGraph graph{64};
+    test::ProbeGizmol& notes = graph.add<test::ProbeGizmol>(test::midiCounts(0, 1));
+    PolyphonicGizmol* adapter = nullptr;
+    bool scheduled;
+
+    SynthRig(int clones, bool scheduledBlocks, ToneGenerator::WaveType wave = ToneGenerator::Sine)
+        : scheduled(scheduledBlocks) {
+        installPolyphonySupport();  // clones are made through the layout code, as at start-up
+        std::unique_ptr<Gizmol> voice = makeSynthVoice(wave);
+        std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, clones);
+        EXPECT_NE(made, nullptr);
+        adapter = made.get();
+        graph.adopt(std::move(made));
+        EXPECT_EQ(adapter->getVoices().size(), static_cast<std::size_t>(clones + 1));
+        graph.link(notes, 0, *adapter, static_cast<std::uint16_t>(adapter->findChannel(ChannelType::Midi, 0, true, 0)));
+    }
+
+    GroupConnector& collector(int voice) const {
+        return *static_cast<GizmolGroup*>(adapter->getVoices()[static_cast<std::size_t>(voice)])->getOutputConnector();
+    }
+
+    BlockHeard block(const MidiEventList& events = {}) {
+        if (scheduled) Gizmol::refreshBlockSchedules();
+        notes.emit() = events;
+        BlockHeard heard;
+        const std::int64_t time = graph.time();
+        float* left = nullptr;
+        float* right = nullptr;
+        EXPECT_GT(graph.pull(*adapter, 0, time, &left), 0);
+        EXPECT_GT(graph.pull(*adapter, 1, time, &right), 0);
+        graph.setTime(time + graph.blockSize());
+        notes.emit().clear();
+        if (!left || !right) return heard;
+        heard.left.assign(left, left + graph.blockSize());
+        heard.right.assign(right, right + graph.blockSize());
+        const PolyphonicVoiceTable& table = *adapter->getVoiceTable();
+        for (int i = 0; i < table.recordCount(); ++i) {
+            heard.notes.push_back(table.record(i).note);
+            heard.states.push_back(table.record(i).state);
+        }
+        heard.freeVoices = table.freeVoices();
+        return heard;
+    }
+};
+
+/// Notes on channel 1 at sample offsets, and a block of them.
+struct ScriptBlock {
+    const char* what;
+    MidiEventList events;
+};
+
+std::vector<ScriptBlock> playedScript() {
+    return {
+        {"four notes at once", {noteOn(60, 100, 0), noteOn(64, 90, 0), noteOn(67, 80, 0), noteOn(71, 70, 0)}},
+        {"held", {}},
+        {"a fifth note steals a voice mid-block", {noteOn(74, 110, 20)}},
+        {"two released mid-block", {noteOff(64, 5), noteOff(67, 9)}},
+        {"released voices silent and free", {}},
+        {"a note retriggered mid-block and a new one", {noteOn(60, 60, 30), noteOn(48, 127, 50)}},
+        {"a note-on and its note-off in one block", {noteOn(55, 100, 3), noteOff(55, 40)}},
+        {"held again", {}},
+        {"all notes off", {test::controller(123, 0)}},
+        {"silence", {}},
+    };
+}
+
+std::vector<BlockHeard> play(bool scheduled, ToneGenerator::WaveType wave = ToneGenerator::Sine) {
+    SynthRig rig(3, scheduled, wave);
+    std::vector<BlockHeard> heard;
+    for (const ScriptBlock& block : playedScript()) heard.push_back(rig.block(block.events));
+    return heard;
+}
+
+TEST(PolyphonicVoicesTogether, TheBatchSoundsAndFreesVoicesAsVoiceByVoice) {
+    for (ToneGenerator::WaveType wave : {ToneGenerator::Sine, ToneGenerator::Noise}) {
+        SCOPED_TRACE(wave == ToneGenerator::Sine ? "sine" : "noise (shared generator)");
+        // The noise draws from the program's generator: both runs start it alike.
+        Random::seed(1234);
+        const std::vector<BlockHeard> byVoice = play(false, wave);
+        Random::seed(1234);
+        const std::vector<BlockHeard> together = play(true, wave);
+        const std::vector<ScriptBlock> script = playedScript();
+        ASSERT_EQ(byVoice.size(), together.size());
+        bool sounded = false;
+        for (std::size_t b = 0; b < byVoice.size(); ++b) {
+            SCOPED_TRACE(script[b].what);
+            // The side-by-side kernels do each lane's float operations as the single ones do.
+            EXPECT_EQ(together[b].left, byVoice[b].left);
+            EXPECT_EQ(together[b].right, byVoice[b].right);
+            EXPECT_EQ(together[b].notes, byVoice[b].notes);
+            EXPECT_EQ(together[b].states, byVoice[b].states);
+            EXPECT_EQ(together[b].freeVoices, byVoice[b].freeVoices);
+            for (float s : together[b].left) sounded = sounded || s != 0.0f;
+        }
+        EXPECT_TRUE(sounded);
+        // The steal took a voice: five notes, four voices, one of the first four gone.
+        EXPECT_EQ(std::count(together[2].notes.begin(), together[2].notes.end(), 74), 1);
+        // Released voices are free at the end of the block their gate closed in.
+        EXPECT_GE(std::count(together[3].states.begin(), together[3].states.end(), VoiceState::Free), 1);
+        EXPECT_EQ(std::count(together.back().states.begin(), together.back().states.end(), VoiceState::Free), 4);
+    }
+}
+
+TEST(PolyphonicVoicesTogether, SoundingVoicesRunAsOneBatchAndSilentOnesNotAtAll) {
+    SynthRig rig(5, true);
+    rig.block({noteOn(60, 100, 0), noteOn(62, 100, 0), noteOn(65, 100, 0)});
+    const std::int64_t time = rig.graph.time();
+    RealtimeWatch watch;
+    rig.block();
+    EXPECT_TRUE(watch.clean()) << watch.allocations() << " allocations, first of "
+                               << watch.firstAllocationBytes() << " bytes; " << watch.lockCalls() << " lock calls";
+    const PolyphonicVoiceTable& table = *rig.adapter->getVoiceTable();
+    int sounding = 0;
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const BlockSchedule* schedule = rig.collector(i).getBlockSchedule();
+        ASSERT_NE(schedule, nullptr) << i;
+        EXPECT_TRUE(schedule->interleaves()) << i;
+        // A sounding voice's walk ran in this block; a free voice's did not run at all.
+        const bool sounds = table.record(i).state != VoiceState::Free;
+        sounding += sounds ? 1 : 0;
+        EXPECT_EQ(schedule->walkedTime == time, sounds) << i;
+    }
+    EXPECT_EQ(sounding, 3);
+}
+
+TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackIsNoLongerFedByItsOwner) {
+    SynthRig rig(2, true);
+    auto* voiceZero = static_cast<GizmolGroup*>(rig.adapter->getVoiceZero());
+    EXPECT_TRUE(voiceZero->isFedByOwner());
+    EXPECT_TRUE(voiceZero->getInputConnector()->runsInAnyOrder());
+    EXPECT_FALSE(voiceZero->getOutputConnector()->runsInAnyOrder());
+    const std::uint64_t before = Gizmol::graphVersion();
+    std::unique_ptr<Gizmol> handed = rig.adapter->takeGroup();
+    ASSERT_EQ(handed.get(), voiceZero);
+    EXPECT_FALSE(voiceZero->isFedByOwner());
+    EXPECT_FALSE(voiceZero->getInputConnector()->runsInAnyOrder());
+    EXPECT_NE(Gizmol::graphVersion(), before);  // schedules that ran its inside are compiled again
+}
+
+}  // namespace
+}  // namespace sarnox
