@@ -17,6 +17,7 @@
 #include <wx/textdlg.h>
 
 #include "engine/EngineLock.h"
+#include "engine/GizmolGUI.h"
 #include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
 #include "engine/SyncSource.h"
@@ -26,6 +27,7 @@
 #include "factory/UsageHistory.h"
 #include "midi/MIDICCToParams.h"
 #include "patchbay/AlignCommand.h"
+#include "patchbay/AddGizmolCommand.h"
 #include "patchbay/Body.h"
 #include "patchbay/Cable.h"
 #include "patchbay/GroupPropertiesAsker.h"
@@ -79,6 +81,17 @@ public:
 class ModelessProbe : public ProbeGizmol {
 public:
     ModelessProbe() : ProbeGizmol(sampleCounts(1, 1)) { capabilities_ &= ~GizmolCapability::ProcessingMode; }
+};
+
+/// An editor window that only records whether it is shown.
+class ShownEditor : public GizmolGUI {
+public:
+    int getWidth() override { return 10; }
+    int getHeight() override { return 10; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
+    void show(bool show) override { shown = show; }
+    bool shown = true;
 };
 
 /// Records what the patchbay asks of the parameter dialogs.
@@ -516,6 +529,11 @@ TEST_F(PatchbayMenusTest, LearningAsksWhichMidiSourceAndSaysWhenThereIsNone) {
     select({&target});
     open();
 
+    // A source the undo history holds is no source of the layout
+    auto held = std::make_unique<MIDICCToParams>();
+    ASSERT_TRUE(commands_.Submit(new AddGizmolCommand(*root_, std::move(held), patchbay_), true));
+    ASSERT_TRUE(commands_.Undo());
+    select({&target});
     choose(Patchbay::idLearnFirst);
     ASSERT_EQ(notifier().messages.size(), 1u);
     EXPECT_EQ(notifier().messages[0].title, "Error");
@@ -623,6 +641,23 @@ TEST_F(PatchbayMenusTest, ParametersOpensTheExportsOfTheActiveGroupOrOfTheSelect
     patchbay_->getScene()->findCable(LinkDescription(a.getId(), 0, b.getId(), 0))->setSelected(true);
     choose(Patchbay::idParameters);
     EXPECT_EQ(dialogs.exported.size(), 1u) << "a cable alone";
+}
+
+TEST_F(PatchbayMenusTest, HideAllWindowsHidesTheEditorsOfTheGroupShownAndOfItsNestedGroups) {
+    auto& inner = *static_cast<GizmolGroup*>(root_->addChild(std::make_unique<GizmolGroup>(root_.get())));
+    ProbeGizmol& top = probe("Top", sampleCounts(1, 1));
+    ProbeGizmol& deep = add<ProbeGizmol>("Deep", 0, 0, &inner, sampleCounts(1, 1));
+    auto topEditor = std::make_unique<ShownEditor>();
+    auto deepEditor = std::make_unique<ShownEditor>();
+    ShownEditor* topShown = topEditor.get();
+    ShownEditor* deepShown = deepEditor.get();
+    top.setGui(std::move(topEditor));
+    deep.setGui(std::move(deepEditor));
+    open();
+    choose(Patchbay::idHideAllWindows);
+    EXPECT_FALSE(topShown->shown);
+    EXPECT_FALSE(deepShown->shown);
+    EXPECT_EQ(top.getGuiWindow(), topShown) << "the windows stay alive";
 }
 
 // ---- Saving a group ----
