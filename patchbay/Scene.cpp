@@ -5,7 +5,6 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -291,7 +290,6 @@ void Scene::initGL() {
     logLine("Loading Textures...");
     Skin::instance().uploadTextures();
     logLine("Exiting  OpenGL scene init");
-    std::fflush(stdout);
     needsGlSetUp_ = false;
     patchbayRedrawRequested.store(true);
     // The names of the bodies may measure differently now that the font is there.
