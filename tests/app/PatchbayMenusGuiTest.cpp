@@ -643,6 +643,40 @@ TEST_F(PatchbayMenusTest, ParametersOpensTheExportsOfTheActiveGroupOrOfTheSelect
     EXPECT_EQ(dialogs.exported.size(), 1u) << "a cable alone";
 }
 
+TEST_F(PatchbayMenusTest, TheGroupingEntriesEnterLeaveAndEditGroupsAndDeleteIsOneUndoStep) {
+    CannedAsker asker;
+    asker.properties.name = "renamed";
+    auto& inner = *static_cast<GizmolGroup*>(root_->addChild(std::make_unique<GizmolGroup>(root_.get())));
+    inner.setName("inner");
+    inner.setGeometry(Geometry(0, 0, 0, 0), 0);
+    ProbeGizmol& loose = probe("Loose", sampleCounts(1, 1), 200, 0);
+
+    select({&loose});
+    choose(Patchbay::idExpand);
+    EXPECT_EQ(patchbay_->getGroup(), root_.get()) << "not a group";
+    select({&inner});
+    choose(Patchbay::idSelectedGroupProperties);
+    EXPECT_EQ(inner.getName(), "renamed");
+    patchbay_->rebuildScene();  // the hidden patchbay builds its scene only when asked
+    select({&inner});
+    choose(Patchbay::idExpand);
+    EXPECT_EQ(patchbay_->getGroup(), &inner);
+    choose(Patchbay::idParentGroup);
+    EXPECT_EQ(patchbay_->getGroup(), root_.get());
+    choose(Patchbay::idParentGroup);
+    EXPECT_EQ(patchbay_->getGroup(), root_.get()) << "the root has no parent";
+
+    const std::size_t steps = commands_.GetCommands().GetCount();
+    patchbay_->rebuildScene();
+    select({&loose});
+    choose(Patchbay::idDelete);
+    EXPECT_EQ(childNames(*root_), std::vector<std::string>{"renamed"});
+    EXPECT_EQ(commands_.GetCommands().GetCount(), steps + 1);
+    EXPECT_EQ(commands_.GetCurrentCommand()->GetName(), "Delete Selection");
+    ASSERT_TRUE(commands_.Undo());
+    EXPECT_EQ(root_->getChildCount(), 2u);
+}
+
 TEST_F(PatchbayMenusTest, HideAllWindowsHidesTheEditorsOfTheGroupShownAndOfItsNestedGroups) {
     auto& inner = *static_cast<GizmolGroup*>(root_->addChild(std::make_unique<GizmolGroup>(root_.get())));
     ProbeGizmol& top = probe("Top", sampleCounts(1, 1));
