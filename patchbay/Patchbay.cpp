@@ -177,7 +177,8 @@ void Patchbay::onSize(wxSizeEvent& event) {
 }
 
 void Patchbay::onGuiIdle() {
-    if (paletteMenuStale_) rebuildPaletteMenu();
+    // Never while a menu is up: its modal loop runs idle time too.
+    if (paletteMenuStale_ && !menuOpen_) rebuildPaletteMenu();
     // A scene changed from outside the patchbay (a module renamed in its
     // editor, say) is redrawn here, as is a request from the engine.
     const bool requested = patchbayRedrawRequested.load();
@@ -230,7 +231,11 @@ void Patchbay::onRightDown(wxMouseEvent& event) {
 }
 
 void Patchbay::onRightUp(wxMouseEvent& event) {
-    if (wxMenu* menu = prepareContextMenu(event.GetPosition())) PopupMenu(menu, event.GetPosition());
+    if (wxMenu* menu = prepareContextMenu(event.GetPosition())) {
+        menuOpen_ = true;
+        PopupMenu(menu, event.GetPosition());
+        menuOpen_ = false;
+    }
     Refresh();
     updateEditMenus();
 }

@@ -271,6 +271,7 @@ private:
     std::map<int, std::string> syncMenuSources_;
     wxPoint menuPoint_{0, 0};
     bool paletteMenuStale_ = false;
+    bool menuOpen_ = false;  // a context menu is up (its own modal loop runs)
     int paletteMenuBuilds_ = 0;
 };
 
