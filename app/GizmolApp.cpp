@@ -174,6 +174,7 @@ void GizmolApp::startEngine() {
     fileDialogs_ = std::make_unique<WxFileDialogs>();
     FileDialogs::install(fileDialogs_.get());
     GroupPropertiesAsker::install(&groupPropertiesAsker_);
+    PolyphonyAsker::install(&polyphonyAsker_);
     GuiThread::markCurrent();
 
     // 5. Idle broadcasters, and the editors modules open
@@ -352,6 +353,7 @@ void GizmolApp::shutDown() {
     FileDialogs::install(nullptr);
     fileDialogs_.reset();
     GroupPropertiesAsker::uninstall(&groupPropertiesAsker_);
+    PolyphonyAsker::uninstall(&polyphonyAsker_);
     log_.close();
     if (engineUp_) {
         Factory::release();

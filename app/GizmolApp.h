@@ -10,6 +10,7 @@
 #include <wx/weakref.h>
 
 #include "app/GroupConfigDialogAsker.h"
+#include "app/PolyphonyConfigDialogAsker.h"
 #include "app/LogFile.h"
 
 
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<WxUserNotifier> notifier_;
     std::unique_ptr<WxFileDialogs> fileDialogs_;
     GroupConfigDialogAsker groupPropertiesAsker_;
+    PolyphonyConfigDialogAsker polyphonyAsker_;
     bool engineUp_ = false;
     bool baseDirectoryIsFallback_ = false;
     bool shutDown_ = false;

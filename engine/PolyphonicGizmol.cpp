@@ -58,15 +58,17 @@ std::string PolyphonicGizmol::whyCannotBeVoice(const Gizmol& voice) {
     return std::string();
 }
 
+bool PolyphonicGizmol::acceptsVoice(const Gizmol& voice) {
+    const std::string why = whyCannotBeVoice(voice);
+    if (why.empty()) return true;
+    std::printf("Group to polyphonise is wrong!\n");
+    std::fflush(stdout);
+    UserNotifier::error(tr("Error"), why);
+    return false;
+}
+
 std::unique_ptr<PolyphonicGizmol> PolyphonicGizmol::create(std::unique_ptr<Gizmol>& voice, int voiceCount) {
-    if (!voice) return nullptr;
-    const std::string why = whyCannotBeVoice(*voice);
-    if (!why.empty()) {
-        std::printf("Group to polyphonise is wrong!\n");
-        std::fflush(stdout);
-        UserNotifier::error(tr("Error"), why);
-        return nullptr;
-    }
+    if (!voice || !acceptsVoice(*voice)) return nullptr;
     std::unique_ptr<PolyphonicGizmol> adapter(new PolyphonicGizmol(std::move(voice)));
     std::vector<std::unique_ptr<Gizmol>> clones = adapter->prepareClones(clampVoiceCount(voiceCount), Progress::Shown);
     std::vector<std::unique_ptr<Gizmol>> removed;

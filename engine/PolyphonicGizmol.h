@@ -46,6 +46,12 @@ public:
     /// activity output). GUI thread; takes no lock.
     static std::string whyCannotBeVoice(const Gizmol& voice);
 
+    /// True when the module can be voice 0; otherwise reports the refusal as
+    /// create() does ("Group to polyphonise is wrong!" on standard output and
+    /// an error box with the reason) and answers false. Lets a caller refuse
+    /// before it takes the module out of its group. GUI thread; takes no lock.
+    static bool acceptsVoice(const Gizmol& voice);
+
     /// Makes an adapter around `voice` with voiceCount clones (clamped to
     /// kMinVoiceCount..kMaxVoiceCount), showing the progress dialog
     /// "Polyphonize" meanwhile; not yet initialised. The adapter takes the
