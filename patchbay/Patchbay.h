@@ -218,11 +218,6 @@ public:
     /// Hides every editor window of the group's modules, nested groups included.
     static void hideAllWindows(GizmolGroup* group);
 
-    /// What the polyphonic-adapter entry does with the module of the first
-    /// selected body. Until the shell installs one it does nothing.
-    using PolyphonicAdapterAction = void (*)(Patchbay& patchbay, Gizmol& module);
-    static void setPolyphonicAdapterAction(PolyphonicAdapterAction action);
-
 private:
     void onPaintRetry(wxTimerEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);

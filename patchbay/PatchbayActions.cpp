@@ -42,6 +42,7 @@
 #include "patchbay/ParameterDialogs.h"
 #include "patchbay/PatchbayDropTarget.h"
 #include "patchbay/PatchbayShell.h"
+#include "patchbay/PolyphonyMenuAction.h"
 #include "patchbay/Scene.h"
 #include "platform/AppConfig.h"
 #include "platform/AtomicFileWriter.h"
@@ -54,8 +55,6 @@ namespace sarnox {
 namespace {
 
 wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-Patchbay::PolyphonicAdapterAction polyphonicAdapterAction = nullptr;
 
 /// The toolkit's text entry with its whole value selected, so that typing replaces it.
 class SelectedTextEntryDialog : public wxTextEntryDialog {
@@ -329,11 +328,10 @@ void Patchbay::onSyncTo(wxCommandEvent& event) {
 
 // ---- Polyphonic adapter ----
 
-void Patchbay::setPolyphonicAdapterAction(PolyphonicAdapterAction action) { polyphonicAdapterAction = action; }
-
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&) {
-    Gizmol* module = firstSelectedModule();
-    if (module && polyphonicAdapterAction) polyphonicAdapterAction(*this, *module);
+    // The polyphony dialog, then the command its answer calls for (only the first selected body counts)
+    if (Gizmol* module = firstSelectedModule()) PolyphonyMenuAction::run(*this, module->getId());
+    Refresh();
 }
 
 // ---- Editor windows ----

@@ -20,6 +20,7 @@
 #include "engine/GizmolGUI.h"
 #include "engine/GizmolGroup.h"
 #include "engine/Parameter.h"
+#include "engine/PolyphonicGizmol.h"
 #include "engine/SyncSource.h"
 #include "engine/SyncSourceManager.h"
 #include "factory/Factory.h"
@@ -34,6 +35,7 @@
 #include "patchbay/ParameterDialogs.h"
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayCommandProcessor.h"
+#include "patchbay/PolyphonyAsker.h"
 #include "patchbay/Scene.h"
 #include "platform/FileDialogs.h"
 #include "support/ProbeGizmol.h"
@@ -122,6 +124,22 @@ public:
 
 private:
     GroupPropertiesAsker* previous_;
+};
+
+class CannedPolyphonyAsker : public PolyphonyAsker {
+public:
+    CannedPolyphonyAsker() : previous_(install(this)) {}
+    ~CannedPolyphonyAsker() override { install(previous_); }
+    PolyphonyChoice ask(wxWindow*, Gizmol& module, PolyphonySettings& answer) override {
+        askedFor.push_back(module.getName());
+        answer.voices = 2;
+        return choice;
+    }
+    PolyphonyChoice choice = PolyphonyChoice::Cancel;
+    std::vector<std::string> askedFor;
+
+private:
+    PolyphonyAsker* previous_;
 };
 
 /// Answers file dialogs with the scripted path and records what was asked.
@@ -675,6 +693,36 @@ TEST_F(PatchbayMenusTest, TheGroupingEntriesEnterLeaveAndEditGroupsAndDeleteIsOn
     EXPECT_EQ(commands_.GetCurrentCommand()->GetName(), "Delete Selection");
     ASSERT_TRUE(commands_.Undo());
     EXPECT_EQ(root_->getChildCount(), 2u);
+}
+
+TEST_F(PatchbayMenusTest, ThePolyphonicAdapterEntryWrapsTheFirstSelectedModuleAsTheDialogAnswers) {
+    auto& voice = *static_cast<GizmolGroup*>(root_->addChild(std::make_unique<GizmolGroup>(root_.get())));
+    voice.setName("Voice");
+    ChannelCounts counts;
+    counts.midiIn = 1;
+    counts.sampleOut = 2;
+    ASSERT_TRUE(voice.setChannelCounts(counts));
+    voice.setGeometry(Geometry(0, 0, 0, 0), 0);
+    ProbeGizmol& other = probe("Other", sampleCounts(1, 1), 200, 0);
+    select({&voice, &other});
+    CannedPolyphonyAsker asker;
+    choose(Patchbay::idPolyphonicAdapter);
+    EXPECT_EQ(asker.askedFor, std::vector<std::string>{"Voice"});
+    EXPECT_EQ(commands_.GetCommands().GetCount(), 0u) << "cancelled";
+
+    asker.choice = PolyphonyChoice::Apply;
+    patchbay_->rebuildScene();
+    select({&voice});
+    choose(Patchbay::idPolyphonicAdapter);
+    PolyphonicGizmol* adapter = nullptr;
+    for (const std::string& id : root_->getChildIds())
+        if (auto* found = dynamic_cast<PolyphonicGizmol*>(root_->getChild(id))) adapter = found;
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->getVoiceZero(), &voice);
+    EXPECT_EQ(adapter->getVoiceCount(), 2u);
+    EXPECT_EQ(commands_.GetCommands().GetCount(), 1u);
+    ASSERT_TRUE(commands_.Undo());
+    EXPECT_EQ(voice.getParentGroup(), root_.get());
 }
 
 TEST_F(PatchbayMenusTest, HideAllWindowsHidesTheEditorsOfTheGroupShownAndOfItsNestedGroups) {
