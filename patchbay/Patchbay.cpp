@@ -10,9 +10,11 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
+#include <wx/menu.h>
 
 #include "engine/Gizmol.h"
 #include "engine/GuiIdleGenerator.h"
+#include "factory/Factory.h"
 #include "io/devices/DeviceCallbackState.h"
 #include "patchbay/Body.h"
 #include "patchbay/PatchbayCommandProcessor.h"
@@ -65,6 +67,27 @@ Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint
     Bind(wxEVT_TIMER, &Patchbay::onTimer, this, idRefreshTimer);
     Bind(wxEVT_TIMER, &Patchbay::onPaintRetry, this, idPaintRetryTimer);
     Bind(wxEVT_MENU, &Patchbay::onSelectAll, this, idSelectAll);
+    Bind(wxEVT_MENU, &Patchbay::onPaletteMenu, this, idPaletteFirst, idPaletteLast);
+    Bind(wxEVT_MENU, &Patchbay::onControlFromMidi, this, idLearnFirst, idLearnLast);
+    Bind(wxEVT_MENU, &Patchbay::onSyncTo, this, idSyncFirst, idSyncLast);
+    Bind(wxEVT_MENU, &Patchbay::onSyncTo, this, idUnSync);
+    Bind(wxEVT_MENU, &Patchbay::onProcessingMode, this, idProcess, idPassthrough);
+    Bind(wxEVT_MENU, &Patchbay::onEditMenu, this, idRename, idEditLast);
+    Bind(wxEVT_MENU, &Patchbay::onGroupSelection, this, idGroupSelection);
+    Bind(wxEVT_MENU, &Patchbay::onSaveCurrentGroup, this, idSaveCurrentGroup);
+    Bind(wxEVT_MENU, &Patchbay::onSaveSelectedGroup, this, idSaveSelectedGroup);
+    Bind(wxEVT_MENU, &Patchbay::onSelectedGroupProperties, this, idSelectedGroupProperties);
+    Bind(wxEVT_MENU, &Patchbay::onCurrentGroupProperties, this, idCurrentGroupProperties);
+    Bind(wxEVT_MENU, &Patchbay::onExpand, this, idExpand);
+    Bind(wxEVT_MENU, &Patchbay::onParentGroup, this, idParentGroup);
+    Bind(wxEVT_MENU, &Patchbay::onParameters, this, idParameters);
+    Bind(wxEVT_MENU, &Patchbay::onAlign, this, idAlignLeft, idDistributeVertically);
+    Bind(wxEVT_MENU, &Patchbay::onPolyphonicAdapter, this, idPolyphonicAdapter);
+    Bind(wxEVT_MENU, &Patchbay::onHideAllWindows, this, idHideAllWindows);
+
+    backgroundMenu_ = createBackgroundMenu();
+    createObjectMenu();
+    if (Factory* factory = Factory::existingInstance()) factory->addListener(this);
 
     SetDropTarget(new PatchbayDropTarget(this));  // the window owns it
     SetFocus();
@@ -78,11 +101,16 @@ Patchbay::Patchbay(wxWindow* parent, wxCommandProcessor* commands, const wxPoint
 
 Patchbay::~Patchbay() {
     GuiIdleGenerator::instance().removeListener(this);
+    if (Factory* factory = Factory::existingInstance()) factory->removeListener(this);
     refreshTimer_.Stop();
     paintRetryTimer_.Stop();
     if (mouseCaptured_ && HasCapture()) ReleaseMouse();
     if (context_ && !glSetUpPending_) SetCurrent(*context_);
     scene_.reset();
+    categoryMenus_.clear();
+    backgroundMenu_.reset();
+    objectMenu_.reset();
+    syncMenuSources_.clear();
     group_ = nullptr;
 }
 
@@ -149,6 +177,8 @@ void Patchbay::onSize(wxSizeEvent& event) {
 }
 
 void Patchbay::onGuiIdle() {
+    // Never while a menu is up: its modal loop runs idle time too.
+    if (paletteMenuStale_ && !menuOpen_) rebuildPaletteMenu();
     // A scene changed from outside the patchbay (a module renamed in its
     // editor, say) is redrawn here, as is a request from the engine.
     const bool requested = patchbayRedrawRequested.load();
@@ -200,7 +230,15 @@ void Patchbay::onRightDown(wxMouseEvent& event) {
     updateEditMenus();
 }
 
-void Patchbay::onRightUp(wxMouseEvent& event) { event.Skip(); }
+void Patchbay::onRightUp(wxMouseEvent& event) {
+    if (wxMenu* menu = prepareContextMenu(event.GetPosition())) {
+        menuOpen_ = true;
+        PopupMenu(menu, event.GetPosition());
+        menuOpen_ = false;
+    }
+    Refresh();
+    updateEditMenus();
+}
 
 void Patchbay::onLeftDClick(wxMouseEvent& event) { scene_->onMouse(event); }
 

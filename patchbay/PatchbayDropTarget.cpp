@@ -39,14 +39,14 @@ void PatchbayDropTarget::windowToScene(double px, double py, int width, int heig
 bool PatchbayDropTarget::OnDropText(wxCoord x, wxCoord y, const wxString& text) {
     const std::string typeId = text.utf8_string();
     if (typeId.empty() || typeId.size() > kMaxTypeIdBytes) return false;
-    return place(x, y, typeId);
+    return placeModule(patchbay_, x, y, typeId);
 }
 
-bool PatchbayDropTarget::place(wxCoord x, wxCoord y, const std::string& typeId) {
-    if (!patchbay_) return false;
-    GizmolGroup* group = patchbay_->getGroup();
-    wxCommandProcessor* commands = patchbay_->getCommandProcessor();
-    Scene* scene = patchbay_->getScene();
+bool PatchbayDropTarget::placeModule(Patchbay* patchbay, wxCoord x, wxCoord y, const std::string& typeId) {
+    if (!patchbay) return false;
+    GizmolGroup* group = patchbay->getGroup();
+    wxCommandProcessor* commands = patchbay->getCommandProcessor();
+    Scene* scene = patchbay->getScene();
     if (!group || !commands || !scene) return false;
 
     // Only what the catalog offers: the factory would make a placeholder of any other text.
@@ -67,7 +67,7 @@ bool PatchbayDropTarget::place(wxCoord x, wxCoord y, const std::string& typeId) 
     }
 
     // Under the pointer, with the zoom and pan of the group shown
-    const wxSize size = patchbay_->GetClientSize();
+    const wxSize size = patchbay->GetClientSize();
     double sx = 0, sy = 0;
     windowToScene(x, y, size.GetWidth(), size.GetHeight(), scene->getZoom(), scene->getPan().x, scene->getPan().y,
                   sx, sy);
@@ -77,14 +77,14 @@ bool PatchbayDropTarget::place(wxCoord x, wxCoord y, const std::string& typeId) 
     module->setGeometry(place, 0);
 
     scene->deselectAll();
-    if (!commands->Submit(new AddGizmolCommand(*group, std::move(module), patchbay_), true)) {
-        patchbay_->Refresh();
+    if (!commands->Submit(new AddGizmolCommand(*group, std::move(module), patchbay), true)) {
+        patchbay->Refresh();
         return false;
     }
 
     UsageHistory::countUse(typeId);
     if (typeId != "GizmolGroup") PatchbayShell::current().gizmolTypePlaced(typeId);
-    patchbay_->Refresh();
+    patchbay->Refresh();
     return true;
 }
 

@@ -31,9 +31,12 @@ public:
     static void windowToScene(double px, double py, int width, int height, double zoom, double panX, double panY,
                               double& x, double& y);
 
-private:
-    bool place(wxCoord x, wxCoord y, const std::string& typeId);
+    /// Places a module of the catalog's type under window pixel (x, y) of the
+    /// patchbay as a drop does (the background menu's create entries come
+    /// here too); true when a module was placed.
+    static bool placeModule(Patchbay* patchbay, wxCoord x, wxCoord y, const std::string& typeId);
 
+private:
     Patchbay* patchbay_;
 };
 

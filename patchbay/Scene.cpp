@@ -5,7 +5,6 @@
 #include <sys/sysinfo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -15,6 +14,7 @@
 #include "patchbay/Cable.h"
 #include "patchbay/Connector.h"
 #include "platform/AppConfig.h"
+#include "platform/Log.h"
 #include "platform/MonospaceFonts.h"
 #include "patchbay/PatchbayShell.h"
 #include "patchbay/Skin.h"
@@ -46,16 +46,16 @@ std::string printableLatin1() {
 
 Scene::Scene(wxCommandProcessor* commands, GizmolGroup* group)
     : GLObject(nullptr, GLVector(0, 0, 0), GLColor()), commands_(commands), group_(group) {
-    std::printf("Scene ctor\n");
+    logLine("Scene ctor");
     const AppConfig& config = AppConfig::instance();
     if (config.readLong("/show_masterslaves", 1) == 1) displayFlags_ |= ShowSyncMarks;
     if (config.readLong("/show_processingmodes", 1) == 1) displayFlags_ |= ShowProcessingModes;
 }
 
 Scene::~Scene() {
-    std::printf("Scene dtor in\n");
+    logLine("Scene dtor in");
     for (auto& font : fonts_) font.reset();
-    std::printf("Scene dtor out\n");
+    logLine("Scene dtor out");
     highlighted_ = nullptr;
     connectorIndex_.clear();
 }
@@ -203,8 +203,8 @@ bool Scene::hasFont(Font which) const { return fonts_[which] != nullptr; }
 
 void Scene::initGL() {
     if (!needsGlSetUp_) return;
-    std::printf("Entering OpenGL scene init\n");
-    std::printf("Free Memory:%llu bytes\n", freeMemoryBytes());
+    logLine("Entering OpenGL scene init");
+    logLine("Free Memory:" + std::to_string(freeMemoryBytes()) + " bytes");
 
     const GLColor& background = Skin::instance().getColor(SkinColor::Background);
     glClearColor(background.r, background.g, background.b, 1.0f);
@@ -215,14 +215,14 @@ void Scene::initGL() {
     GlDriverStrings driver = driverStrings_ ? driverStrings_()
                                             : GlDriverStrings{glText(GL_VERSION), glText(GL_VENDOR),
                                                               glText(GL_RENDERER), glText(GL_EXTENSIONS)};
-    std::printf("OpenGL Version   : %s\n", driver.version.c_str());
-    std::printf("OpenGL Vendor    : %s\n", driver.vendor.c_str());
-    std::printf("OpenGL Renderer  : %s\n", driver.renderer.c_str());
-    std::printf("OpenGL Extensions: %s\n", driver.extensions.c_str());
+    logLine("OpenGL Version   : " + driver.version);
+    logLine("OpenGL Vendor    : " + driver.vendor);
+    logLine("OpenGL Renderer  : " + driver.renderer);
+    logLine("OpenGL Extensions: " + driver.extensions);
     settings_ = readGlSettings(driver);
 
     if (settings_.useLights != 0) {
-        std::printf("Using OpenGL Light0\n");
+        logLine("Using OpenGL Light0");
         const GLfloat ambient[] = {0, 0, 0, 1}, diffuse[] = {1, 1, 1, 1}, specular[] = {1, 1, 1, 1};
         const GLfloat position[] = {0, 0, 1, 0};
         glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
@@ -236,27 +236,27 @@ void Scene::initGL() {
         glShadeModel(GL_SMOOTH);
         glEnable(GL_DITHER);
     } else {
-        std::printf("Not using OpenGL Light0\n");
+        logLine("Not using OpenGL Light0");
     }
     if (settings_.antialiasedLines != 0) {
         glEnable(GL_LINE_SMOOTH);
-        std::printf("Using OpenGL Antialiased Lines\n");
+        logLine("Using OpenGL Antialiased Lines");
     } else {
-        std::printf("Not using OpenGL Antialiased Lines\n");
+        logLine("Not using OpenGL Antialiased Lines");
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     try {
         const MonospaceFonts files = MonospaceFonts::find();
-        std::printf("Font1:%s\n", files.bold.c_str());
-        std::printf("Font2:%s\n", files.boldItalic.c_str());
-        std::printf("Loading Fonts...\n");
+        logLine("Font1:" + files.bold);
+        logLine("Font2:" + files.boldItalic);
+        logLine("Loading Fonts...");
         auto open = [](const std::string& path, const char* failure) -> std::unique_ptr<FTFont> {
             std::unique_ptr<FTFont> font;
             if (!path.empty()) font = std::make_unique<FTTextureFont>(path.c_str());
             if (!font || font->Error()) {
-                std::printf("%s\n", failure);
+                logLine(failure);
                 font.reset();
             }
             return font;
@@ -266,13 +266,13 @@ void Scene::initGL() {
         fonts_[ItalicFont] = open(files.boldItalic, "Unable to load italic font");
         fonts_[StateFont] = open(files.boldItalic, "Unable to load state font");
     } catch (const std::exception&) {
-        std::printf("Major problem when loading fonts\n");
+        logLine("Major problem when loading fonts");
     }
     try {
-        std::printf("Setting Fonts sizes...\n");
+        logLine("Setting Fonts sizes...");
         auto size = [this](Font which, long points, const char* failure) {
             if (!fonts_[which] || !fonts_[which]->FaceSize(static_cast<unsigned>(std::max(1L, points)), 72)) {
-                std::printf("%s\n", failure);
+                logLine(failure);
                 fonts_[which].reset();
                 return;
             }
@@ -284,13 +284,12 @@ void Scene::initGL() {
         size(HudFont, settings_.hudFontSize, "Unable to set hud font size");
         size(StateFont, 10, "Unable to set state font size");
     } catch (const std::exception&) {
-        std::printf("Major problem when setting font size\n");
+        logLine("Major problem when setting font size");
     }
 
-    std::printf("Loading Textures...\n");
+    logLine("Loading Textures...");
     Skin::instance().uploadTextures();
-    std::printf("Exiting  OpenGL scene init\n");
-    std::fflush(stdout);
+    logLine("Exiting  OpenGL scene init");
     needsGlSetUp_ = false;
     patchbayRedrawRequested.store(true);
     // The names of the bodies may measure differently now that the font is there.

@@ -142,6 +142,26 @@ TEST_F(PatchbayInMainWindowTest, DeleteKeyAsksForADeleteSelectionCommandAndEndsT
     EXPECT_FALSE(bodies[0]->isHighlighted());
 }
 
+TEST_F(PatchbayInMainWindowTest, TheContextMenusClipboardEntriesReachTheMainWindow) {
+    NotingClipboard clipboard;
+    window_->setClipboardCommands(&clipboard);
+    ProbeGizmol& a = module(sampleCounts(1, 1), "a", -100, 50);
+    patchbay_->rebuildScene();
+    std::vector<GLObject*> bodies;
+    scene().collectObjectsOf(&a, bodies);
+    ASSERT_EQ(bodies.size(), 1u);
+    bodies[0]->setSelected(true);
+    wxMenu* menu = patchbay_->prepareContextMenu(wxPoint(10, 10));
+    ASSERT_EQ(menu, patchbay_->getObjectMenu());
+    ASSERT_NE(menu->FindItem(wxID_CUT), nullptr);
+    EXPECT_TRUE(menu->IsEnabled(wxID_CUT));
+    wxCommandEvent cut(wxEVT_MENU, wxID_CUT);
+    cut.SetEventObject(patchbay_);
+    patchbay_->ProcessWindowEvent(cut);
+    ASSERT_EQ(clipboard.asked.size(), 1u);
+    EXPECT_EQ(clipboard.asked[0].first, ClipboardCommandMaker::Mode::Cut);
+}
+
 TEST_F(PatchbayInMainWindowTest, EditMenuFollowsTheSelectionAndTheClipboardWhenLookedAt) {
     ProbeGizmol& a = module(sampleCounts(1, 1), "a", -100, 50);
     patchbay_->rebuildScene();

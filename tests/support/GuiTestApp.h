@@ -66,12 +66,16 @@ public:
     std::deque<int> answers;
     std::vector<std::string> titles;
     std::vector<std::string> messages;
+    /// Called with each dialog before it is answered (a test fills in a
+    /// text entry or picks a choice here).
+    std::function<void(wxDialog&)> onEnter;
 
 protected:
     int Enter(wxDialog* dialog) override {
         titles.push_back(dialog->GetTitle().utf8_string());
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) messages.push_back(box->GetMessage().utf8_string());
         else messages.emplace_back();
+        if (onEnter) onEnter(*dialog);
         if (answers.empty()) return wxID_OK;
         int answer = answers.front();
         answers.pop_front();
