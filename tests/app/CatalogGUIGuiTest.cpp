@@ -6,7 +6,10 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/cmdproc.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
@@ -14,10 +17,12 @@
 #include "app/CatalogGUI.h"
 #include "app/GizmolMainWindow.h"
 #include "app/GizmolsTree.h"
+#include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
 #include "factory/Catalog.h"
 #include "factory/GroupFactory.h"
 #include "factory/GroupLibraryFixture.h"
+#include "patchbay/Patchbay.h"
 #include "support/HttpTestServer.h"
 #include "ShellFixture.h"
 
@@ -53,6 +58,15 @@ bool treeShows(wxTreeCtrl& tree, const wxTreeItemId& item, const std::string& te
     wxTreeItemIdValue cookie;
     for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
         if (treeShows(tree, c, text)) return true;
+    return false;
+}
+
+/// Whether some entry of the menu or its submenus reads the label.
+bool menuShows(const wxMenu& menu, const std::string& label) {
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->GetItemLabelText().utf8_string() == label) return true;
+        if (item->GetSubMenu() && menuShows(*item->GetSubMenu(), label)) return true;
+    }
     return false;
 }
 
@@ -255,6 +269,31 @@ TEST_F(CatalogGUITest, ADownloadAndAnUpgradeEnterTheLibraryAndThePalette) {
     const int fills = window.listFills();
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(window.listFills(), fills) << "the download filled the lists already";
+}
+
+TEST_F(CatalogGUITest, ADownloadedGroupIsOfferedAtOnceByThePatchbaysBackgroundMenu) {
+    server_->addFile("catalog/0.5701/Drums.ggrp", groupText("Drums", "com.example.drums", "1.0"));
+    publish({remote("Drums", "com.example.drums", 1, 0, "Drums.ggrp")});
+    GizmolGroup root;
+    root.setName("main");
+    wxCommandProcessor commands;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "patchbay", wxPoint(300, 40), wxSize(600, 500));
+    Patchbay* patchbay = new Patchbay(frame, &commands, wxDefaultPosition, wxSize(600, 500));
+    patchbay->setGroup(&root);
+    ASSERT_NE(patchbay->prepareContextMenu(wxPoint(300, 250)), nullptr);
+    EXPECT_FALSE(menuShows(*patchbay->getBackgroundMenu(), "Drums"));
+
+    CatalogGUI& window = open();
+    ModalAnswers boxes;
+    fetch();
+    pick(*window.remoteList(), remoteRow("Drums"));
+    press(CatalogGUI::idDownload);
+    EXPECT_TRUE(boxes.titles.empty());
+    GuiIdleGenerator::instance().idle();
+    ASSERT_NE(patchbay->prepareContextMenu(wxPoint(300, 250)), nullptr);
+    EXPECT_TRUE(menuShows(*patchbay->getBackgroundMenu(), "Drums"));
+    frame->Destroy();
+    pumpEvents(20);
 }
 
 TEST_F(CatalogGUITest, AFailedDownloadOrUpgradeStoresNothingAndKeepsTheInstalledGroup) {
