@@ -23,6 +23,7 @@
 #include "support/GuiTestApp.h"
 #include "support/ProbeGizmol.h"
 #include "support/StandInPatchbayShell.h"
+#include "GraphText.h"
 
 namespace sarnox::test {
 namespace {
@@ -45,11 +46,6 @@ public:
 private:
     GroupPropertiesAsker* previous_;
 };
-
-std::string linkText(const LinkDescription& link) {
-    return link.producerId + ":" + std::to_string(link.producerChannel) + ">" + link.listenerId + ":" +
-           std::to_string(link.listenerChannel);
-}
 
 /// A root group with tone A feeding filter B feeding filter C, shown in a
 /// hidden patchbay whose commands go to a command processor.
@@ -103,32 +99,11 @@ protected:
         return objects;
     }
 
-    int cablesFor(const LinkDescription& link) {
-        int found = 0;
-        for (GLObject* child : scene().children())
-            if (auto* cable = dynamic_cast<Cable*>(child)) found += cable->getLink() == link;
-        return found;
-    }
+    int cablesFor(const LinkDescription& link) { return cablesDrawing(scene(), link); }
     int bodies() {
         int found = 0;
         for (GLObject* child : scene().children()) found += dynamic_cast<Body*>(child) != nullptr;
         return found;
-    }
-
-    /// Child ids with names and places, then the links, of a group.
-    static std::string state(const GizmolGroup& group) {
-        std::string text;
-        for (const std::string& id : group.getChildIds()) {
-            Gizmol* module = group.getChild(id);
-            const Geometry place = module->getGeometry(0);
-            text += id + " " + module->getName() + " " + std::to_string(static_cast<int>(place.x)) + "," +
-                    std::to_string(static_cast<int>(place.y)) + "\n";
-        }
-        std::vector<std::string> links;
-        for (const LinkDescription& link : group.getLinks()) links.push_back(linkText(link));
-        std::sort(links.begin(), links.end());
-        for (const std::string& link : links) text += link + "\n";
-        return text;
     }
 
     static bool parameterLinked(const std::string& source, int sourceId, const std::string& target, int targetId) {
@@ -162,7 +137,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     ASSERT_TRUE(pool.link(a_->getParameter(0), b_->getParameter(0)));  // from outside the selection
     ASSERT_TRUE(pool.link(b_->getParameter(1), c_->getParameter(0)));  // inside it
     b_->setCustomData("state", "kept");  // module state written with the selection
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     select(bId);
     select(cId);
     shell_.drawingSwitches.clear();
@@ -190,7 +165,7 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     EXPECT_TRUE(root_->isModified());
 
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_EQ(cablesFor(ab_), 1);
     EXPECT_EQ(cablesFor(bc_), 1);
     EXPECT_EQ(bodies(), 3);
@@ -205,18 +180,18 @@ TEST_F(GroupingCommandsTest, GroupingKeepsTheInnerLinkDropsTheOuterAndUndoRedoRe
     ASSERT_NE(dynamic_cast<GizmolGroup*>(root_->getChild(groupId)), nullptr);
     EXPECT_EQ(command->getGroupId(), groupId);
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_EQ(cablesFor(ab_), 1);
     EXPECT_TRUE(environment_.notifier.messages.empty());
 }
 
 TEST_F(GroupingCommandsTest, CancelledPropertiesChangeNothingAndTheNameAndCountsComeFromTheAnswer) {
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     select(a_->getId());
     asker_.ok = false;
     shell_.drawingSwitches.clear();
     EXPECT_FALSE(commands_.Submit(new GroupSelectionCommand(*root_, selected(), patchbay_, Geometry()), true));
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_TRUE(shell_.drawingSwitches.empty());
     EXPECT_FALSE(commands_.CanUndo());
 
@@ -241,7 +216,7 @@ TEST_F(GroupingCommandsTest, CancelledPropertiesChangeNothingAndTheNameAndCounts
 }
 
 TEST_F(GroupingCommandsTest, NothingSelectedStillMakesAnEmptyGroupWithTheChosenChannels) {
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     auto* command = new GroupSelectionCommand(*root_, {}, patchbay_, Geometry(5, 6, 0, 0));
     ASSERT_TRUE(commands_.Submit(command, true));
     auto* group = dynamic_cast<GizmolGroup*>(root_->getChild(command->getGroupId()));
@@ -251,7 +226,7 @@ TEST_F(GroupingCommandsTest, NothingSelectedStillMakesAnEmptyGroupWithTheChosenC
     EXPECT_EQ(group->getOutputChannels().size(), 1u);
     EXPECT_EQ(bodies(), 4);
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_EQ(bodies(), 3);
 }
 
@@ -331,7 +306,7 @@ TEST_F(EditGroupTest, FewerSampleInputsDropOnlyTheLinkOfTheGoneChannelAndMidiLin
 }
 
 TEST_F(EditGroupTest, TheRootChangesOnlyNameAuthorAndVersion) {
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     root_->setAuthor("old");
     asker_.properties.counts = ChannelCounts::inLayoutOrder(4, 4, 0, 0, 0, 0, 0, 0);
     asker_.properties.name = "renamed";

@@ -28,6 +28,7 @@
 #include "patchbay/UnpolyphonizeCommand.h"
 #include "support/GuiTestApp.h"
 #include "support/StandInPatchbayShell.h"
+#include "GraphText.h"
 
 namespace sarnox::test {
 namespace {
@@ -59,11 +60,6 @@ PolyphonySettings settings(int voices, NoteProtection protection, StealingPriori
     made.stealingPriority = priority;
     made.retrigger = retrigger;
     return made;
-}
-
-std::string linkText(const LinkDescription& link) {
-    return link.producerId + ":" + std::to_string(link.producerChannel) + ">" + link.listenerId + ":" +
-           std::to_string(link.listenerChannel);
 }
 
 /// A root group shown in a hidden patchbay: tone A feeds the voice group V,
@@ -158,32 +154,11 @@ protected:
                std::to_string(static_cast<int>(body->getHeight()));
     }
 
-    int cablesFor(const LinkDescription& link) {
-        int found = 0;
-        for (GLObject* child : scene().children())
-            if (auto* cable = dynamic_cast<Cable*>(child)) found += cable->getLink() == link;
-        return found;
-    }
+    int cablesFor(const LinkDescription& link) { return cablesDrawing(scene(), link); }
     int cables() {
         int found = 0;
         for (GLObject* child : scene().children()) found += dynamic_cast<Cable*>(child) != nullptr;
         return found;
-    }
-
-    /// Child ids with names and places, then the sorted links, of a group.
-    static std::string state(const GizmolGroup& group) {
-        std::string text;
-        for (const std::string& id : group.getChildIds()) {
-            Gizmol* module = group.getChild(id);
-            const Geometry place = module->getGeometry(0);
-            text += id + " " + module->getName() + " " + std::to_string(static_cast<int>(place.x)) + "," +
-                    std::to_string(static_cast<int>(place.y)) + "\n";
-        }
-        std::vector<std::string> links;
-        for (const LinkDescription& link : group.getLinks()) links.push_back(linkText(link));
-        std::sort(links.begin(), links.end());
-        for (const std::string& link : links) text += link + "\n";
-        return text;
     }
 
     static bool pooled(Parameter* source, Parameter* target) {
@@ -220,7 +195,7 @@ TEST_F(PolyphonyCommandsTest, PolyphonizeCarriesMatchingLinksAndUndoRedoRestoreE
     Parameter* frequency = a_->getParameter(0);
     Parameter* cutoff = voice_->getParameter(0);  // F's cutoff, exported
     ASSERT_TRUE(ParameterPool::instance().link(frequency, cutoff));
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     const std::string box = boxOf(v);
     ASSERT_EQ(bodyOf(v)->getHeight(), 35);
     const PolyphonySettings chosen = settings(4, NoteProtection::Highest, StealingPriority::Oldest, true);
@@ -254,7 +229,7 @@ TEST_F(PolyphonyCommandsTest, PolyphonizeCarriesMatchingLinksAndUndoRedoRestoreE
     EXPECT_TRUE(root_->isModified());
 
     ASSERT_TRUE(commands_.Undo());
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_EQ(root_->getChild(v), voice_);
     EXPECT_EQ(findGizmolById(firstId), nullptr);
     EXPECT_EQ(boxOf(v), box);
@@ -296,11 +271,11 @@ TEST_F(PolyphonyCommandsTest, UndoGivesBackTheEnclosingGroupsExportOfAWrappedPar
 
 TEST_F(PolyphonyCommandsTest, AModuleTheAdapterRefusesLeavesNoUndoStepAndTheLayoutUntouched) {
     // The tone has a single sample output: no activity output.
-    const std::string before = state(*root_);
+    const std::string before = groupText(*root_);
     const int marks = shell_.marks;
     EXPECT_FALSE(commands_.Submit(new PolyphonizeCommand(patchbay_, a_->getId(), PolyphonySettings()), true));
     EXPECT_FALSE(commands_.CanUndo());
-    EXPECT_EQ(state(*root_), before);
+    EXPECT_EQ(groupText(*root_), before);
     EXPECT_EQ(cables(), 4);
     EXPECT_NE(bodyOf(a_->getId()), nullptr);
     EXPECT_FALSE(root_->isModified());
@@ -320,7 +295,7 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     auto* polyphonize = new PolyphonizeCommand(patchbay_, v, chosen);
     ASSERT_TRUE(commands_.Submit(polyphonize, true));
     const std::string adapterId = polyphonize->getAdapterId();
-    const std::string wrapped = state(*root_);
+    const std::string wrapped = groupText(*root_);
 
     auto* command = new UnpolyphonizeCommand(patchbay_, adapterId);
     EXPECT_EQ(command->GetName(), "UnPolyphonize");
@@ -340,7 +315,7 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getVoiceZero(), voice_);
     EXPECT_EQ(PolyphonySettings::of(*back), chosen);
-    EXPECT_EQ(state(*root_), wrapped);
+    EXPECT_EQ(groupText(*root_), wrapped);
     EXPECT_EQ(cables(), 2);
     EXPECT_TRUE(pooled(frequency, back->getParameter(0)));
     EXPECT_TRUE(pooled(back->getParameter(0), outside));
