@@ -1,9 +1,13 @@
-// What the patchbay's command tests compare: links and a group's contents as text, and the cables a scene draws.
+// What the patchbay's command tests build and compare: placed modules, links and a group's contents as text, and
+// the cables a scene draws.
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/Gizmol.h"
 #include "engine/GizmolGroup.h"
@@ -33,6 +37,16 @@ inline std::string groupText(const GizmolGroup& group) {
     std::sort(links.begin(), links.end());
     for (const std::string& link : links) text += link + "\n";
     return text;
+}
+
+/// A module of the given type, initialised, named and placed, added to the group.
+template <typename Module>
+Module& placeModule(GizmolGroup& group, const std::string& name, float x, float y) {
+    auto module = std::make_unique<Module>();
+    EXPECT_TRUE(module->init());
+    module->setName(name);
+    module->setGeometry(Geometry(x, y, 0, 0), 0);
+    return static_cast<Module&>(*group.addChild(std::move(module)));
 }
 
 /// How many cables of the scene draw the link.

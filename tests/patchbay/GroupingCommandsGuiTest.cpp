@@ -78,11 +78,7 @@ protected:
 
     template <typename Module>
     Module& place(GizmolGroup& group, const std::string& name, float x, float y) {
-        auto module = std::make_unique<Module>();
-        EXPECT_TRUE(module->init());
-        module->setName(name);
-        module->setGeometry(Geometry(x, y, 0, 0), 0);
-        return static_cast<Module&>(*group.addChild(std::move(module)));
+        return placeModule<Module>(group, name, x, y);
     }
 
     Scene& scene() { return *patchbay_->getScene(); }
