@@ -71,6 +71,8 @@ const char* const usageText =
     "                       again) right. Repeatable; what reaches one side sums.\n"
     "                       Without --pull, every module of the root group named \"Output\" or\n"
     "                       \"Output <anything>\" is played so: the reference layout's voice gains.\n"
+    "  --write-output FILE  also write what the sink played to FILE, a stereo WAV file of\n"
+    "                       32-bit float samples (the whole run is kept in memory first)\n"
     "  --read-only          print how long the layout reader took for the layout, and run nothing\n"
     "  --data DIR           folder whose layouts/Gizmol.dtd the layout reader validates with\n"
     "                       (default: the source tree's data folder)\n"
@@ -90,6 +92,7 @@ struct Options {
     std::vector<bench::SinkPull> pulls;
     std::string dataFolder = bench::BenchEnvironment::defaultDataFolder();
     std::string layoutFile;
+    std::string outputFile;  // empty: nothing written
     bool help = false;
 };
 
@@ -150,6 +153,8 @@ bool parse(int argc, char** argv, Options& options, std::string& problem) {
             if (good) options.pulls.push_back(pull);
         } else if (name == "--data") {
             options.dataFolder = value;
+        } else if (name == "--write-output") {
+            options.outputFile = value;
         } else {
             problem = "unknown option " + name;
             return false;
@@ -209,6 +214,10 @@ int loadAndRun(const Options& options, const std::string& path, std::FILE* resul
         return 1;
     }
 
+    if (!options.outputFile.empty())
+        sink->keepFrames(static_cast<std::size_t>(std::ceil(options.seconds * StaticDSP::sampleRate /
+                                                            StaticDSP::bufferSize)) *
+                         static_cast<std::size_t>(StaticDSP::bufferSize));
     const bench::OfflineRunResult result =
         bench::runOffline(*sink, bench::countProcessingModules(root), options.seconds);
     const int links = sink->getInputLinkCount(0) + sink->getInputLinkCount(1);
@@ -221,6 +230,10 @@ int loadAndRun(const Options& options, const std::string& path, std::FILE* resul
     // Not a timing check: a run that drove no block, made no sound or made NaN is broken.
     if (result.blocks == 0 || !(result.outputRms > 0.0) || !result.outputFinite) {
         std::fprintf(stderr, "The run rendered no usable sound\n");
+        return 1;
+    }
+    if (!options.outputFile.empty() && !bench::writeKeptOutput(*sink, options.outputFile, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
     return 0;

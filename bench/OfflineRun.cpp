@@ -1,13 +1,16 @@
 // Running the block cycle offline through the device manager with the offline sink as clock master.
 #include "OfflineRun.h"
 
+#include <sndfile.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 #include "engine/AudioDeviceSource.h"
 #include "engine/DeviceManager.h"
@@ -83,6 +86,34 @@ OfflineRunResult runOffline(OfflineSink& sink, std::size_t moduleCount, double a
     result.outputRms = samples > 0.0 ? std::sqrt(sink.energy() / samples) : 0.0;
     result.outputFinite = sink.allFinite();
     return result;
+}
+
+bool writeKeptOutput(const OfflineSink& sink, const std::string& path, std::string& problem) {
+    const std::vector<float>& samples = sink.keptSamples();
+    const std::string temporary = path + ".part";
+    SF_INFO info{};
+    info.samplerate = StaticDSP::sampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        problem = "cannot write " + temporary + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    if (!written) problem = "cannot write " + temporary + ": " + sf_strerror(file);
+    if (sf_close(file) != 0 && written) problem = "cannot complete " + temporary;
+    if (!problem.empty()) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        problem = "cannot rename " + temporary + " to " + path + ": " + std::generic_category().message(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string describe(const OfflineRunResult& result, const std::string& title) {

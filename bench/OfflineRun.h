@@ -33,6 +33,12 @@ struct OfflineRunResult {
 /// the engine lock (between blocks only).
 OfflineRunResult runOffline(OfflineSink& sink, std::size_t moduleCount, double audioSeconds);
 
+/// Writes what the sink kept (OfflineSink::keepFrames) to a stereo WAV file of
+/// 32-bit float samples at the DSP settings' rate: to a temporary name beside
+/// it, renamed when complete. False with the reason when it cannot be written.
+/// GUI thread, after the run; takes no lock.
+bool writeKeptOutput(const OfflineSink& sink, const std::string& path, std::string& problem);
+
 /// The result as the lines the benchmark prints.
 std::string describe(const OfflineRunResult& result, const std::string& title);
 

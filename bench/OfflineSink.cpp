@@ -36,6 +36,18 @@ void OfflineSink::pullOutputs(std::int64_t timeSamples) {
     if (!std::isfinite(sum)) allFinite_ = false;
     energy_ += sum;
     ++blocksPulled_;
+
+    for (std::size_t i = 0; i < left_.size() && kept_.size() + 2 <= keepLimit_; ++i) {
+        kept_.push_back(left_[i]);
+        kept_.push_back(right_[i]);
+    }
+}
+
+void OfflineSink::keepFrames(std::size_t frames) {
+    kept_.clear();
+    kept_.shrink_to_fit();
+    keepLimit_ = 2 * frames;
+    kept_.reserve(keepLimit_);
 }
 
 void OfflineSink::silenceOutputs() {

@@ -1,6 +1,7 @@
 // The benchmark's stand-in for an audio output device: a module with a stereo input that drives the blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,12 +64,22 @@ public:
     /// Blocks pulled so far. Processing thread only; does not allocate.
     std::int64_t blocksPulled() const { return blocksPulled_; }
 
+    /// Keeps the first frames it delivers from now on, at most that many,
+    /// interleaved left then right (what was kept before is dropped). The room
+    /// is taken here, so the blocks allocate nothing. GUI thread, before the
+    /// run; takes no lock.
+    void keepFrames(std::size_t frames);
+    /// What was kept, interleaved left then right. GUI thread, after the run.
+    const std::vector<float>& keptSamples() const { return kept_; }
+
 private:
     std::vector<float> left_;
     std::vector<float> right_;
     double energy_ = 0.0;
     bool allFinite_ = true;
     std::int64_t blocksPulled_ = 0;
+    std::vector<float> kept_;
+    std::size_t keepLimit_ = 0;  // samples to keep at most (room reserved)
 };
 
 }  // namespace sarnox::bench

@@ -1,31 +1,57 @@
 #!/usr/bin/env python3
 """Renders the reference work in Gizmol and in the peer programs that are installed, in paired runs.
 
-The work: VOICES voices, voice i a sine into a one-pole low-pass at 1000 Hz into a gain of 1/VOICES, all
-summed into one stereo output, SECONDS of audio at 44100 Hz, rendered as fast as the program can without
-a sound device. It is rendered three ways, one after the other:
+The work: VOICES voices, voice i a sine into a one-pole low-pass into a gain of 1/VOICES, all summed into
+one stereo output (the same signal left and right), SECONDS of audio at 44100 Hz, rendered as fast as the
+program can without a sound device and without waiting on real time. It is rendered three ways:
 
-  flat        voice i at 220 + i Hz, every module in the top patch
-  grouped     the same, each voice in a group (Gizmol), an abstraction (Pd), a synth (scsynth)
-  polyphonic  voice i holds note 24 + i (at most 100 voices): Gizmol's polyphony adapters fed by Note
-              Creators in the layout; Pd's clone of one voice abstraction (the instance number picks
-              the note); one synth per voice in scsynth; one instrument instance per voice in Csound
+  flat        voice i at 220 + i Hz, every voice in one graph: the top patch (Gizmol, Pd), one synth
+              holding every voice (scsynth), one instrument instance holding every voice (Csound)
+  grouped     the same, each voice in a group (Gizmol), an abstraction (Pd), a synth of its own
+              (scsynth), an instrument instance of its own started by the score (Csound)
+  polyphonic  voice i sounds note 24 + i, 440 * 2^((24 + i - 69) / 12) Hz (at most 100 voices):
+              Gizmol's polyphony adapters of 50 voice groups, fed held notes by Note Creators in the
+              layout; Pd's clone of one voice abstraction (the instance number picks the note, through
+              mtof); scsynth and Csound have no note handling of their own in a render, so there it is the
+              grouped form at the notes' frequencies (a synth, an instrument instance per voice)
 
-Each program runs as a whole process (start-up and loading included):
+Every program runs the same filter: Gizmol's one-pole low-pass at 1000 Hz is y = (1 - p) x + p y[-1] with
+p = (1 - 2 * 1000 / 44100)^2 = 0.9113; Pd's lop~ gets the cutoff that gives the same p (622 Hz, since its
+coefficient is 2 pi f / sr), scsynth's OnePole gets p itself, Csound's tone gets the cutoff that gives the
+same p (its pole is b - sqrt(b^2 - 1) with b = 2 - cos(2 pi f / sr), 650 Hz). The oscillators differ in
+their tables: Gizmol and Pd read a 512-entry table with linear interpolation (Pd's osc~ is a cosine),
+scsynth's SinOsc an 8192-entry one, Csound's oscili its 16384-entry default sine; the gain is a multiply
+everywhere (Csound's oscillator runs at amplitude 1 and a multiply follows, as in the others). Csound
+computes in double precision, the others in float. Blocks: Gizmol, scsynth and Csound 256 samples (the
+block / ksmps), Pd 64 (its top-level block).
 
-  Gizmol    bench/gizmol_offline_bench on the reference layout it writes (block 256)
-  Pd        pd -nogui -nosound -batch on a generated patch (osc~ -> lop~ -> *~ -> dac~; Pd's block is 64)
-  scsynth   scsynth -N on a generated score and synth definition (SinOsc -> OnePole -> * -> Out; block 256)
-  Csound    csound -n on a generated orchestra and score (oscili -> tone -> outs; ksmps 256)
+Each program runs as a whole process, start-up and loading included, never waiting on real time:
 
-A peer that is not installed is left out. The programs run in turn, round after round, and the script
-prints each one's median wall and CPU time and the median of the round-by-round ratios Gizmol / peer, so
-that a drift in the machine's speed touches both sides of a ratio alike. Nothing is checked.
+  Gizmol    bench/gizmol_offline_bench on the reference layout it writes
+  Pd        pd -nogui -nosound -nomidi -noprefs -batch on a generated patch (its loadbang starts DSP, a
+            delay of SECONDS in logical time sends "pd quit")
+  scsynth   scsynth -N (non-real-time) on a generated score and synth definition; it must write its
+            output somewhere: /dev/null
+  Csound    csound -n (no sound output) on a generated orchestra and score
+
+--cpu N pins every program to CPU N (single-threaded or not, each runs on that CPU alone). A peer that is
+not installed is left out. The programs run in turn, round after round (one warm-up run of each first);
+the script prints each one's median wall and CPU time and the median of the round-by-round ratios
+Gizmol / peer (wall), so that a drift in the machine's speed touches both sides of a ratio alike, then the
+whole as a markdown table. Nothing is checked.
+
+--check renders the three works for SECONDS (3 to 10 is enough) in every program to a sound file and
+compares each peer's with Gizmol's: the RMS over a second, and the amplitude of every voice's frequency
+over two seconds (Hann window: voices 1 Hz apart do not leak into each other), both ending a quarter
+second before the end - the strongest voices and the largest difference of a voice's
+amplitude from Gizmol's, in dB. It measures no time. A peer whose sound differs by more than 5 % in RMS
+or 1 dB in a voice is marked "DIFFERS" and the script ends with status 1.
 """
 
 import argparse
 import math
 import os
+import platform
 import shutil
 import statistics
 import struct
@@ -36,73 +62,142 @@ import time
 
 SAMPLE_RATE = 44100
 CUTOFF_HZ = 1000.0
+WORKS = ("flat", "grouped", "polyphonic")
 
 
-def voice_frequency(i, work="flat"):
+def voice_frequency(i, work):
     if work == "polyphonic":
         return 440.0 * 2.0 ** ((24 + i - 69) / 12.0)
     return 220.0 + i
+
+
+def float32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def gizmol_pole():
+    """The pole p of Gizmol's one-pole low-pass at CUTOFF_HZ, as it computes it (in float)."""
+    root = 1.0 - CUTOFF_HZ / SAMPLE_RATE * 2.0
+    return float32(float32(root * root))
+
+
+def pd_cutoff():
+    """lop~'s coefficient is 2 pi f / sr: the f whose coefficient is 1 - p."""
+    return (1.0 - gizmol_pole()) * SAMPLE_RATE / (2.0 * math.pi)
+
+
+def csound_cutoff():
+    """tone's pole is b - sqrt(b^2 - 1), b = 2 - cos(2 pi f / sr): the f whose pole is p."""
+    p = gizmol_pole()
+    b = (1.0 + p * p) / (2.0 * p)
+    return math.acos(2.0 - b) * SAMPLE_RATE / (2.0 * math.pi)
 
 
 # ---------------------------------------------------------------------------
 # Pd
 
 
+class PdPatch:
+    """A Pd patch written object by object; each object's index is its place in the file."""
+
+    def __init__(self):
+        self.lines = ["#N canvas 0 0 600 400 12;"]
+        self.connects = []
+
+    def add(self, kind, text):
+        self.lines.append("#X %s 10 10 %s;" % (kind, text))
+        return len(self.lines) - 2
+
+    def obj(self, text):
+        return self.add("obj", text)
+
+    def msg(self, text):
+        return self.add("msg", text)
+
+    def connect(self, source, outlet, sink, inlet):
+        self.connects.append("#X connect %d %d %d %d;" % (source, outlet, sink, inlet))
+
+    def write(self, path):
+        with open(path, "w") as f:
+            f.write("\n".join(self.lines + self.connects) + "\n")
+
+
 def write_pd_abstractions(folder):
-    """The voice as an abstraction (frequency $1, gain $2) and as a clone instance (note 24 + $1, gain $2)."""
-    with open(os.path.join(folder, "gizmolvoice.pd"), "w") as f:
-        f.write("#N canvas 0 0 300 200 12;\n#X obj 10 10 osc~ $1;\n#X obj 10 40 lop~ %g;\n#X obj 10 70 *~ $2;\n"
-                "#X obj 10 100 outlet~;\n#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n"
-                % CUTOFF_HZ)
-    with open(os.path.join(folder, "gizmolpolyvoice.pd"), "w") as f:
-        f.write("#N canvas 0 0 300 200 12;\n#X obj 10 10 loadbang;\n#X obj 10 40 f $1;\n#X obj 10 70 + 24;\n"
-                "#X obj 10 100 mtof;\n#X obj 10 130 osc~;\n#X obj 10 160 lop~ %g;\n#X obj 10 190 *~ $2;\n"
-                "#X obj 10 220 outlet~;\n#X connect 0 0 1 0;\n#X connect 1 0 2 0;\n#X connect 2 0 3 0;\n"
-                "#X connect 3 0 4 0;\n#X connect 4 0 5 0;\n#X connect 5 0 6 0;\n#X connect 6 0 7 0;\n" % CUTOFF_HZ)
+    """The voice as an abstraction (frequency $1, gain $2) and as a clone instance (instance $1, gain $2).
+    A patch file writes a creation argument as \\$1."""
+    voice = PdPatch()
+    osc = voice.obj("osc~ \\$1")
+    lop = voice.obj("lop~ %.9g" % pd_cutoff())
+    gain = voice.obj("*~ \\$2")
+    out = voice.obj("outlet~")
+    voice.connect(osc, 0, lop, 0)
+    voice.connect(lop, 0, gain, 0)
+    voice.connect(gain, 0, out, 0)
+    voice.write(os.path.join(folder, "gizmolvoice.pd"))
+
+    poly = PdPatch()
+    load = poly.obj("loadbang")
+    number = poly.obj("f \\$1")
+    note = poly.obj("+ 24")
+    mtof = poly.obj("mtof")
+    osc = poly.obj("osc~")
+    lop = poly.obj("lop~ %.9g" % pd_cutoff())
+    gain = poly.obj("*~ \\$2")
+    out = poly.obj("outlet~")
+    for a, b in ((load, number), (number, note), (note, mtof), (mtof, osc), (osc, lop), (lop, gain), (gain, out)):
+        poly.connect(a, 0, b, 0)
+    poly.write(os.path.join(folder, "gizmolpolyvoice.pd"))
 
 
-def write_pd_patch(path, voices, seconds, work="flat"):
-    lines = ["#N canvas 0 0 600 400 12;"]
-    connects = []
-    index = 0
+def write_pd_patch(path, voices, seconds, work, sound_file=None):
+    """The work; with sound_file, both sides are kept in tables and written there before the end."""
+    folder = os.path.dirname(path)
+    write_pd_abstractions(folder)
+    patch = PdPatch()
     gain = 1.0 / voices
     outs = []
     if work == "polyphonic":
-        write_pd_abstractions(os.path.dirname(path))
-        lines.append("#X obj 10 10 clone gizmolpolyvoice %d %.9g;" % (voices, gain))
-        outs.append(index)
-        index += 1
+        outs.append(patch.obj("clone gizmolpolyvoice %d %.9g" % (voices, gain)))
     for i in range(voices if work != "polyphonic" else 0):
         if work == "grouped":
-            if i == 0:
-                write_pd_abstractions(os.path.dirname(path))
-            lines.append("#X obj 10 10 gizmolvoice %g %.9g;" % (voice_frequency(i), gain))
-            outs.append(index)
-            index += 1
+            outs.append(patch.obj("gizmolvoice %.9g %.9g" % (voice_frequency(i, work), gain)))
             continue
-        lines.append("#X obj 10 10 osc~ %g;" % voice_frequency(i))
-        lines.append("#X obj 10 40 lop~ %g;" % CUTOFF_HZ)
-        lines.append("#X obj 10 70 *~ %.9g;" % gain)
-        connects.append((index, 0, index + 1, 0))
-        connects.append((index + 1, 0, index + 2, 0))
-        outs.append(index + 2)
-        index += 3
-    dac = index
-    lines.append("#X obj 10 100 dac~;")
-    loadbang = dac + 1
-    lines.append("#X obj 10 130 loadbang;")
-    lines.append("#X msg 10 160 \\; pd dsp 1;")
-    lines.append("#X obj 10 190 delay %d;" % int(round(seconds * 1000)))
-    lines.append("#X msg 10 220 \\; pd quit;")
+        osc = patch.obj("osc~ %.9g" % voice_frequency(i, work))
+        lop = patch.obj("lop~ %.9g" % pd_cutoff())
+        mul = patch.obj("*~ %.9g" % gain)
+        patch.connect(osc, 0, lop, 0)
+        patch.connect(lop, 0, mul, 0)
+        outs.append(mul)
+    dac = patch.obj("dac~")
     for out in outs:
-        connects.append((out, 0, dac, 0))
-        connects.append((out, 0, dac, 1))
-    connects.append((loadbang, 0, loadbang + 1, 0))
-    connects.append((loadbang, 0, loadbang + 2, 0))
-    connects.append((loadbang + 2, 0, loadbang + 3, 0))
-    lines += ["#X connect %d %d %d %d;" % c for c in connects]
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+        patch.connect(out, 0, dac, 0)
+        patch.connect(out, 0, dac, 1)
+    load = patch.obj("loadbang")
+    start = patch.obj("t b b")  # right first: DSP on, then the delay starts
+    dsp = patch.msg("\\; pd dsp 1")
+    delay = patch.obj("delay %.9g" % (seconds * 1000.0))
+    end = patch.obj("t b b")  # right first: write the tables (when checking), then quit
+    quit_message = patch.msg("\\; pd quit")
+    patch.connect(load, 0, start, 0)
+    patch.connect(start, 1, dsp, 0)
+    patch.connect(start, 0, delay, 0)
+    patch.connect(delay, 0, end, 0)
+    patch.connect(end, 0, quit_message, 0)
+    if sound_file:
+        frames = int(round(seconds * SAMPLE_RATE))
+        tables = []
+        for side, name in enumerate(("gizmolLeft", "gizmolRight")):
+            patch.obj("table %s %d" % (name, frames))
+            record = patch.obj("tabwrite~ %s" % name)
+            for out in outs:
+                patch.connect(out, 0, record, 0)
+            patch.connect(start, 0, record, 0)
+            tables.append(name)
+        write = patch.msg("write -wave -bytes 4 %s %s" % (sound_file, " ".join(tables)))
+        filer = patch.obj("soundfiler")
+        patch.connect(end, 1, write, 0)
+        patch.connect(write, 0, filer, 0)
+    patch.write(path)
 
 
 # ---------------------------------------------------------------------------
@@ -114,18 +209,12 @@ def pstring(text):
     return struct.pack(">B", len(data)) + data
 
 
-def synth_definition(name, coefficient):
-    constants = [0.0, coefficient]
-    parameters = [("freq", 220.0), ("amp", 0.01)]
-    # (class, rate, inputs [(ugen, output) or (-1, constant index)], outputs' rates, special index)
-    audio, control = 2, 1
-    ugens = [
-        ("Control", control, [], [control, control], 0),
-        ("SinOsc", audio, [(0, 0), (-1, 0)], [audio], 0),
-        ("OnePole", audio, [(1, 0), (-1, 1)], [audio], 0),
-        ("BinaryOpUGen", audio, [(2, 0), (0, 1)], [audio], 2),  # multiply
-        ("Out", audio, [(-1, 0), (3, 0), (3, 0)], [], 0),
-    ]
+AUDIO, CONTROL, SCALAR = 2, 1, 0
+
+
+def synth_definition(name, constants, parameters, ugens):
+    """One definition. ugens: (class, rate, inputs [(ugen, output) or (-1, constant index)], output rates,
+    special index); parameters: [(name, value)]."""
     body = pstring(name)
     body += struct.pack(">i", len(constants)) + b"".join(struct.pack(">f", c) for c in constants)
     body += struct.pack(">i", len(parameters)) + b"".join(struct.pack(">f", v) for _, v in parameters)
@@ -143,12 +232,35 @@ def synth_definition(name, coefficient):
     return b"SCgf" + struct.pack(">ih", 2, 1) + body
 
 
-def osc_pad(data):
-    return data + b"\0" * (4 - len(data) % 4)
+def voice_definition():
+    """One voice, frequency and gain as controls: SinOsc -> OnePole -> * -> Out on buses 0 and 1."""
+    constants = [0.0, gizmol_pole()]
+    ugens = [
+        ("Control", CONTROL, [], [CONTROL, CONTROL], 0),
+        ("SinOsc", AUDIO, [(0, 0), (-1, 0)], [AUDIO], 0),
+        ("OnePole", AUDIO, [(1, 0), (-1, 1)], [AUDIO], 0),
+        ("BinaryOpUGen", AUDIO, [(2, 0), (0, 1)], [AUDIO], 2),  # multiply
+        ("Out", AUDIO, [(-1, 0), (3, 0), (3, 0)], [], 0),
+    ]
+    return synth_definition("gizmolVoice", constants, [("freq", 220.0), ("amp", 0.01)], ugens)
+
+
+def all_voices_definition(voices, work):
+    """Every voice in one synth, frequencies and gain as constants."""
+    constants = [0.0, gizmol_pole(), 1.0 / voices] + [voice_frequency(i, work) for i in range(voices)]
+    ugens = []
+    for i in range(voices):
+        osc = len(ugens)
+        ugens.append(("SinOsc", AUDIO, [(-1, 3 + i), (-1, 0)], [AUDIO], 0))
+        ugens.append(("OnePole", AUDIO, [(osc, 0), (-1, 1)], [AUDIO], 0))
+        ugens.append(("BinaryOpUGen", AUDIO, [(osc + 1, 0), (-1, 2)], [AUDIO], 2))
+        ugens.append(("Out", AUDIO, [(-1, 0), (osc + 2, 0), (osc + 2, 0)], [], 0))
+    return synth_definition("gizmolAllVoices", constants, [], ugens)
 
 
 def osc_string(text):
-    return osc_pad(text.encode("ascii"))
+    data = text.encode("ascii")
+    return data + b"\0" * (4 - len(data) % 4)
 
 
 def osc_message(address, *arguments):
@@ -179,28 +291,44 @@ def osc_bundle(seconds, messages):
     return data
 
 
-def write_sc_score(path, voices, seconds, work="flat"):
-    coefficient = 1.0 - 2.0 * math.pi * CUTOFF_HZ / SAMPLE_RATE
-    definition = synth_definition("gizmolReferenceVoice", coefficient)
-    start = [osc_message("/d_recv", definition)]
-    for i in range(voices):
-        start.append(osc_message("/s_new", "gizmolReferenceVoice", 1000 + i, 1, 0, "freq",
-                                 float(voice_frequency(i, work)), "amp", float(1.0 / voices)))
+def write_sc_score(path, voices, seconds, work):
+    if work == "flat":
+        start = [osc_message("/d_recv", all_voices_definition(voices, work)),
+                 osc_message("/s_new", "gizmolAllVoices", 1000, 1, 0)]
+    else:
+        start = [osc_message("/d_recv", voice_definition())]
+        for i in range(voices):
+            start.append(osc_message("/s_new", "gizmolVoice", 1000 + i, 1, 0, "freq",
+                                     float(voice_frequency(i, work)), "amp", float(1.0 / voices)))
     bundles = [osc_bundle(0.0, start), osc_bundle(float(seconds), [osc_message("/c_set", 0, 0.0)])]
     with open(path, "wb") as f:
         for b in bundles:
             f.write(struct.pack(">i", len(b)) + b)
 
 
+def sc_command(score, output, voices, block):
+    return ["scsynth", "-N", score, "_", output, str(SAMPLE_RATE), "WAV", "float", "-o", "2", "-i", "0",
+            "-z", str(block), "-n", str(max(1024, 2 * voices)), "-w", "1024", "-m", "65536"]
+
+
 # ---------------------------------------------------------------------------
 # Csound
 
 
-def write_csd(path, voices, seconds, block, work="flat"):
-    score = "\n".join("i 1 0 %g %g %.9g" % (seconds, voice_frequency(i, work), 1.0 / voices) for i in range(voices))
+def write_csd(path, voices, seconds, block, work, sound_file=None):
+    options = "-o %s -W -f -d -m0" % sound_file if sound_file else "-n -d -m0"
+    voice = "  a1 oscili 1, %s\n  a2 tone a1, %.9g\n  a3 = a2 * %s\n  outs a3, a3\n"
+    if work == "flat":
+        body = "".join(voice % ("%.9g" % voice_frequency(i, work), csound_cutoff(), "%.9g" % (1.0 / voices))
+                       for i in range(voices))
+        score = "i 1 0 %.9g" % seconds
+    else:
+        body = voice % ("p4", csound_cutoff(), "p5")
+        score = "\n".join("i 1 0 %.9g %.9g %.9g" % (seconds, voice_frequency(i, work), 1.0 / voices)
+                          for i in range(voices))
     text = """<CsoundSynthesizer>
 <CsOptions>
--n -d -m0
+%s
 </CsOptions>
 <CsInstruments>
 sr = %d
@@ -208,17 +336,14 @@ ksmps = %d
 nchnls = 2
 0dbfs = 1
 instr 1
-  a1 oscili p5, p4
-  a2 tone a1, %g
-  outs a2, a2
-endin
+%sendin
 </CsInstruments>
 <CsScore>
 %s
 e
 </CsScore>
 </CsoundSynthesizer>
-""" % (SAMPLE_RATE, block, CUTOFF_HZ, score)
+""" % (options, SAMPLE_RATE, block, body, score)
     with open(path, "w") as f:
         f.write(text)
 
@@ -227,12 +352,14 @@ e
 # Running
 
 
-def run_once(command):
+def run_once(command, cpu=None):
     """Wall seconds and CPU seconds (user + system) of one whole run; exits on failure."""
     # The diagnostic lines go to a file: a pipe nobody reads before the end could fill and stall the run.
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
     with tempfile.TemporaryFile() as diagnostics:
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=diagnostics)
+        process = subprocess.Popen(command, stdout=diagnostics, stderr=diagnostics, stdin=subprocess.DEVNULL,
+                                   preexec_fn=pin)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -243,6 +370,240 @@ def run_once(command):
     return wall, usage.ru_utime + usage.ru_stime
 
 
+def prepare(arguments, folder, work, voices, seconds, checking):
+    """The commands of every program installed for one work: [(name, command, sound file or None)]."""
+    block = arguments.block
+    option = {"flat": "--write-reference", "grouped": "--write-reference-grouped",
+              "polyphonic": "--write-reference-poly"}[work]
+    layout = os.path.join(folder, "reference.gizmol")
+    subprocess.run([arguments.gizmol, option, str(voices), "--rate", str(SAMPLE_RATE), "--block", str(block),
+                    layout], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sound = (lambda name: os.path.join(folder, name + ".wav")) if checking else (lambda name: None)
+    gizmol = [arguments.gizmol, "--seconds", "%.9g" % seconds, "--rate", str(SAMPLE_RATE), "--block", str(block)]
+    if checking:
+        gizmol += ["--write-output", sound("gizmol")]
+    programs = [("Gizmol", gizmol + [layout], sound("gizmol"))]
+    if shutil.which("pd"):
+        patch = os.path.join(folder, "reference.pd")
+        write_pd_patch(patch, voices, seconds, work, sound("pd"))
+        programs.append(("Pd", ["pd", "-nogui", "-nosound", "-nomidi", "-noprefs", "-batch", "-r",
+                                str(SAMPLE_RATE), "-path", folder, "-open", patch], sound("pd")))
+    if shutil.which("scsynth"):
+        score = os.path.join(folder, "reference.osc")
+        write_sc_score(score, voices, seconds, work)
+        programs.append(("scsynth", sc_command(score, sound("scsynth") or "/dev/null", voices, block),
+                         sound("scsynth")))
+    if shutil.which("csound"):
+        csd = os.path.join(folder, "reference.csd")
+        write_csd(csd, voices, seconds, block, work, sound("csound"))
+        programs.append(("Csound", ["csound", csd], sound("csound")))
+    return programs
+
+
+def work_voices(work, voices):
+    return min(voices, 100) if work == "polyphonic" else voices
+
+
+def time_work(arguments, work):
+    """One work in every program installed, in paired rounds; prints its lines, returns its figures."""
+    voices = work_voices(work, arguments.voices)
+    folder = tempfile.mkdtemp(prefix="gizmol-peers-")
+    try:
+        programs = prepare(arguments, folder, work, voices, arguments.seconds, False)
+        walls = {name: [] for name, _, _ in programs}
+        cpus = {name: [] for name, _, _ in programs}
+        ratios = {name: [] for name, _, _ in programs[1:]}
+        for _, command, _ in programs:  # warm the caches once
+            run_once(command, arguments.cpu)
+        for _ in range(arguments.rounds):
+            for name, command, _ in programs:
+                wall, cpu = run_once(command, arguments.cpu)
+                walls[name].append(wall)
+                cpus[name].append(cpu)
+            for name in ratios:
+                ratios[name].append(walls["Gizmol"][-1] / walls[name][-1])
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+    print("%s: %d voices, %g s of audio at %d Hz, %d paired rounds (whole processes, medians)" %
+          (work, voices, arguments.seconds, SAMPLE_RATE, arguments.rounds))
+    print("  %-8s %9s %9s %18s" % ("program", "wall s", "cpu s", "Gizmol/program"))
+    figures = {}
+    for name, _, _ in programs:
+        wall, cpu = statistics.median(walls[name]), statistics.median(cpus[name])
+        ratio = statistics.median(ratios[name]) if name in ratios else None
+        figures[name] = (wall, ratio)
+        text = "%.2f (%.2f-%.2f)" % (ratio, min(ratios[name]), max(ratios[name])) if name in ratios else ""
+        print("  %-8s %9.3f %9.3f %18s" % (name, wall, cpu, text))
+    sys.stdout.flush()
+    return [name for name, _, _ in programs], figures
+
+
+def version_line():
+    parts = []
+    for name, command in (("Pd", ["pd", "-version"]), ("scsynth", ["scsynth", "-v"]),
+                          ("Csound", ["csound", "--version"])):
+        if not shutil.which(command[0]):
+            continue
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        words = result.stdout.decode(errors="replace").replace("--", "").split()
+        number = next((w for w in words if w[:1].isdigit() or w.startswith("Pd-")), "?")
+        parts.append("%s %s" % (name, number.replace("Pd-", "")))
+    return ", ".join(parts)
+
+
+def processor_name():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown processor"
+
+
+NOTES = {
+    ("scsynth", "flat"): "one synth holding every voice",
+    ("Csound", "flat"): "one instrument instance holding every voice",
+    ("scsynth", "grouped"): "a synth per voice",
+    ("Csound", "grouped"): "an instrument instance per voice",
+    ("scsynth", "polyphonic"): "no note handling: a synth per voice at the notes' frequencies",
+    ("Csound", "polyphonic"): "no note handling: an instance per voice at the notes' frequencies",
+}
+
+
+def print_table(arguments, names, results):
+    print()
+    print("%s; every program pinned to %s; %d voices, %g s at %d Hz; median of %d paired rounds (whole "
+          "processes, wall time); %s." % (processor_name(), "CPU %d" % arguments.cpu if arguments.cpu is not None
+                                         else "no CPU", arguments.voices, arguments.seconds, SAMPLE_RATE,
+                                         arguments.rounds, version_line()))
+    print()
+    header = "| work | Gizmol s |"
+    rule = "|---|---:|"
+    for name in names[1:]:
+        header += " %s s | Gizmol/%s |" % (name, name)
+        rule += "---:|---:|"
+    print(header)
+    print(rule)
+    for work in WORKS:
+        figures = results[work]
+        row = "| %s | %.2f |" % (work, figures["Gizmol"][0])
+        for name in names[1:]:
+            wall, ratio = figures[name]
+            note = NOTES.get((name, work))
+            row += " %.2f%s | %.2f |" % (wall, " (%s)" % note if note else "", ratio)
+        print(row)
+
+
+# ---------------------------------------------------------------------------
+# Checking that the programs make the same sound
+
+
+def read_wav(path):
+    """The first channel of a WAV file (16, 24 or 32-bit integer or 32-bit float) as floats, and its rate."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 12 or data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError("%s is not a WAV file" % path)
+    position, fmt, samples = 12, None, None
+    while position + 8 <= len(data):
+        kind, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
+        chunk = data[position + 8:position + 8 + size]
+        if kind == b"fmt " and len(chunk) >= 16:
+            fmt = struct.unpack("<HHIIHH", chunk[:16])
+            if fmt[0] == 0xFFFE and len(chunk) >= 26:
+                fmt = (struct.unpack("<H", chunk[24:26])[0],) + fmt[1:]
+        elif kind == b"data":
+            samples = chunk
+        position += 8 + size + (size & 1)
+    if fmt is None or samples is None:
+        raise ValueError("%s has no format or no data" % path)
+    code, channels, rate, _, frame_bytes, bits = fmt
+    width = bits // 8
+    if channels < 1 or frame_bytes != channels * width:
+        raise ValueError("%s: unexpected frame layout" % path)
+    frames = len(samples) // frame_bytes
+    out = []
+    for n in range(frames):
+        piece = samples[n * frame_bytes:n * frame_bytes + width]
+        if code == 3 and width == 4:
+            out.append(struct.unpack("<f", piece)[0])
+        elif code == 1 and width in (2, 3, 4):
+            value = int.from_bytes(piece, "little", signed=True)
+            out.append(value / float(1 << (8 * width - 1)))
+        else:
+            raise ValueError("%s: sample format %d with %d bits is not read here" % (path, code, bits))
+    return out, rate
+
+
+def voice_amplitudes(samples, frequencies, rate, seconds):
+    """The amplitude of each frequency over the last `seconds` of the samples (Hann window)."""
+    n = min(len(samples), int(seconds * rate))
+    part = samples[len(samples) - n:]
+    window = [0.5 - 0.5 * math.cos(2.0 * math.pi * k / n) for k in range(n)]
+    shaped = [s * w for s, w in zip(part, window)]
+    amplitudes = []
+    for f in frequencies:
+        coefficient = 2.0 * math.cos(2.0 * math.pi * f / rate)
+        s1 = s2 = 0.0
+        for x in shaped:
+            s1, s2 = x + coefficient * s1 - s2, s1
+        power = s1 * s1 + s2 * s2 - coefficient * s1 * s2
+        amplitudes.append(2.0 * math.sqrt(max(power, 0.0)) / (0.5 * n))
+    return amplitudes
+
+
+def rms(samples):
+    return math.sqrt(sum(s * s for s in samples) / len(samples)) if samples else 0.0
+
+
+def check(arguments):
+    """Renders every work in every program to a sound file and compares the peers' with Gizmol's."""
+    if arguments.seconds < 3.0:
+        sys.exit("--check needs at least 3 seconds of audio")
+    same = True
+    for work in WORKS:
+        voices = work_voices(work, arguments.voices)
+        frequencies = [voice_frequency(i, work) for i in range(voices)]
+        folder = tempfile.mkdtemp(prefix="gizmol-peers-check-")
+        try:
+            programs = prepare(arguments, folder, work, voices, arguments.seconds, True)
+            print("%s: %d voices, %g s at %d Hz" % (work, voices, arguments.seconds, SAMPLE_RATE))
+            reference = None
+            for name, command, sound_file in programs:
+                run_once(command, arguments.cpu)
+                samples, rate = read_wav(sound_file)
+                if rate != SAMPLE_RATE:
+                    sys.exit("%s wrote %d Hz" % (name, rate))
+                # The last quarter second is left out: Pd's tables miss the render's last samples. The
+                # flat and grouped sums repeat every second: their RMS over a whole second does not depend
+                # on the voices' starting phases (Pd's osc~ starts at the top of a cosine).
+                samples = samples[:int((arguments.seconds - 0.25) * SAMPLE_RATE)]
+                level = rms(samples[len(samples) - SAMPLE_RATE:])
+                amplitudes = voice_amplitudes(samples, frequencies, SAMPLE_RATE, 2.0)
+                strongest = sorted(range(voices), key=lambda i: -amplitudes[i])[:3]
+                line = "  %-8s %6.2f s  RMS %.5f  strongest %s" % (
+                    name, len(samples) / float(SAMPLE_RATE), level,
+                    ", ".join("%.1f Hz %.4f" % (frequencies[i], amplitudes[i]) for i in strongest))
+                if reference is None:
+                    reference = (level, amplitudes)
+                else:
+                    level_difference = level / reference[0] - 1.0
+                    worst = max(abs(20.0 * math.log10(max(a, 1e-9) / max(r, 1e-9)))
+                                for a, r in zip(amplitudes, reference[1]))
+                    differs = abs(level_difference) > 0.05 or worst > 1.0
+                    same = same and not differs
+                    line += "  RMS %+.2f %%, voices within %.2f dB%s" % (100.0 * level_difference, worst,
+                                                                         "  DIFFERS" if differs else "")
+                print(line)
+                sys.stdout.flush()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return 0 if same else 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--gizmol", required=True, help="path of gizmol_offline_bench")
@@ -250,67 +611,25 @@ def main():
     parser.add_argument("--seconds", type=float, default=60.0)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--block", type=int, default=256, help="block of Gizmol, scsynth and Csound")
+    parser.add_argument("--cpu", type=int, help="pin every program to this CPU")
+    parser.add_argument("--check", action="store_true", help="compare the programs' sound; time nothing")
     arguments = parser.parse_args()
-    voices, seconds, block = arguments.voices, arguments.seconds, arguments.block
+    if not 1 <= arguments.voices <= 1000 or arguments.rounds < 1 or arguments.seconds <= 0.0:
+        sys.exit("--voices 1 to 1000, --rounds 1 or more, --seconds above 0")
 
     missing = [name for name, tool in (("Pd", "pd"), ("scsynth", "scsynth"), ("Csound", "csound"))
                if not shutil.which(tool)]
-    works = (("flat", "--write-reference", voices), ("grouped", "--write-reference-grouped", voices),
-             ("polyphonic", "--write-reference-poly", min(voices, 100)))
-    for work_name, write_option, work_voices in works:
-        run_work(arguments, work_name, write_option, work_voices, seconds, block)
     if missing:
-        print("not installed: %s" % ", ".join(missing))
-
-
-def run_work(arguments, work_name, write_option, voices, seconds, block):
-    """One work in every program installed, in paired rounds; prints its table."""
-    work = tempfile.mkdtemp(prefix="gizmol-peers-")
-    try:
-        layout = os.path.join(work, "reference.gizmol")
-        subprocess.run([arguments.gizmol, write_option, str(voices), "--rate", str(SAMPLE_RATE), "--block",
-                        str(block), layout], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        programs = [("Gizmol", [arguments.gizmol, "--seconds", "%g" % seconds, "--rate", str(SAMPLE_RATE),
-                                "--block", str(block), layout])]
-        if shutil.which("pd"):
-            patch = os.path.join(work, "reference.pd")
-            write_pd_patch(patch, voices, seconds, work_name)
-            programs.append(("Pd", ["pd", "-nogui", "-nosound", "-nomidi", "-noprefs", "-batch", "-r",
-                                    str(SAMPLE_RATE), "-path", work, "-open", patch]))
-        if shutil.which("scsynth"):
-            score = os.path.join(work, "reference.osc")
-            write_sc_score(score, voices, seconds, work_name)
-            programs.append(("scsynth", ["scsynth", "-N", score, "_", os.path.join(work, "sc-out.aiff"),
-                                         str(SAMPLE_RATE), "AIFF", "float", "-o", "2", "-z", str(block), "-n",
-                                         str(max(1024, 2 * voices)), "-m", "65536"]))
-        if shutil.which("csound"):
-            csd = os.path.join(work, "reference.csd")
-            write_csd(csd, voices, seconds, block, work_name)
-            programs.append(("Csound", ["csound", csd]))
-
-        walls = {name: [] for name, _ in programs}
-        cpus = {name: [] for name, _ in programs}
-        ratios = {name: [] for name, _ in programs[1:]}
-        run_once(programs[0][1])  # warm the caches once
-        for _ in range(arguments.rounds):
-            for name, command in programs:
-                wall, cpu = run_once(command)
-                walls[name].append(wall)
-                cpus[name].append(cpu)
-            for name in ratios:
-                ratios[name].append(walls["Gizmol"][-1] / walls[name][-1])
-
-        print("%s: %d voices, %g s of audio at %d Hz, %d paired rounds (whole processes, medians)" %
-              (work_name, voices, seconds, SAMPLE_RATE, arguments.rounds))
-        print("  %-8s %9s %9s %18s" % ("program", "wall s", "cpu s", "Gizmol/program"))
-        for name, _ in programs:
-            ratio = "%.2f (%.2f-%.2f)" % (statistics.median(ratios[name]), min(ratios[name]),
-                                         max(ratios[name])) if name in ratios else ""
-            print("  %-8s %9.3f %9.3f %18s" % (name, statistics.median(walls[name]), statistics.median(cpus[name]),
-                                               ratio))
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+        print("not installed, left out: %s" % ", ".join(missing))
+    if arguments.check:
+        return check(arguments)
+    results = {}
+    names = []
+    for work in WORKS:
+        names, results[work] = time_work(arguments, work)
+    print_table(arguments, names, results)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include "BenchEnvironment.h"
 #include "OfflineRun.h"
@@ -91,6 +92,60 @@ TEST_F(OfflineBenchTest, ReferenceLayoutWrittenAndReadBackPlaysEveryVoiceThrough
     EXPECT_GT(result.outputRms, 0.5);
     EXPECT_LT(result.outputRms, 0.75);
     EXPECT_EQ(sink.output(OfflineSink::Side::Left), sink.output(OfflineSink::Side::Right));
+}
+
+TEST_F(OfflineBenchTest, WhatTheSinkKeptIsWrittenAsAFloatWaveFile) {
+    const std::string path = folder.file("reference.gizmol");
+    bench::writeReferenceLayout(2, path);
+    XMLSerializer reader(0, false);
+    std::unique_ptr<BoardLayout> layout = reader.load(path);
+    ASSERT_NE(layout, nullptr);
+    GizmolGroup& root = *layout->getRootGroup();
+    OfflineSink& sink = placeSink(root);
+    std::string problem;
+    ASSERT_TRUE(bench::connectSink(root, sink, {}, reader.idRemap(), problem)) << problem;
+
+    struct Case {
+        std::size_t keep;
+        std::size_t frames;  // in the file
+    };
+    // The whole run of 44 blocks, and fewer frames than one block.
+    for (const Case& c : {Case{44 * 256, 44 * 256}, Case{100, 100}}) {
+        SCOPED_TRACE(c.keep);
+        sink.keepFrames(c.keep);
+        const double energyBefore = sink.energy();
+        bench::runOffline(sink, bench::countProcessingModules(root), 0.25);
+        const std::string sound = folder.file("kept.wav");
+        ASSERT_TRUE(bench::writeKeptOutput(sink, sound, problem)) << problem;
+
+        SF_INFO info{};
+        SNDFILE* file = sf_open(sound.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        EXPECT_EQ(info.channels, 2);
+        EXPECT_EQ(info.samplerate, 44100);
+        ASSERT_EQ(info.frames, static_cast<sf_count_t>(c.frames));
+        std::vector<float> samples(2 * c.frames);
+        EXPECT_EQ(sf_readf_float(file, samples.data(), info.frames), info.frames);
+        sf_close(file);
+        EXPECT_EQ(samples, sink.keptSamples());
+        if (c.frames == 44 * 256) {
+            // Every sample the sink played, in order: its energy, and the last block on both sides.
+            double energy = 0.0;
+            for (float x : samples) energy += double(x) * x;
+            EXPECT_NEAR(energy, sink.energy() - energyBefore, 1e-9 * energy);
+            for (std::size_t i = 0; i < 256; ++i) {
+                EXPECT_EQ(samples[2 * (43 * 256 + i)], sink.output(OfflineSink::Side::Left)[i]);
+                EXPECT_EQ(samples[2 * (43 * 256 + i) + 1], sink.output(OfflineSink::Side::Right)[i]);
+            }
+        }
+    }
+
+    // A folder that is not there: refused with the reason, nothing left behind.
+    const std::string nowhere = folder.file("missing/kept.wav");
+    EXPECT_FALSE(bench::writeKeptOutput(sink, nowhere, problem));
+    EXPECT_NE(problem.find(nowhere + ".part"), std::string::npos) << problem;
+    EXPECT_FALSE(std::ifstream(nowhere + ".part").good());
 }
 
 TEST_F(OfflineBenchTest, GroupedReferenceLayoutReadBackSoundsAsTheFlatOne) {
