@@ -44,8 +44,8 @@ whole as a markdown table. Nothing is checked.
 compares each peer's with Gizmol's: the RMS over a second, and the amplitude of every voice's frequency
 over two seconds (Hann window: voices 1 Hz apart do not leak into each other), both ending a quarter
 second before the end - the strongest voices and the largest difference of a voice's
-amplitude from Gizmol's, in dB. It measures no time. A peer whose sound differs by more than 5 % in RMS
-or 1 dB in a voice is marked "DIFFERS" and the script ends with status 1.
+amplitude from Gizmol's, in dB. It measures no time. A peer whose sound differs by more than 1 % in RMS
+or 0.1 dB in a voice is marked "DIFFERS" and the script ends with status 1.
 """
 
 import argparse
@@ -463,22 +463,23 @@ def processor_name():
     return platform.processor() or "unknown processor"
 
 
-NOTES = {
-    ("scsynth", "flat"): "one synth holding every voice",
-    ("Csound", "flat"): "one instrument instance holding every voice",
-    ("scsynth", "grouped"): "a synth per voice",
-    ("Csound", "grouped"): "an instrument instance per voice",
-    ("scsynth", "polyphonic"): "no note handling: a synth per voice at the notes' frequencies",
-    ("Csound", "polyphonic"): "no note handling: an instance per voice at the notes' frequencies",
-}
+# How a peer holds the voices where that is not what the work's name says; marked in the table.
+NOTES = (
+    ("a", "one synth holding every voice (scsynth), one instrument instance holding every voice (Csound)",
+     (("scsynth", "flat"), ("Csound", "flat"))),
+    ("b", "a synth per voice (scsynth), an instrument instance per voice started by the score (Csound)",
+     (("scsynth", "grouped"), ("Csound", "grouped"))),
+    ("c", "no note handling in a render: the grouped form at the notes' frequencies",
+     (("scsynth", "polyphonic"), ("Csound", "polyphonic"))),
+)
 
 
 def print_table(arguments, names, results):
     print()
-    print("%s; every program pinned to %s; %d voices, %g s at %d Hz; median of %d paired rounds (whole "
-          "processes, wall time); %s." % (processor_name(), "CPU %d" % arguments.cpu if arguments.cpu is not None
-                                         else "no CPU", arguments.voices, arguments.seconds, SAMPLE_RATE,
-                                         arguments.rounds, version_line()))
+    print("%s; every program pinned to %s; %d voices, %g s of audio at %d Hz; wall seconds of the whole "
+          "process, median of %d paired rounds; %s." % (
+              processor_name(), "CPU %d" % arguments.cpu if arguments.cpu is not None else "no CPU",
+              arguments.voices, arguments.seconds, SAMPLE_RATE, arguments.rounds, version_line()))
     print()
     header = "| work | Gizmol s |"
     rule = "|---|---:|"
@@ -487,14 +488,22 @@ def print_table(arguments, names, results):
         rule += "---:|---:|"
     print(header)
     print(rule)
+    used = []
     for work in WORKS:
         figures = results[work]
         row = "| %s | %.2f |" % (work, figures["Gizmol"][0])
         for name in names[1:]:
             wall, ratio = figures[name]
-            note = NOTES.get((name, work))
-            row += " %.2f%s | %.2f |" % (wall, " (%s)" % note if note else "", ratio)
+            mark = next((letter for letter, _, cells in NOTES if (name, work) in cells), None)
+            if mark and mark not in used:
+                used.append(mark)
+            row += " %.2f%s | %.2f |" % (wall, " (%s)" % mark if mark else "", ratio)
         print(row)
+    if used:
+        print()
+        for letter, text, _ in NOTES:
+            if letter in used:
+                print("(%s) %s.  " % (letter, text))
 
 
 # ---------------------------------------------------------------------------
@@ -583,17 +592,18 @@ def check(arguments):
                 samples = samples[:int((arguments.seconds - 0.25) * SAMPLE_RATE)]
                 level = rms(samples[len(samples) - SAMPLE_RATE:])
                 amplitudes = voice_amplitudes(samples, frequencies, SAMPLE_RATE, 2.0)
-                strongest = sorted(range(voices), key=lambda i: -amplitudes[i])[:3]
-                line = "  %-8s %6.2f s  RMS %.5f  strongest %s" % (
+                ranked = sorted(range(voices), key=lambda i: -amplitudes[i])
+                line = "  %-8s %6.2f s  RMS %.5f  strongest %s; weakest %s" % (
                     name, len(samples) / float(SAMPLE_RATE), level,
-                    ", ".join("%.1f Hz %.4f" % (frequencies[i], amplitudes[i]) for i in strongest))
+                    ", ".join("%.1f Hz %.4f" % (frequencies[i], amplitudes[i]) for i in ranked[:2]),
+                    "%.1f Hz %.5f" % (frequencies[ranked[-1]], amplitudes[ranked[-1]]))
                 if reference is None:
                     reference = (level, amplitudes)
                 else:
                     level_difference = level / reference[0] - 1.0
                     worst = max(abs(20.0 * math.log10(max(a, 1e-9) / max(r, 1e-9)))
                                 for a, r in zip(amplitudes, reference[1]))
-                    differs = abs(level_difference) > 0.05 or worst > 1.0
+                    differs = abs(level_difference) > 0.01 or worst > 0.1
                     same = same and not differs
                     line += "  RMS %+.2f %%, voices within %.2f dB%s" % (100.0 * level_difference, worst,
                                                                          "  DIFFERS" if differs else "")

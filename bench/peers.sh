@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the offline driver in Release (build/release, through ccache), then renders the reference work
 # flat, grouped and polyphonic in Gizmol and in whichever of Pd, scsynth and Csound are installed
-# (Debian: puredata-core, supercollider-server, csound; none of them is required), in paired rounds, and
-# prints each program's whole-process time and the ratios Gizmol / program. Arguments go to bench/peers.py
-# (--voices N, --seconds S, --rounds R, --block B). The numbers are printed, not checked.
+# (Debian: puredata-core, supercollider-server, csound; none of them is required, nothing here installs
+# them), in paired rounds, and prints each program's whole-process time, the ratios Gizmol / program and
+# the whole as a markdown table. Arguments go to bench/peers.py (--voices N, --seconds S, --rounds R,
+# --block B, --cpu N to pin every program to one CPU, --check to compare the programs' sound in place of
+# timing them). The numbers are printed, not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
