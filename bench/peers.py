@@ -23,7 +23,8 @@ their tables: Gizmol and Pd read a 512-entry table with linear interpolation (Pd
 scsynth's SinOsc an 8192-entry one, Csound's oscili its 16384-entry default sine; the gain is a multiply
 everywhere (Csound's oscillator runs at amplitude 1 and a multiply follows, as in the others). Csound
 computes in double precision, the others in float. Blocks: Gizmol, scsynth and Csound 256 samples (the
-block / ksmps), Pd 64 (its top-level block).
+block / ksmps), Pd 64 (its top-level block). Pd's clone sums its voices into one outlet, where the flat and
+grouped patches feed dac~ every voice on each side.
 
 Each program runs as a whole process, start-up and loading included, never waiting on real time:
 
@@ -43,8 +44,8 @@ whole as a markdown table. Nothing is checked.
 --check renders the three works for SECONDS (3 to 10 is enough) in every program to a sound file and
 compares each peer's with Gizmol's: the RMS over a second, and the amplitude of every voice's frequency
 over two seconds (Hann window: voices 1 Hz apart do not leak into each other), both ending a quarter
-second before the end - the strongest voices and the largest difference of a voice's
-amplitude from Gizmol's, in dB. It measures no time. A peer whose sound differs by more than 1 % in RMS
+second before the end (Pd's tables miss the render's last samples): it prints the strongest and the
+weakest voices and the largest difference of a voice's amplitude from Gizmol's, in dB. It measures no time. A peer whose sound differs by more than 1 % in RMS
 or 0.1 dB in a voice is marked "DIFFERS" and the script ends with status 1.
 """
 
@@ -209,7 +210,7 @@ def pstring(text):
     return struct.pack(">B", len(data)) + data
 
 
-AUDIO, CONTROL, SCALAR = 2, 1, 0
+AUDIO, CONTROL = 2, 1  # calculation rates of a unit generator
 
 
 def synth_definition(name, constants, parameters, ugens):
