@@ -504,7 +504,7 @@ def print_table(arguments, names, results):
         print()
         for letter, text, _ in NOTES:
             if letter in used:
-                print("(%s) %s.  " % (letter, text))
+                print("- (%s) %s." % (letter, text))
 
 
 # ---------------------------------------------------------------------------
