@@ -477,10 +477,12 @@ NOTES = (
 
 def print_table(arguments, names, results):
     print()
-    print("%s; every program pinned to %s; %d voices, %g s of audio at %d Hz; wall seconds of the whole "
-          "process, median of %d paired rounds; %s." % (
-              processor_name(), "CPU %d" % arguments.cpu if arguments.cpu is not None else "no CPU",
-              arguments.voices, arguments.seconds, SAMPLE_RATE, arguments.rounds, version_line()))
+    versions = version_line()
+    print("%s; %s; %d voices, %g s of audio at %d Hz; wall seconds of the whole process, median of %d paired "
+          "rounds%s." % (
+              processor_name(), "every program pinned to CPU %d" % arguments.cpu if arguments.cpu is not None
+              else "not pinned", arguments.voices, arguments.seconds, SAMPLE_RATE, arguments.rounds,
+              "; " + versions if versions else ""))
     print()
     header = "| work | Gizmol s |"
     rule = "|---|---:|"
