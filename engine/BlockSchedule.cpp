@@ -338,6 +338,20 @@ void BlockSchedule::resolveRootRows(const Gizmol& root, const SeeThrough& seeThr
         if (output.type != ChannelType::Samples) continue;
         rootRows_[c].push_back(producer->getSampleOutputs()[output.index]);
     }
+    // One row per sample input, in sample input order, when every one reads exactly one.
+    std::uint32_t sampleInputs = 0;
+    for (const ChannelInfo& input : inputs) sampleInputs += input.type == ChannelType::Samples ? 1u : 0u;
+    rootSampleRows_.assign(sampleInputs, nullptr);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (inputs[c].type != ChannelType::Samples) continue;
+        if (!rootRowsKnown_[c] || rootRows_[c].size() != 1 || inputs[c].index >= sampleInputs) {
+            rootSampleRows_.clear();
+            return;
+        }
+        rootSampleRows_[inputs[c].index] = rootRows_[c].front();
+    }
+    if (std::find(rootSampleRows_.begin(), rootSampleRows_.end(), nullptr) != rootSampleRows_.end())
+        rootSampleRows_.clear();
 }
 
 void BlockSchedule::orderByLevel(const SeeThrough& seeThrough) {
