@@ -262,8 +262,9 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, st
         }
     }
     schedule->orderByLevel(seeThrough);
-    // Modules that moved take every input they can from the rows of the walk; in the pull order,
-    // those that read through a group seen through must, the others pull their links.
+    // Every module takes what inputs it can from the rows of the walk (its producers ran before
+    // it, in either order, since there is no feedback); those that read through a group seen
+    // through must, the others pull their links when they cannot.
     const bool moved = !schedule->walk_.empty();
     for (Step& step : moved ? schedule->walk_ : schedule->steps_) {
         const GizmolGroup* through = nullptr;
@@ -271,7 +272,6 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, st
             if (through || !seeThrough.seenThrough(link.producer)) continue;
             through = seeThrough.follow(link.producer, link.producerChannelId).through;
         }
-        if (!moved && !through) continue;
         if (!schedule->resolveInputs(step, scheduled, seeThrough) && through) {
             // The module would pull the group or its input connector: that group stays a step.
             blame = through;
@@ -338,6 +338,20 @@ void BlockSchedule::resolveRootRows(const Gizmol& root, const SeeThrough& seeThr
         if (output.type != ChannelType::Samples) continue;
         rootRows_[c].push_back(producer->getSampleOutputs()[output.index]);
     }
+    // One row per sample input, in sample input order, when every one reads exactly one.
+    std::uint32_t sampleInputs = 0;
+    for (const ChannelInfo& input : inputs) sampleInputs += input.type == ChannelType::Samples ? 1u : 0u;
+    rootSampleRows_.assign(sampleInputs, nullptr);
+    for (std::size_t c = 0; c < inputs.size(); ++c) {
+        if (inputs[c].type != ChannelType::Samples) continue;
+        if (!rootRowsKnown_[c] || rootRows_[c].size() != 1 || inputs[c].index >= sampleInputs) {
+            rootSampleRows_.clear();
+            return;
+        }
+        rootSampleRows_[inputs[c].index] = rootRows_[c].front();
+    }
+    if (std::find(rootSampleRows_.begin(), rootSampleRows_.end(), nullptr) != rootSampleRows_.end())
+        rootSampleRows_.clear();
 }
 
 void BlockSchedule::orderByLevel(const SeeThrough& seeThrough) {

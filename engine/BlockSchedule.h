@@ -125,6 +125,15 @@ public:
         return &rootRows_[channelId];
     }
 
+    /// The row each sample input of the root reads, by sample input index
+    /// (rootSampleRowCount of them), when every sample input reads exactly one
+    /// row of the walk (rootRows); null otherwise. What the root would gather
+    /// with its own pull once the walk has run whole, without asking the
+    /// producers. Any thread; lock-free.
+    const float* const* rootSampleRows() const { return rootSampleRows_.empty() ? nullptr : rootSampleRows_.data(); }
+    /// How many rows rootSampleRows holds. Any thread; lock-free.
+    std::size_t rootSampleRowCount() const { return rootSampleRows_.size(); }
+
     /// The block time last walked (-1 before the first). Processing thread only; does not allocate.
     std::int64_t walkedTime = -1;
     /// Whether every run step of the walk at walkedTime left its module done for
@@ -155,6 +164,7 @@ private:
     std::vector<Step> walk_;  // empty: walk steps_
     std::vector<std::vector<const float*>> rootRows_;  // by the root's input channel id
     std::vector<bool> rootRowsKnown_;
+    std::vector<const float*> rootSampleRows_;  // empty: some sample input reads no single row
     std::vector<ResolvedInput> resolved_;
     std::vector<GizmolGroup*> flatGroups_;
     std::shared_ptr<const SharedZeroRow> zeros_;  // what a link to a group input or output fed by nothing reads

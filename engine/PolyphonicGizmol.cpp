@@ -37,6 +37,11 @@ int clampVoiceCount(int n) {
 // The sound outputs whose voice rows are gathered and summed several at a pass; any beyond are added voice by voice.
 constexpr int kMaxOutputsSummed = 8;
 
+// How many sounding voices are walked as one batch: what a batch's modules write is still in the
+// first-level cache when the next step (and the sum) reads it, and the side-by-side kernels take
+// eight lanes at a time.
+constexpr int kVoicesWalkedTogether = 8;
+
 std::string formatCreatingVoice(int i, int n) {
     char text[96];
     std::snprintf(text, sizeof(text), tr("Creating voice %d of %d").c_str(), i, n);
@@ -406,10 +411,6 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         collectors[i] = output;
         roots[sounding++] = output;
     }
-    // Their insides as one batch, like modules of every voice side by side; where the voices'
-    // schedules do not allow it, each output connector pulls its voice below as before.
-    if (sounding > 1) walkBlockSchedulesTogether(roots, sounding, timeSamples);
-
     // Each voice's outputs, less the activity output, summed in voice order: output k
     // collects the rows of the voices that have one, added several at a pass.
     const float* rows[kMaxOutputsSummed][kMaxVoiceCount + 1];
@@ -418,36 +419,65 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         addRowsInto(outputs[k], rows[k], rowCounts[k], frames);
         rowCounts[k] = 0;
     };
-    for (int i = 0; i < records; ++i) {
-        if (!table_->runs(i, applied_)) continue;
-        GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
-        if (!output) {
-            table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
-            continue;
-        }
-        output->pullInputs(timeSamples);
-
-        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
-        float** voiceOut = output->getSampleInputs();
-        const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
-        const int summed = std::min(outputCount, voiceOutputs);
-        for (int k = 0; k < summed; ++k) {
-            if (k >= kMaxOutputsSummed) {
-                addRowsInto(outputs[k], &voiceOut[k], 1, frames);
+    const std::uint64_t version = graphVersion();
+    // The sounding voices in batches of kVoicesWalkedTogether, the last one taking what remains: each
+    // batch's insides walked as one, like modules of its voices side by side, then its rows summed
+    // while they are still in the cache. Where the voices' schedules do not allow it, each output
+    // connector pulls its voice below as before.
+    int walked = 0;
+    for (int next = 0; next < records;) {
+        const int left = sounding - walked;
+        const int batch = left < 2 * kVoicesWalkedTogether ? left : kVoicesWalkedTogether;
+        // The records up to the batch's last voice; the last batch takes every record after it.
+        int end = next;
+        for (int taken = 0; end < records && taken < batch; ++end)
+            if (end <= kMaxVoiceCount && collectors[end]) ++taken;
+        if (batch == left) end = records;
+        if (batch > 1) walkBlockSchedulesTogether(roots + walked, batch, timeSamples);
+        walked += batch;
+        for (int i = next; i < end; ++i) {
+            if (!table_->runs(i, applied_)) continue;
+            GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
+            if (!output) {
+                table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
                 continue;
             }
-            rows[k][rowCounts[k]++] = voiceOut[k];
+            GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
+            const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
+            // A voice walked whole reads the rows its schedule resolved: no pull through its output connector.
+            const BlockSchedule* schedule = output->getBlockSchedule();
+            const float* const* voiceOut =
+                schedule && schedule->walkedTime == timeSamples && schedule->walkedWhole &&
+                        schedule->graphVersion() == version &&
+                        schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs)
+                    ? schedule->rootSampleRows()
+                    : nullptr;
+            const bool pulled = voiceOut == nullptr;
+            if (pulled) {
+                output->pullInputs(timeSamples);
+                voiceOut = output->getSampleInputs();
+            }
+            const int summed = std::min(outputCount, voiceOutputs);
+            for (int k = 0; k < summed; ++k) {
+                if (k >= kMaxOutputsSummed) {
+                    addRowsInto(outputs[k], &voiceOut[k], 1, frames);
+                    continue;
+                }
+                rows[k][rowCounts[k]++] = voiceOut[k];
+            }
+            const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
+            table_->blockEnded(i, silent);
+            if (!pulled) continue;
+            // Rows collected stay as they are until the mix buffers are cleared: those of a voice
+            // whose output connector sums into its own rows are added before that.
+            if (output->hasSummedInputs()) {
+                for (int k = 0; k < summed && k < kMaxOutputsSummed; ++k) sumRows(k);
+            }
+            output->clearMixBuffers();
         }
-        const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
-        table_->blockEnded(i, silent);
-        // Rows collected stay as they are until the mix buffers are cleared: those of a voice
-        // whose output connector sums into its own rows are added before that.
-        if (output->hasSummedInputs()) {
-            for (int k = 0; k < summed && k < kMaxOutputsSummed; ++k) sumRows(k);
-        }
-        output->clearMixBuffers();
+        for (int k = 0; k < outputCount && k < kMaxOutputsSummed; ++k) sumRows(k);
+        next = end;
     }
-    for (int k = 0; k < outputCount && k < kMaxOutputsSummed; ++k) sumRows(k);
 }
 
 void PolyphonicGizmol::readFinished() {

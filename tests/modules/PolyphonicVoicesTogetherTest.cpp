@@ -34,10 +34,14 @@ using test::noteOn;
 using test::place;
 using test::RealtimeWatch;
 
+/// How a voice's first sound output is fed: by the gain alone, or summing the filter into it too
+/// (then the adapter gathers that voice's outputs through its output connector's own pull).
+enum class FirstOutput { OneLink, Summed };
+
 /// A voice as instruments are built: note extractor into a sine, a one-pole low-pass at a constant
 /// cutoff and a stereo gain; the extractor's gate is the activity output, so a released voice is free
 /// at the end of its block.
-std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave) {
+std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave, FirstOutput first = FirstOutput::OneLink) {
     auto group = std::make_unique<GizmolGroup>();
     group->setName("Voice");
     EXPECT_TRUE(group->setChannelCounts(0, 3, 1, 0, 0, 0, 0, 0));
@@ -61,6 +65,7 @@ std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave) {
     EXPECT_TRUE(group->addLink(describe(gain, 0, *group, 0)));
     EXPECT_TRUE(group->addLink(describe(gain, 1, *group, 1)));
     EXPECT_TRUE(group->addLink(describe(extractor, 2, *group, 2)));
+    if (first == FirstOutput::Summed) EXPECT_TRUE(group->addLink(describe(filter, 0, *group, 0)));
     return group;
 }
 
@@ -82,10 +87,11 @@ struct SynthRig {
     PolyphonicGizmol* adapter = nullptr;
     bool scheduled;
 
-    SynthRig(int clones, bool scheduledBlocks, ToneGenerator::WaveType wave = ToneGenerator::Sine)
+    SynthRig(int clones, bool scheduledBlocks, ToneGenerator::WaveType wave = ToneGenerator::Sine,
+             FirstOutput first = FirstOutput::OneLink)
         : scheduled(scheduledBlocks) {
         installPolyphonySupport();  // clones are made through the layout code, as at start-up
-        std::unique_ptr<Gizmol> voice = makeSynthVoice(wave);
+        std::unique_ptr<Gizmol> voice = makeSynthVoice(wave, first);
         std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, clones);
         EXPECT_NE(made, nullptr);
         adapter = made.get();
@@ -214,6 +220,66 @@ TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackIsNoLongerFedByItsOwner) {
     EXPECT_FALSE(voiceZero->isFedByOwner());
     EXPECT_FALSE(voiceZero->getInputConnector()->runsInAnyOrder());
     EXPECT_NE(Gizmol::graphVersion(), before);  // schedules that ran its inside are compiled again
+}
+
+/// Note-ons of notes 40 + k, k from first on, count of them, at one offset.
+MidiEventList notesOn(int first, int count, std::uint32_t offset) {
+    MidiEventList events;
+    for (int k = first; k < first + count; ++k) events.push_back(noteOn(40 + k, 100, offset));
+    return events;
+}
+
+TEST(PolyphonicVoicesTogether, VoicesWalkedInSeveralBatchesSoundAsVoiceByVoice) {
+    // Twenty voices: more than one batch sounds, steals happen, and the outputs are summed batch by batch.
+    const std::vector<ScriptBlock> script = {
+        {"eighteen notes at once", notesOn(0, 18, 0)},
+        {"held", {}},
+        {"five released mid-block", {noteOff(41, 3), noteOff(44, 7), noteOff(47, 11), noteOff(50, 13), noteOff(53, 60)}},
+        {"released voices silent and free", {}},
+        {"nine more notes, two of them steal", notesOn(20, 9, 17)},
+        {"held", {}},
+        {"all notes off", {test::controller(123, 0)}},
+        {"silence", {}},
+    };
+    struct Case {
+        const char* what;
+        ToneGenerator::WaveType wave;
+        FirstOutput first;
+    };
+    for (const Case& c : {Case{"sine", ToneGenerator::Sine, FirstOutput::OneLink},
+                          Case{"noise (shared generator)", ToneGenerator::Noise, FirstOutput::OneLink},
+                          Case{"sine, first output summed", ToneGenerator::Sine, FirstOutput::Summed}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<BlockHeard> heard[2];
+        for (bool scheduled : {false, true}) {
+            Random::seed(99);
+            SynthRig rig(19, scheduled, c.wave, c.first);
+            for (const ScriptBlock& block : script) heard[scheduled].push_back(rig.block(block.events));
+            if (!scheduled) continue;
+            // Voices whose outputs each read one row are read from their schedules' rows, the others pulled.
+            const BlockSchedule* schedule = rig.collector(0).getBlockSchedule();
+            ASSERT_NE(schedule, nullptr);
+            EXPECT_EQ(schedule->rootSampleRows() != nullptr, c.first == FirstOutput::OneLink);
+        }
+        const std::vector<BlockHeard>& byVoice = heard[0];
+        const std::vector<BlockHeard>& together = heard[1];
+        ASSERT_EQ(byVoice.size(), together.size());
+        for (std::size_t b = 0; b < byVoice.size(); ++b) {
+            SCOPED_TRACE(script[b].what);
+            EXPECT_EQ(together[b].left, byVoice[b].left);
+            EXPECT_EQ(together[b].right, byVoice[b].right);
+            EXPECT_EQ(together[b].notes, byVoice[b].notes);
+            EXPECT_EQ(together[b].states, byVoice[b].states);
+            EXPECT_EQ(together[b].freeVoices, byVoice[b].freeVoices);
+        }
+        // Eighteen sounding voices (two batches), five of them freed after their release.
+        EXPECT_EQ(20 - std::count(together[1].states.begin(), together[1].states.end(), VoiceState::Free), 18);
+        EXPECT_EQ(std::count(together[3].states.begin(), together[3].states.end(), VoiceState::Free), 7);
+        EXPECT_EQ(std::count(together.back().states.begin(), together.back().states.end(), VoiceState::Free), 20);
+        bool sounded = false;
+        for (float s : together[1].left) sounded = sounded || s != 0.0f;
+        EXPECT_TRUE(sounded);
+    }
 }
 
 }  // namespace
