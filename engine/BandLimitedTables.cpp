@@ -31,20 +31,18 @@ namespace {
 // reader on another thread sees complete tables.
 std::atomic<BandLimitedTableSet*> sets[3] = {};
 
-constexpr std::size_t rowsPerSet = static_cast<std::size_t>(BandLimitedTableSet::tableCount);
 constexpr std::size_t rowLength = static_cast<std::size_t>(BandLimitedTableSet::tableLength);
-constexpr std::size_t setBytes = rowsPerSet * rowLength * sizeof(double);
 constexpr std::size_t largePage = std::size_t{2} << 20;
-// The three sets, rounded up to whole large pages.
-constexpr std::size_t blockBytes = (3 * setBytes + largePage - 1) / largePage * largePage;
 
-// The block holding the rows of the three sets; null while they are not built.
+// The block holding the rows of the three sets and its length in bytes; null
+// while they are not built.
 void* tableBlock = nullptr;
+std::size_t tableBlockBytes = 0;
 
-// A block of blockBytes on a large-page boundary, asked to be backed by large
-// pages and faulted in at once: twenty million bytes touched 4 KB at a time
-// cost thousands of page faults. Null when the memory is not there.
-void* mapTableBlock() {
+// A block of blockBytes (whole large pages) on a large-page boundary, asked to
+// be backed by large pages and faulted in at once: megabytes touched 4 KB at a
+// time cost thousands of page faults. Null when the memory is not there.
+void* mapTableBlock(std::size_t blockBytes) {
     void* raw = mmap(nullptr, blockBytes + largePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
@@ -96,38 +94,71 @@ void writeTables(const double* previous, double* first, const double* amplitude,
     }
 }
 
-// Builds the set of recipe on storage, rowsPerSet rows of rowLength doubles.
-BandLimitedTableSet* buildSet(const HarmonicRecipe& recipe, double* storage) {
-    const int count = BandLimitedTableSet::tableCount;
-    const int length = BandLimitedTableSet::tableLength;
-    const double twoPi = StaticDSP::twoPi != 0.0 ? StaticDSP::twoPi : 8.0 * std::atan(1.0);
+// What one set is made of: each table's added harmonic (amplitude 0 for none)
+// and how many tables differ from the one before them.
+struct SetPlan {
+    const HarmonicRecipe* recipe = nullptr;
+    std::vector<double> amplitude, phase, step;
+    int distinctTables = 0;
 
-    std::vector<double> amplitudes(recipe.harmonicCount, 0.0);
-    for (int a = 1; a <= recipe.harmonicCount; a += recipe.harmonicStep) amplitudes[a - 1] = recipe.amplitude(a);
-    std::vector<double> phases(recipe.harmonicCount);
-    for (int i = 0; i < recipe.harmonicCount; ++i) {
-        double x = recipe.phaseStart + i * recipe.phaseStep;
-        phases[i] = x - std::floor(x);
+    explicit SetPlan(const HarmonicRecipe& from) : recipe(&from) {
+        const int count = BandLimitedTableSet::tableCount;
+        const int length = BandLimitedTableSet::tableLength;
+        const double twoPi = StaticDSP::twoPi != 0.0 ? StaticDSP::twoPi : 8.0 * std::atan(1.0);
+        std::vector<double> amplitudes(from.harmonicCount, 0.0);
+        for (int a = 1; a <= from.harmonicCount; a += from.harmonicStep) amplitudes[a - 1] = from.amplitude(a);
+        std::vector<double> phases(from.harmonicCount);
+        for (int i = 0; i < from.harmonicCount; ++i) {
+            double x = from.phaseStart + i * from.phaseStep;
+            phases[i] = x - std::floor(x);
+        }
+        amplitude.resize(count);
+        phase.resize(count);
+        step.resize(count);
+        for (int t = 0; t < count; ++t) {
+            const bool present = t < from.harmonicCount;
+            amplitude[t] = present ? amplitudes[t] : 0.0;
+            phase[t] = present ? twoPi * phases[t] : 0.0;
+            step[t] = (t + 1) * twoPi / length;
+            if (t == 0 || amplitude[t] != 0.0) ++distinctTables;
+        }
     }
+};
+
+// Builds the set of plan on storage (room for plan.distinctTables rows). A
+// table that adds no harmonic (the even ones of the square and the triangle)
+// is the very row of the table before it, not a copy.
+BandLimitedTableSet* buildSet(const SetPlan& plan, double* storage) {
+    const int count = BandLimitedTableSet::tableCount;
+    std::vector<int> distinct;  // the tables that have rows of their own
+    distinct.reserve(plan.distinctTables);
+    for (int t = 0; t < count; ++t) {
+        if (t == 0 || plan.amplitude[t] != 0.0) distinct.push_back(t);
+    }
+    // The distinct tables' harmonics, one after the other.
+    const auto take = [&](const std::vector<double>& all) {
+        std::vector<double> out;
+        out.reserve(distinct.size());
+        for (int t : distinct) out.push_back(all[t]);
+        return out;
+    };
+    const std::vector<double> amplitude = take(plan.amplitude), phase = take(plan.phase), step = take(plan.step);
+    const int rows = static_cast<int>(distinct.size());
+    const auto row = [&](int r) { return storage + static_cast<std::size_t>(r) * rowLength; };
+    constexpr int group = 4;
+    int r = 0;
+    for (; r + group <= rows; r += group) {
+        writeTables<group>(r > 0 ? row(r - 1) : nullptr, row(r), &amplitude[r], &phase[r], &step[r]);
+    }
+    for (; r < rows; ++r) writeTables<1>(r > 0 ? row(r - 1) : nullptr, row(r), &amplitude[r], &phase[r], &step[r]);
 
     auto* set = new BandLimitedTableSet;
-    set->recipe = &recipe;
+    set->recipe = plan.recipe;
     set->tables.reserve(count);
-    std::vector<double> amplitude(count), phase(count), step(count);
+    int current = -1;
     for (int t = 0; t < count; ++t) {
-        set->tables.push_back(storage + static_cast<std::size_t>(t) * rowLength);
-        const bool present = t < recipe.harmonicCount;
-        amplitude[t] = present ? amplitudes[t] : 0.0;
-        phase[t] = present ? twoPi * phases[t] : 0.0;
-        step[t] = (t + 1) * twoPi / length;
-    }
-    constexpr int group = 4;
-    int t = 0;
-    for (; t + group <= count; t += group) {
-        writeTables<group>(t > 0 ? set->tables[t - 1] : nullptr, set->tables[t], &amplitude[t], &phase[t], &step[t]);
-    }
-    for (; t < count; ++t) {
-        writeTables<1>(t > 0 ? set->tables[t - 1] : nullptr, set->tables[t], &amplitude[t], &phase[t], &step[t]);
+        if (t == 0 || plan.amplitude[t] != 0.0) ++current;
+        set->tables.push_back(row(current));
     }
     return set;
 }
@@ -137,21 +168,27 @@ BandLimitedTableSet* buildSet(const HarmonicRecipe& recipe, double* storage) {
 void buildBandLimitedTables() {
     EngineLockGuard lock;
     if (tableBlock) return;
-    void* block = mapTableBlock();
+    const SetPlan plans[3] = {SetPlan(triangleRecipe), SetPlan(sawtoothRecipe), SetPlan(squareRecipe)};
+    std::size_t rows = 0;
+    for (const SetPlan& plan : plans) rows += static_cast<std::size_t>(plan.distinctTables);
+    const std::size_t bytes = (rows * rowLength * sizeof(double) + largePage - 1) / largePage * largePage;
+    void* block = mapTableBlock(bytes);
     if (!block) throw std::bad_alloc();
     tableBlock = block;
-    const HarmonicRecipe* recipes[3] = {&triangleRecipe, &sawtoothRecipe, &squareRecipe};
-    for (int k = 0; k < 3; ++k) {
-        double* storage = static_cast<double*>(block) + static_cast<std::size_t>(k) * rowsPerSet * rowLength;
-        sets[recipes[k]->kind - 1].store(buildSet(*recipes[k], storage), std::memory_order_release);
+    tableBlockBytes = bytes;
+    double* storage = static_cast<double*>(block);
+    for (const SetPlan& plan : plans) {
+        sets[plan.recipe->kind - 1].store(buildSet(plan, storage), std::memory_order_release);
+        storage += static_cast<std::size_t>(plan.distinctTables) * rowLength;
     }
 }
 
 void freeBandLimitedTables() {
     EngineLockGuard lock;
     for (auto& slot : sets) delete slot.exchange(nullptr, std::memory_order_acq_rel);
-    if (tableBlock) munmap(tableBlock, blockBytes);
+    if (tableBlock) munmap(tableBlock, tableBlockBytes);
     tableBlock = nullptr;
+    tableBlockBytes = 0;
 }
 
 const BandLimitedTableSet* bandLimitedTableSet(int kind) {
