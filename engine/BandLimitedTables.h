@@ -35,8 +35,10 @@ struct BandLimitedTableSet {
     static constexpr int tableLength = 4096;
 
     const HarmonicRecipe* recipe = nullptr;
-    std::vector<double*> tables;  ///< tableCount rows of tableLength, in storage
-    std::unique_ptr<double[]> storage;  ///< the rows, one after the other, in one block
+    /// tableCount rows of tableLength, in one block; a table that adds no
+    /// harmonic (an even one of the square or the triangle) is the very row
+    /// of the table before it. Read only.
+    std::vector<double*> tables;
 
     /// Entry j of table t. Any thread; lock-free.
     double at(int t, int j) const { return tables[t][j]; }
@@ -51,9 +53,10 @@ struct WavetableReader {
     int tableIndex = 0;
 };
 
-/// Builds the three sets (about 19.7 MB) the first time it is called and does
-/// nothing afterwards (until freeBandLimitedTables). The oscillator calls it
-/// when it is initialised. GUI thread; takes the engine lock.
+/// Builds the three sets (about 13 MB, in one block of memory faulted in a
+/// few large pages at a time) the first time it is called and does nothing
+/// afterwards (until freeBandLimitedTables). The oscillator calls it when it
+/// is initialised. GUI thread; takes the engine lock.
 void buildBandLimitedTables();
 
 /// Frees the three sets (StaticDSP::freeTables calls it at exit).

@@ -2,8 +2,12 @@
 #include "engine/DspTables.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "engine/EngineLock.h"
 #include "engine/StaticDSP.h"
@@ -52,7 +56,23 @@ void buildSmallWavetables() {
     }
 }
 
+// Asks for the whole pages inside [begin, begin + bytes) to be faulted in with
+// one call before they are first written: a page fault per 4 KB costs far more.
+// A hint only: without it the pages fault in as they are written.
+void faultInForWriting(void* begin, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 void buildBasicWavetables() {
+    faultInForWriting(basicWavetables, sizeof(basicWavetables));
     const int length = basicWavetableLength;
     const double twoPi = static_cast<double>(StaticDSP::twoPiF);
     for (int k = 0; k < length; ++k) {

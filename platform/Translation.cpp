@@ -9,9 +9,11 @@ namespace sarnox {
 std::string tr(const std::string& text) {
     // Asking the toolkit for the system language reads the environment and
     // matches it against its language table (milliseconds each time): the
-    // answer is taken once, on the first text translated.
+    // answer is taken once, on the first text translated while a locale is
+    // set (without one, as in the command-line programs, it is never needed).
+    if (!wxGetLocale()) return text;
     static const bool systemLanguageKnown = wxLocale::GetSystemLanguage() != 0;
-    if (!systemLanguageKnown || !wxGetLocale()) return text;
+    if (!systemLanguageKnown) return text;
     return wxGetTranslation(wxString::FromUTF8(text.c_str())).utf8_string();
 }
 
