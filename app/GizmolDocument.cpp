@@ -11,6 +11,7 @@
 
 #include "app/AppPaths.h"
 #include "app/DrawingEnabled.h"
+#include "patchbay/CommandBase.h"
 #include "patchbay/PatchbayView.h"
 #include "engine/BoardLayout.h"
 #include "engine/DeviceManager.h"
@@ -212,7 +213,12 @@ bool GizmolDocument::saveLayout(const std::string& path, bool rememberName) {
         UserNotifier::error(tr("Error"), error.what());
         return false;
     }
-    if (rememberName) fileName_ = path;
+    if (rememberName) {
+        fileName_ = path;
+        // The layout's own file now holds the edits done so far: undoing one
+        // of them makes the layout differ from it.
+        CommandBase::noteLayoutChangedOutsideHistory();
+    }
     return true;
 }
 

@@ -40,6 +40,7 @@
 #include "engine/StaticDSP.h"
 #include "io/devices/DeviceCallbackState.h"
 #include "patchbay/ChangeGroupCommand.h"
+#include "patchbay/CommandBase.h"
 #include "patchbay/ClipboardCommandMaker.h"
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayClipboardCommands.h"
@@ -392,6 +393,9 @@ void GizmolMainWindow::markShownGroupModified() {
     if (!shown && document_) shown = document_->getRootGroup();
     if (!shown) return;
     shown->setModified(true);
+    // An edit that applies directly is not in the undo history: undoing an
+    // earlier command must not make the layout look unmodified.
+    CommandBase::noteLayoutChangedOutsideHistory();
     updateTitle();
 }
 

@@ -22,6 +22,9 @@ wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)
 wxSpinCtrl* spin(wxWindow* parent, int value) {
     auto* control = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(15, -1),
                                    wxSP_ARROW_KEYS, 0, 50, 0);
+    // The requested width is far below what the entry and its buttons take:
+    // without a floor the toolkit cuts the number and the buttons off.
+    control->SetMinSize(control->GetSizeFromTextSize(control->GetTextExtent("50").x));
     control->SetValue(value);
     return control;
 }

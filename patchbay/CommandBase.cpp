@@ -37,15 +37,36 @@ GizmolGroup* CommandBase::findGroup(const std::string& id) {
     return dynamic_cast<GizmolGroup*>(findGizmolById(id));
 }
 
+namespace {
+
+/// Changes of the layout or its file that no command made (user edits that
+/// apply directly, saves), counted for the whole program.
+unsigned long changesOutsideHistory = 0;
+
+}  // namespace
+
+void CommandBase::noteLayoutChangedOutsideHistory() { ++changesOutsideHistory; }
+
 void CommandBase::doPrologue() {
-    if (patchbay_)
-        if (GizmolGroup* shown = patchbay_->shownGroup()) shown->setModified(true);
+    // The flag is noted at every Do, not only the first: a Redo after a user
+    // edit must not give an Undo the clean state from before that edit.
+    GizmolGroup* shown = patchbay_ ? patchbay_->shownGroup() : nullptr;
+    if (shown) {
+        savedModified_ = shown->isModified();
+        shown->setModified(true);
+    }
+    // The shell's mark counts as a change outside the history when a user
+    // edit asks for it; this command's own mark is in the history.
+    const unsigned long before = changesOutsideHistory;
     PatchbayShell::current().markShownLayoutModified();
+    changesOutsideHistory = before;
+    changesOutsideHistoryAtDo_ = changesOutsideHistory;
 }
 
 void CommandBase::undoPrologue() {
     if (patchbay_)
-        if (GizmolGroup* shown = patchbay_->shownGroup()) shown->setModified(savedModified_);
+        if (GizmolGroup* shown = patchbay_->shownGroup())
+            shown->setModified(savedModified_ || changesOutsideHistory != changesOutsideHistoryAtDo_);
     PatchbayShell::current().updateTitle();
 }
 

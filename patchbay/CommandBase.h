@@ -18,12 +18,15 @@ class Scene;
 struct LinkDescription;
 
 /// An undoable structural edit, submitted with storing on to the shell's
-/// command processor, which owns it from then on. Every Do first marks the
-/// group shown in the patchbay modified and tells the shell
-/// (PatchbayShell::markShownLayoutModified); every Undo gives that group back
-/// the modified flag it had when the command was made (after its own steps,
-/// so that a layout not modified before the command is not modified after
-/// its Undo) and has the shell update its title.
+/// command processor, which owns it from then on. Every Do first notes the
+/// modified flag of the group shown in the patchbay, marks that group
+/// modified and tells the shell (PatchbayShell::markShownLayoutModified);
+/// every Undo gives that group back the flag noted at the last Do (after its
+/// own steps, so that a layout not modified before the command is not
+/// modified after its Undo) and has the shell update its title. When the layout changed outside the undo
+/// history since that Do (noteLayoutChangedOutsideHistory: a parameter value,
+/// a move, a rename, a save), the Undo leaves the group marked modified: the
+/// layout no longer matches its file.
 ///
 /// Commands hold groups and modules by unique id and look them up again at
 /// every Do and Undo, so a command whose group is gone answers false and
@@ -42,6 +45,12 @@ public:
     /// The group with that unique id, or null when there is none (or the
     /// module of that id is not a group).
     static GizmolGroup* findGroup(const std::string& id);
+
+    /// The layout or its file changed by a step that is not an undoable
+    /// command (a user edit that applies directly, a save): an Undo of a
+    /// command done before it leaves the layout marked modified. GUI thread
+    /// only.
+    static void noteLayoutChangedOutsideHistory();
 
 protected:
     /// Marks the group shown modified and refreshes the title.
@@ -127,6 +136,8 @@ protected:
 
 private:
     bool savedModified_ = false;
+    /// The count of changes outside the history when Do last ran.
+    unsigned long changesOutsideHistoryAtDo_ = 0;
 };
 
 }  // namespace sarnox

@@ -8,6 +8,8 @@
 
 namespace sarnox {
 
+class PolyphonicGizmol;
+
 /// "Polyphonic Adapter": gives an adapter a voice count, note protection,
 /// stealing priority and retrigger. The voice count is set (voices cloned or
 /// removed) only when it differs from the adapter's; the three other
@@ -31,7 +33,14 @@ public:
     const PolyphonySettings& getOldSettings() const { return old_; }
 
 private:
+    /// The adapter of that id, else (after the Polyphonize before this
+    /// command was redone, which makes it under a new id) the adapter around
+    /// the same module in the same group; its id is kept. Null when gone.
+    PolyphonicGizmol* findAdapter();
+
     std::string adapterId_;
+    std::string groupId_;  // the adapter's group
+    std::string voiceId_;  // the module the adapter wraps
     PolyphonySettings new_;
     PolyphonySettings old_;
 };

@@ -223,6 +223,10 @@ void Patchbay::onLeftUp(wxMouseEvent& event) {
 void Patchbay::onCaptureLost(wxMouseCaptureLostEvent&) { mouseCaptured_ = false; }
 
 void Patchbay::onRightDown(wxMouseEvent& event) {
+    // The highlight follows only the motion the mouse limiter let through:
+    // it is brought to the pressed point first, so that the body selected
+    // below, and the menu shown for it, are those under the mouse.
+    scene_->onHover(event);
     scene_->onMouse(event);
     if (scene_->countSelected() == 0)
         if (Body* body = scene_->findHighlightedBody()) body->setSelected(true);

@@ -48,6 +48,13 @@ PolyphonicGizmol* PolyphonySwapCommand::adapterIn(const GizmolGroup& group, cons
     return dynamic_cast<PolyphonicGizmol*>(group.getChild(adapterId));
 }
 
+PolyphonicGizmol* PolyphonySwapCommand::adapterAround(const GizmolGroup& group, const std::string& moduleId) {
+    for (const std::string& id : group.getChildIds())
+        if (PolyphonicGizmol* adapter = adapterIn(group, id))
+            if (Gizmol* voice = adapter->getVoiceZero(); voice && voice->getId() == moduleId) return adapter;
+    return nullptr;
+}
+
 bool PolyphonySwapCommand::repoint(const LinkDescription& link, const std::string& fromId, const std::string& toId,
                                    const std::vector<ChannelInfo>& fromInputs,
                                    const std::vector<ChannelInfo>& fromOutputs,

@@ -31,6 +31,12 @@ class PolyphonicGizmol;
 /// links) hold the engine lock; voices are cloned outside it.
 /// GUI thread only.
 class PolyphonySwapCommand : public CommandBase {
+public:
+    /// The adapter child whose voice 0 is the module of that id, or null. A
+    /// redone Polyphonize makes its adapter under a new id: the commands
+    /// after it find the adapter again by the module it wraps.
+    static PolyphonicGizmol* adapterAround(const GizmolGroup& group, const std::string& moduleId);
+
 protected:
     PolyphonySwapCommand(const std::string& name, Patchbay* patchbay, const std::string& groupId);
 

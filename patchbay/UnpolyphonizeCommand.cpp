@@ -25,7 +25,11 @@ UnpolyphonizeCommand::UnpolyphonizeCommand(Patchbay* patchbay, const std::string
 bool UnpolyphonizeCommand::Do() {
     GizmolGroup* parent = group();
     PolyphonicGizmol* adapter = parent ? adapterIn(*parent, adapterId_) : nullptr;
+    // On a redo after the Polyphonize before it was redone, the adapter has a
+    // new id: it is the one around the module this command took out.
+    if (!adapter && parent && !moduleId_.empty()) adapter = adapterAround(*parent, moduleId_);
     if (!adapter || !adapter->getVoiceZero()) return false;
+    adapterId_ = adapter->getId();
     doPrologue();
 
     settings_ = PolyphonySettings::of(*adapter);

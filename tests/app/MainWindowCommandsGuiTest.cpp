@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -27,7 +28,12 @@
 #include "factory/CatalogRecord.h"
 #include "factory/GizmolFactory.h"
 #include "factory/InstantiationException.h"
+#include "editors/EditorShell.h"
+#include "factory/Factory.h"
+#include "patchbay/AddGizmolCommand.h"
+#include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayClipboardCommands.h"
+#include "patchbay/PatchbayShell.h"
 #include "ShellFixture.h"
 
 namespace sarnox::test {
@@ -633,6 +639,44 @@ TEST_F(MainWindowCommandsTest, UserEditInASubGroupMarksTheLayoutModifiedSoQuitAs
     answers.answers.push_back(wxID_CANCEL);
     EXPECT_FALSE(quit());
     EXPECT_EQ(answers.titles.size(), 1u);
+}
+
+TEST_F(MainWindowCommandsTest, UndoGivesBackTheUnmodifiedMarkOnlyWhenNothingElseChangedTheLayoutOrItsFile) {
+    GizmolMainWindow& window = open();
+    const std::string path = file("layout.gizmol");
+    fs::copy_file(demo(), path);
+    wxCommandEvent none;
+    struct Case {
+        const char* name;
+        std::function<void()> between;  // after the module is placed, before the Undo
+        bool modifiedAfterUndo;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a value changed in a module's editor", [] { EditorShell::current().markShownLayoutModified(); }, true},
+        {"a module moved on the patchbay", [] { PatchbayShell::current().markShownLayoutModified(); }, true},
+        {"Save", [&] { window.onSave(none); }, true},
+        {"a value changed, Undo and Redo",
+         [&] {
+             EditorShell::current().markShownLayoutModified();
+             window.onUndo(none);
+             window.onRedo(none);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(window.openFile(path)) << c.name;
+        ASSERT_FALSE(window.getDocument()->isModified()) << c.name;
+        GizmolGroup* shown = window.getPatchbay()->shownGroup();
+        std::unique_ptr<Gizmol> module = Factory::instance().createGizmol("com.sarnox.Constant", "");
+        ASSERT_NE(module, nullptr);
+        window.getCommandProcessor()->Submit(
+            new AddGizmolCommand(*shown, std::move(module), dynamic_cast<Patchbay*>(window.getPatchbay())), true);
+        c.between();
+        window.onUndo(none);
+        EXPECT_EQ(window.getDocument()->isModified(), c.modifiedAfterUndo) << c.name;
+        EXPECT_EQ(title(), "Sarnox Gizmol [ " + path + " ]" + (c.modifiedAfterUndo ? "*" : "")) << c.name;
+    }
 }
 
 // ---- Processing switch ----

@@ -1,6 +1,7 @@
 // The group properties dialog without its modal loop: filled from a group, set, answered through its buttons.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/spinctrl.h>
@@ -51,6 +52,16 @@ TEST_F(GroupConfigDialogTest, AGroupWithoutChannelsIsProposedTwoSamplesAndOneMid
     EXPECT_EQ(dialog.getName(), "inner");
     ASSERT_NE(dynamic_cast<wxButton*>(dialog.FindWindow(GroupConfigDialog::kOkId)), nullptr);
     EXPECT_EQ(static_cast<wxButton*>(dialog.FindWindow(GroupConfigDialog::kCancelId))->GetLabel(), "Cancel");
+}
+
+TEST_F(GroupConfigDialogTest, EverySpinIsWideEnoughForTwoDigitsAndItsButtons) {
+    GroupConfigDialog dialog(nullptr, *nested_);
+    std::vector<wxSpinCtrl*> spins{dialog.majorControl(), dialog.minorControl()};
+    for (int i = 0; i < 8; ++i) spins.push_back(dialog.countControl(i));
+    for (wxSpinCtrl* spin : spins) {
+        ASSERT_NE(spin, nullptr);
+        EXPECT_GE(spin->GetSize().x, spin->GetSizeFromTextSize(spin->GetTextExtent("50").x).x);
+    }
 }
 
 TEST_F(GroupConfigDialogTest, CountsComeByKindWithFrequencyBeforeMagnitude) {

@@ -382,6 +382,25 @@ TEST_F(PatchbayEditingTest, RightPressSelectsTheBodyUnderTheMouseWhenNothingIsSe
     EXPECT_TRUE(bodyOf(a)->isSelected());
 }
 
+TEST_F(PatchbayEditingTest, RightPressSelectsWhatIsUnderItEvenWhenTheMotionThereWasDropped) {
+    // Motion faster than the mouse rate is dropped, so the hover highlight may
+    // still be on a body the mouse has left; a right press must not act on it.
+    ProbeGizmol& a = module(sampleCounts(1, 1), "a", -200, 100);
+    ProbeGizmol& b = module(sampleCounts(1, 1), "b", 100, 100);
+    showPatchbay();
+
+    moveTo(middle(bodyOf(a)));
+    wxMouseEvent onEmptySpace = mouse(wxEVT_RIGHT_DOWN, window(-50, -200));
+    patchbay_->onRightDown(onEmptySpace);
+    EXPECT_EQ(scene().countSelected(), 0) << "the background menu, not a's";
+
+    moveTo(middle(bodyOf(a)));
+    wxMouseEvent onB = mouse(wxEVT_RIGHT_DOWN, middle(bodyOf(b)));
+    patchbay_->onRightDown(onB);
+    EXPECT_TRUE(bodyOf(b)->isSelected());
+    EXPECT_FALSE(bodyOf(a)->isSelected());
+}
+
 class PatchbaySettingsTest : public PatchbayWindowFixture {};
 
 TEST_F(PatchbaySettingsTest, OnlyTimedRefreshOneTurnsTimedRedrawsOn) {

@@ -325,6 +325,52 @@ TEST_F(PolyphonyCommandsTest, UnpolyphonizeThenUndoBringsTheAdapterBackWithItsId
     EXPECT_TRUE(errors().empty());
 }
 
+TEST_F(PolyphonyCommandsTest, RedoOfAnUnpolyphonizeFindsTheAdapterARedonePolyphonizeMadeAnew) {
+    // Every Do of Polyphonize makes an adapter with a new id; the Unpolyphonize
+    // after it must still take that adapter apart when redone.
+    const std::string v = voice_->getId();
+    auto wrapped = [&] {
+        for (const std::string& id : root_->getChildIds())
+            if (PolyphonicGizmol* made = adapter(id)) return made->getVoiceZero() == voice_;
+        return false;
+    };
+    auto* polyphonize = new PolyphonizeCommand(patchbay_, v, settings(3, NoteProtection::None,
+                                                                         StealingPriority::Arbitrary, false));
+    ASSERT_TRUE(commands_.Submit(polyphonize, true));
+    ASSERT_TRUE(commands_.Submit(new UnpolyphonizeCommand(patchbay_, polyphonize->getAdapterId()), true));
+    EXPECT_EQ(root_->getChild(v), voice_);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(commands_.Undo()) << round;
+        EXPECT_TRUE(wrapped()) << round;
+        ASSERT_TRUE(commands_.Undo()) << round;
+        EXPECT_EQ(root_->getChild(v), voice_) << round;
+        ASSERT_TRUE(commands_.Redo()) << round;
+        EXPECT_TRUE(wrapped()) << round;
+        ASSERT_TRUE(commands_.Redo()) << round;
+        EXPECT_EQ(root_->getChild(v), voice_) << round << ": the redo took the new adapter apart";
+        EXPECT_FALSE(wrapped()) << round;
+        EXPECT_EQ(cables(), 2) << round;
+    }
+}
+
+TEST_F(PolyphonyCommandsTest, RedoOfAnEditFindsTheAdapterARedonePolyphonizeMadeAnew) {
+    const std::string v = voice_->getId();
+    auto* polyphonize = new PolyphonizeCommand(patchbay_, v, settings(3, NoteProtection::None,
+                                                                         StealingPriority::Arbitrary, false));
+    ASSERT_TRUE(commands_.Submit(polyphonize, true));
+    const PolyphonySettings edited = settings(5, NoteProtection::Highest, StealingPriority::Oldest, true);
+    ASSERT_TRUE(commands_.Submit(new EditPolyphonyCommand(patchbay_, polyphonize->getAdapterId(), edited), true));
+    ASSERT_TRUE(commands_.Undo());
+    ASSERT_TRUE(commands_.Undo());
+    ASSERT_TRUE(commands_.Redo());
+    ASSERT_TRUE(commands_.Redo()) << "the edit finds the adapter under its new id";
+    ASSERT_NE(adapter(polyphonize->getAdapterId()), nullptr);
+    EXPECT_EQ(PolyphonySettings::of(*adapter(polyphonize->getAdapterId())), edited);
+    ASSERT_TRUE(commands_.Undo());
+    EXPECT_EQ(PolyphonySettings::of(*adapter(polyphonize->getAdapterId())),
+              settings(3, NoteProtection::None, StealingPriority::Arbitrary, false));
+}
+
 TEST_F(PolyphonyCommandsTest, EditingKeepsTheVoicesWhenTheCountStaysAndUndoRestoresTheSettings) {
     const PolyphonySettings first = settings(4, NoteProtection::Highest, StealingPriority::Oldest, false);
     auto* polyphonize = new PolyphonizeCommand(patchbay_, voice_->getId(), first);
