@@ -13,6 +13,12 @@ namespace sarnox {
 
 namespace {
 
+/// Saved numbers come from a file the user may edit: held to a range far past
+/// any screen, so the sums below and the toolkit's int sizes cannot overflow.
+constexpr long maxSavedPixels = 1L << 20;
+
+long held(long value) { return std::clamp(value, -maxSavedPixels, maxSavedPixels); }
+
 }  // namespace
 
 std::string WindowGeometry::key(const std::string& windowName, const char* field) {
@@ -28,6 +34,7 @@ WindowRect WindowGeometry::capForSaving(WindowRect rect, long screenWidth, long 
 }
 
 WindowRect WindowGeometry::keepTitleBarOnDisplay(WindowRect rect, const std::vector<WindowRect>& displays) {
+    rect = {held(rect.x), held(rect.y), held(rect.w), held(rect.h)};
     if (displays.empty()) return rect;
     const long titleY = rect.y + 20;
     const long grabWidth = std::min(50L, std::max(1L, rect.w));

@@ -42,6 +42,8 @@ public:
     /// `displays`: unchanged when its title bar (the row 20 pixels below its
     /// top edge) lies on a display over at least 50 pixels of width, else
     /// moved onto the first display so that its top-left corner is inside it.
+    /// Each number is first held to +-2^20 pixels (the keys may be edited by
+    /// hand).
     static WindowRect keepTitleBarOnDisplay(WindowRect rect, const std::vector<WindowRect>& displays);
 };
 

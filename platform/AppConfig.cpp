@@ -11,6 +11,7 @@
 #include <wx/fileconf.h>
 #include <wx/strconv.h>
 
+#include "platform/Log.h"
 #include "platform/NumberText.h"
 
 namespace sarnox {
@@ -34,6 +35,14 @@ std::string userConfigFolder() {
 wxString toWx(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 std::string fromWx(const wxString& text) { return text.utf8_string(); }
+
+/// While the file is read: the toolkit's reader asserts on some hand-edited
+/// lines (a group header given twice, an entry without a name) and reads on
+/// regardless, so its complaint is a log line, not the toolkit's assertion box.
+void logConfigFileAssert(const wxString&, int, const wxString&, const wxString& condition, const wxString& message) {
+    logLine("Configuration file: a line was read as well as it could be (" + fromWx(message.empty() ? condition : message) +
+            ")");
+}
 
 bool parseLong(const std::string& text, long& value) {
     const std::optional<long long> number = parseInteger(text, LONG_MIN, LONG_MAX);
@@ -78,8 +87,10 @@ AppConfig::AppConfig(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(directory, ignored);
     filePath_ = (directory / (std::string(applicationName) + ".conf")).string();
+    const wxAssertHandler_t previous = wxSetAssertHandler(&logConfigFileAssert);
     config_ = std::make_unique<wxFileConfig>(toWx(applicationName), wxEmptyString, toWx(filePath_), wxEmptyString,
                                              wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
+    wxSetAssertHandler(previous);
     config_->SetExpandEnvVars(false);
     config_->SetRecordDefaults(false);
 }

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,25 @@ TEST(WindowGeometryRules, RestoredFrameKeepsItsTitleBarOnADisplay) {
         EXPECT_EQ(placed.x, c.x) << c.saved.x << "," << c.saved.y;
         EXPECT_EQ(placed.y, c.y) << c.saved.x << "," << c.saved.y;
         EXPECT_EQ(placed.w, c.saved.w);
+    }
+}
+
+TEST(WindowGeometryRules, HandEditedExtremeNumbersArePlacedWithoutOverflow) {
+    // Sums of such numbers overflowed (and the toolkit takes ints).
+    const std::vector<WindowRect> displays{{0, 0, 1280, 800}};
+    const WindowRect extremes[] = {
+        {LONG_MAX, LONG_MAX, LONG_MAX, LONG_MAX},
+        {LONG_MIN, LONG_MIN, LONG_MAX, LONG_MIN},
+        {100, 50, 5000000000L, 480},
+    };
+    for (const WindowRect& saved : extremes) {
+        const WindowRect placed = WindowGeometry::keepTitleBarOnDisplay(saved, displays);
+        for (long value : {placed.x, placed.y, placed.w, placed.h}) {
+            EXPECT_LE(value, 1L << 20) << saved.x << "," << saved.y << "," << saved.w << "," << saved.h;
+            EXPECT_GE(value, -(1L << 20)) << saved.x << "," << saved.y << "," << saved.w << "," << saved.h;
+        }
+        EXPECT_GE(placed.x, 0);
+        EXPECT_LE(placed.x, 1180);
     }
 }
 

@@ -1,6 +1,13 @@
 // Tests of the application configuration file.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/debug.h>
+#include <wx/string.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +90,42 @@ TEST_F(AppConfigTest, GroupsListAndDelete) {
     EXPECT_TRUE(config.deleteGroup("/History"));
     EXPECT_FALSE(config.hasEntry("/History/com.sarnox.Mixer"));
     EXPECT_EQ(config.readLong("/ReWireDevices/Synth/AudioChannels", 0), 2);
+}
+
+TEST_F(AppConfigTest, HandEditedLinesTheToolkitAssertsOnAreReadWithoutItsBoxAndKept) {
+    // A group header given twice (also as "[A/]") and an entry without a name:
+    // the toolkit's reader asserts on each, which a user would meet as its box.
+    struct Case {
+        const char* text;
+        std::vector<std::pair<const char*, long>> values;
+    };
+    const std::vector<Case> cases = {
+        {"[A]\nx=1\n[A/B]\ny=2\n[A]\nz=3\n", {{"/A/x", 1}, {"/A/B/y", 2}, {"/A/z", 3}}},
+        {"[A]\nx=1\n[A/]\nz=3\n", {{"/A/x", 1}, {"/A/z", 3}}},
+        {"k=4\n=1\n[A]\nx=5\n", {{"/k", 4}, {"/A/x", 5}}},
+    };
+    for (const Case& c : cases) {
+        AppConfig::useFolderForTests(std::string());
+        std::filesystem::create_directories(folder_.file("SarnoxGizmol"));
+        std::ofstream(folder_.file("SarnoxGizmol/SarnoxGizmol.conf"), std::ios::trunc) << c.text;
+        static int assertions = 0;
+        assertions = 0;
+        const wxAssertHandler_t previous = wxSetAssertHandler(
+            [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++assertions; });
+        AppConfig::useFolderForTests(folder_.path().string());
+        AppConfig& config = AppConfig::instance();
+        wxSetAssertHandler(previous);
+        EXPECT_EQ(assertions, 0) << c.text;
+        for (const auto& [key, value] : c.values) EXPECT_EQ(config.readLong(key, -1), value) << c.text << key;
+
+        // Written again, the file keeps every value.
+        EXPECT_TRUE(config.writeLong("/Written", 9));
+        EXPECT_TRUE(config.flush());
+        AppConfig::useFolderForTests(folder_.path().string());
+        for (const auto& [key, value] : c.values)
+            EXPECT_EQ(AppConfig::instance().readLong(key, -1), value) << c.text << key;
+        EXPECT_EQ(AppConfig::instance().readLong("/Written", -1), 9) << c.text;
+    }
 }
 
 }  // namespace
