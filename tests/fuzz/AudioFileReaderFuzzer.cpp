@@ -16,20 +16,11 @@
 #include "io/audiofile/AudioFileException.h"
 #include "io/audiofile/QvAudioFile.h"
 #include "platform/UserNotifier.h"
+#include "SilentNotifier.h"
 
 namespace {
 
 using namespace sarnox;
-
-/// Answers every box and question silently; no progress dialog.
-class SilentNotifier : public UserNotifier {
-public:
-    void showMessage(MessageKind, const std::string&, const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    std::unique_ptr<ProgressReporter> beginProgress(const std::string&, const std::string&, int, bool) override {
-        return nullptr;
-    }
-};
 
 /// The streaming reader's view of a file, reading straight through the library.
 class ReadingFile : public AudioFile {

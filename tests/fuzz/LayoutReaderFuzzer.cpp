@@ -23,20 +23,11 @@
 #include "io/mediapool/MediaPool.h"
 #include "platform/AppConfig.h"
 #include "platform/UserNotifier.h"
+#include "SilentNotifier.h"
 
 namespace {
 
 using namespace sarnox;
-
-/// Answers every box and question silently.
-class SilentNotifier : public UserNotifier {
-public:
-    void showMessage(MessageKind, const std::string&, const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    std::unique_ptr<ProgressReporter> beginProgress(const std::string&, const std::string&, int, bool) override {
-        return nullptr;
-    }
-};
 
 std::string workFolder;
 

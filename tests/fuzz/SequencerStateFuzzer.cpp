@@ -22,20 +22,11 @@
 #include "engine/StaticDSP.h"
 #include "midi/MidiSequencer.h"
 #include "platform/UserNotifier.h"
+#include "SilentNotifier.h"
 
 namespace {
 
 using namespace sarnox;
-
-/// Answers every box and question silently.
-class SilentNotifier : public UserNotifier {
-public:
-    void showMessage(MessageKind, const std::string&, const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    std::unique_ptr<ProgressReporter> beginProgress(const std::string&, const std::string&, int, bool) override {
-        return nullptr;
-    }
-};
 
 const char* const names[] = {"sequences",    "sequencesSum", "seqsPlaying",     "seqsPlayingSum",
                              "playListStartEvent", "playListEndEvent", "playListSize", "defaultBPM",

@@ -19,22 +19,13 @@
 #include "platform/AppConfig.h"
 #include "platform/GuiThread.h"
 #include "platform/UserNotifier.h"
+#include "SilentNotifier.h"
 #include "vst/GizmolVST.h"
 #include "vst/VstBankFile.h"
 
 namespace {
 
 using namespace sarnox;
-
-/// Answers every box and question silently.
-class SilentNotifier : public UserNotifier {
-public:
-    void showMessage(MessageKind, const std::string&, const std::string&) override {}
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-    std::unique_ptr<ProgressReporter> beginProgress(const std::string&, const std::string&, int, bool) override {
-        return nullptr;
-    }
-};
 
 std::string workFolder;
 GizmolVST* modules[2] = {nullptr, nullptr};
