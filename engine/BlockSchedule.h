@@ -140,6 +140,13 @@ public:
     /// that block, so that its rows hold that block. Processing thread only.
     bool walkedWhole = false;
 
+    /// Whether the rows of the walk hold the block at timeSamples for the graph at
+    /// graphVersion: the schedule is of that graph and its walk of that block ran whole.
+    /// Processing thread only; does not allocate.
+    bool holdsBlock(std::int64_t timeSamples, std::uint64_t graphVersion) const {
+        return graphVersion_ == graphVersion && walkedTime == timeSamples && walkedWhole;
+    }
+
 private:
     struct SeeThrough;  // which groups one compile sees through, and how a link reads through them
 

@@ -1299,8 +1299,7 @@ int Gizmol::pullInput(std::uint16_t channelId, std::int64_t timeSamples, float* 
     // Every producer done by this block's walk: their rows, without asking each of them.
     const BlockSchedule* schedule = schedule_.get();
     const std::vector<const float*>* rows =
-        schedule && schedule->graphVersion() == graphVersion() && schedule->walkedTime == timeSamples && schedule->walkedWhole
-            ? schedule->rootRows(channelId)
+        schedule && schedule->holdsBlock(timeSamples, graphVersion()) ? schedule->rootRows(channelId)
             : nullptr;
     if (rows) {
         if (!buffer) return s.blockSize;

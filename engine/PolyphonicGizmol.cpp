@@ -447,8 +447,7 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
             // A voice walked whole reads the rows its schedule resolved: no pull through its output connector.
             const BlockSchedule* schedule = output->getBlockSchedule();
             const float* const* voiceOut =
-                schedule && schedule->walkedTime == timeSamples && schedule->walkedWhole &&
-                        schedule->graphVersion() == version &&
+                schedule && schedule->holdsBlock(timeSamples, version) &&
                         schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs)
                     ? schedule->rootSampleRows()
                     : nullptr;
