@@ -249,6 +249,8 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, st
             schedule->steps_.push_back({begins[nextBegin++].second, true});
         if (i < runs.size()) schedule->steps_.push_back(runs[i]);
     }
+    for (Step& step : schedule->steps_)
+        if (!step.begin) step.kind = step.module->sideBySideKind();
     if (!begins.empty()) return schedule;
 
     std::unordered_set<const Gizmol*> scheduled;
@@ -392,10 +394,10 @@ void BlockSchedule::orderByLevel(const SeeThrough& seeThrough) {
     for (const auto& entry : order) walk_.push_back(steps_[entry.second]);
     // Groups: neighbours of one level and one side-by-side kind.
     for (std::size_t i = 0; i < walk_.size();) {
-        const void* kind = walk_[i].module->sideBySideKind();
+        const void* kind = walk_[i].kind;
         std::size_t end = i + 1;
         while (kind && end < walk_.size() && end - i < static_cast<std::size_t>(maxSideBySide) &&
-               levels[walk_[end].module] == levels[walk_[i].module] && walk_[end].module->sideBySideKind() == kind)
+               levels[walk_[end].module] == levels[walk_[i].module] && walk_[end].kind == kind)
             ++end;
         if (end - i > 1) walk_[i].sideBySide = static_cast<std::uint16_t>(end - i);
         i = end;

@@ -55,6 +55,9 @@ public:
         bool resolved = false;
         std::uint16_t resolvedCount = 0;
         std::uint32_t firstResolved = 0;
+        /// The module's side-by-side kind (Gizmol::sideBySideKind) as compiled: a walk
+        /// finds modules to run side by side without asking each one every block.
+        const void* kind = nullptr;
     };
 
     /// A sample input fed by one producer that the walk has already run (and

@@ -953,6 +953,28 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     schedule->walkedWhole = whole;
 }
 
+void Gizmol::prefetchObject(const Gizmol* module) {
+    const char* object = reinterpret_cast<const char*>(module);
+    __builtin_prefetch(object);  // the virtual table pointer
+    // What every block reads and writes, from the pull marks to the channel records.
+    const char* hot = reinterpret_cast<const char*>(&module->pulling_);
+    const char* hotEnd = reinterpret_cast<const char*>(&module->store_.zeros);
+    for (const char* line = hot; line <= hotEnd; line += 64) __builtin_prefetch(line);
+    __builtin_prefetch(hotEnd);
+    // The first lines of the module class's own state.
+    __builtin_prefetch(object + sizeof(Gizmol));
+    __builtin_prefetch(object + sizeof(Gizmol) + 63);
+}
+
+void Gizmol::prefetchLists(const Gizmol* module) {
+    const ChannelStore& s = module->store_;
+    __builtin_prefetch(s.sampleInPointers.data());
+    __builtin_prefetch(s.sampleInConstant.data());
+    __builtin_prefetch(s.sampleOutRows);
+    if (!s.midiIn.empty()) __builtin_prefetch(s.midiIn.data());
+    if (!s.midiOut.empty()) __builtin_prefetch(s.midiOut.data());
+}
+
 void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
     if (!step.resolved) {
         pullLinks(timeSamples);
@@ -1034,7 +1056,17 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
     // Step by step across the walks; the modules of one kind at a step side by side.
     const BlockSchedule* batchSchedules[maxWalkedTogether];
     const BlockSchedule::Step* batchSteps[maxWalkedTogether];
+    // Each module's first touch in a block is a miss: the modules of the next step are
+    // asked for while a step runs.
+    const auto prefetchStep = [&](std::size_t k) {
+        for (int r = 0; r < count; ++r) {
+            const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
+            if (k < walk.size()) prefetchObject(walk[k].module);
+        }
+    };
+    prefetchStep(0);
     for (std::size_t k = 0; k < longest; ++k) {
+        prefetchStep(k + 1);
         for (int r = 0; r < count;) {
             const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
             if (k >= walk.size()) {
@@ -1042,12 +1074,12 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
                 continue;
             }
             const BlockSchedule::Step& step = walk[k];
-            const void* kind = step.module->sideBySideKind();
+            const void* kind = step.kind;
             int batch = 0;
             if (kind) {
                 for (int q = r; q < count; ++q) {
                     const std::vector<BlockSchedule::Step>& other = schedules[q]->walk();
-                    if (k >= other.size() || other[k].module->sideBySideKind() != kind) break;
+                    if (k >= other.size() || other[k].kind != kind) break;
                     batchSchedules[batch] = schedules[q];
                     batchSteps[batch] = &other[k];
                     ++batch;

@@ -463,7 +463,9 @@ public:
     virtual bool drawsFromSharedState() const { return false; }
 
     /// A tag shared by the modules of one class whose blocks can be processed
-    /// side by side (processSideBySide), or null (the base). Any thread; lock-free.
+    /// side by side (processSideBySide), or null (the base). It stays the same for
+    /// the module's life: a block schedule asks it once, when it is compiled.
+    /// Any thread; lock-free.
     virtual const void* sideBySideKind() const { return nullptr; }
 
     /// Processes the blocks of `count` modules of this module's side-by-side
@@ -676,6 +678,11 @@ private:
     // (Each step is read with the schedule it belongs to.)
     static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
                               int count, std::int64_t timeSamples);
+    // Asks the cache for what a scheduled step of the module reads first: the object's
+    // lines a block uses (prefetchObject), then, once those are near, the channel
+    // lists they point to (prefetchLists). Processing thread only; does nothing else.
+    static void prefetchObject(const Gizmol* module);
+    static void prefetchLists(const Gizmol* module);
     // The inputs of a scheduled step: its resolved rows, or its links pulled.
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.

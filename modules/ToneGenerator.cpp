@@ -134,25 +134,28 @@ bool ToneGenerator::steadyLane(TableOscillatorKernel::SteadyLane& lane) {
 }
 
 void ToneGenerator::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
-    // Eight at a time where the processor has AVX2 (then four), else four; fewer than four left run alone.
+    // Eight at a time where the processor has AVX2 (then four), else four. What is left
+    // fills the lanes of one more pass with copies of its last oscillator (a copy computes
+    // and writes the very samples and phase of the original); a single one left runs alone.
     TableOscillatorKernel::SteadyLane lanes[8];
     int owners[8];
     const int width = TableOscillatorKernel::sideBySideWidth();
     int filled = 0;
     const int frames = getBlockSize();
-    const auto runFilled = [&](int at) {
-        if (filled - at == 8) TableOscillatorKernel::runEightSideBySide(lanes + at, frames);
-        else TableOscillatorKernel::runFourSideBySide(lanes + at, frames);
-        for (int k = at; k < filled; ++k) handled[owners[k]] = true;
+    const auto runFilled = [&](int lanesRun) {
+        for (int k = filled; k < lanesRun; ++k) lanes[k] = lanes[filled - 1];
+        if (lanesRun == 8) TableOscillatorKernel::runEightSideBySide(lanes, frames);
+        else TableOscillatorKernel::runFourSideBySide(lanes, frames);
+        for (int k = 0; k < filled; ++k) handled[owners[k]] = true;
+        filled = 0;
     };
     for (int i = 0; i < count; ++i) {
         if (!static_cast<ToneGenerator*>(modules[i])->steadyLane(lanes[filled])) continue;
         owners[filled++] = i;
-        if (filled < width) continue;
-        runFilled(0);
-        filled = 0;
+        if (filled == width) runFilled(width);
     }
-    if (filled >= 4) runFilled(filled - 4);
+    if (filled > 4) runFilled(8);
+    else if (filled > 1) runFilled(4);
 }
 
 }  // namespace sarnox
