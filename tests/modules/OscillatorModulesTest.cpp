@@ -393,5 +393,63 @@ TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
     });
 }
 
+// Groups that do not fill the lanes (two to seven left after the full passes) run with copies of
+// their last oscillator in the empty lanes: every oscillator still sounds as it does alone, and its
+// phase goes on as alone from block to block.
+TEST(ToneGenerator, ShortGroupsSideBySideSoundAsEachAlone) {
+    struct SteadyBank {
+        TestGraph graph{64};
+        std::vector<ToneGenerator*> oscillators;
+        test::ProbeGizmol* sink = nullptr;
+        explicit SteadyBank(int count) {
+            Constant& one = graph.add<Constant>();
+            test::setAndNotify(one, Constant::ValueParameter, 1.0f);
+            for (int i = 0; i < count; ++i) {
+                Constant& hz = graph.add<Constant>();
+                test::setAndNotify(hz, Constant::ValueParameter, 110.0f + 37.5f * static_cast<float>(i));
+                ToneGenerator& made = graph.add<ToneGenerator>();
+                test::setAndNotify(made, ToneGenerator::WaveTypeParameter,
+                                   static_cast<float>(i % 3 ? ToneGenerator::Sine : ToneGenerator::Ramp));
+                graph.link(hz, 0, made, 0);
+                graph.link(one, 0, made, 1);
+                oscillators.push_back(&made);
+            }
+            sink = &graph.add<test::ProbeGizmol>(test::sampleCounts(static_cast<std::uint32_t>(count), 0));
+            for (std::size_t i = 0; i < oscillators.size(); ++i)
+                graph.link(*oscillators[i], 0, *sink, static_cast<std::uint16_t>(i));
+        }
+        std::vector<std::vector<float>> run(int blocks) {
+            const std::size_t block = static_cast<std::size_t>(graph.blockSize());
+            std::vector<std::vector<float>> heard(oscillators.size(), std::vector<float>(block * blocks, 0.0f));
+            for (int b = 0; b < blocks; ++b) {
+                BlockLockGuard guard;
+                EXPECT_TRUE(guard.ownsLock());
+                for (std::size_t i = 0; i < oscillators.size(); ++i)
+                    sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
+                                    heard[i].data() + b * block);
+            }
+            return heard;
+        }
+    };
+    for (const int count : {2, 3, 5, 6, 7, 10, 11, 13}) {
+        std::vector<std::vector<float>> recursive;
+        {
+            SteadyBank bank(count);
+            recursive = bank.run(6);
+        }
+        test::forEachLaneWidth([&](bool wide) {
+            SteadyBank bank(count);
+            Gizmol::refreshBlockSchedules();
+            ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+            test::RealtimeWatch watch;
+            const std::vector<std::vector<float>> scheduled = bank.run(6);
+            EXPECT_TRUE(watch.clean());
+            for (std::size_t i = 0; i < scheduled.size(); ++i)
+                EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << count << " oscillators, "
+                                                      << "oscillator " << i;
+        });
+    }
+}
+
 }  // namespace
 }  // namespace sarnox
