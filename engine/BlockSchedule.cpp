@@ -444,6 +444,8 @@ bool BlockSchedule::resolveInputs(Step& step, const std::unordered_set<const Giz
     step.resolved = true;
     step.firstResolved = static_cast<std::uint32_t>(first);
     step.resolvedCount = static_cast<std::uint16_t>(resolved_.size() - first);
+    // One link at most per sample input: as many resolved inputs as sample inputs are all of them.
+    step.everyInputResolved = step.resolvedCount == sampleInputs;
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
         /// In the walking order: the module's inputs are resolvedCount rows from
         /// firstResolved on in resolvedInputs(), taken instead of pulling its links.
         bool resolved = false;
+        /// Resolved, and the resolved inputs are every sample input of the module.
+        bool everyInputResolved = false;
         std::uint16_t resolvedCount = 0;
         std::uint32_t firstResolved = 0;
         /// The module's side-by-side kind (Gizmol::sideBySideKind) as compiled: a walk

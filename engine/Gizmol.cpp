@@ -981,14 +981,18 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
         return;
     }
     // The producers ran earlier in this walk: their rows, as the pull would hand them out.
+    // Inputs no link feeds hold their value (their row is silence); where every input is
+    // resolved each one's flag is simply written.
     ChannelStore& s = store_;
-    std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
+    float** pointers = s.sampleInPointers.data();
+    std::uint8_t* constant = s.sampleInConstant.data();
+    if (!step.everyInputResolved) std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
     const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
     for (int i = 0; i < step.resolvedCount; ++i) {
-        s.sampleInPointers[inputs[i].input] = inputs[i].row;
-        const bool steady = inputs[i].askSteady ? inputs[i].askSteady->isSampleOutputConstant(inputs[i].channelId)
-                                                : inputs[i].steady;
-        if (!steady) s.sampleInConstant[inputs[i].input] = 0;
+        const BlockSchedule::ResolvedInput& input = inputs[i];
+        pointers[input.input] = input.row;
+        const bool steady = input.askSteady ? input.askSteady->isSampleOutputConstant(input.channelId) : input.steady;
+        constant[input.input] = steady ? 1 : 0;
     }
 }
 
