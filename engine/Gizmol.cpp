@@ -966,15 +966,6 @@ void Gizmol::prefetchObject(const Gizmol* module) {
     __builtin_prefetch(object + sizeof(Gizmol) + 63);
 }
 
-void Gizmol::prefetchLists(const Gizmol* module) {
-    const ChannelStore& s = module->store_;
-    __builtin_prefetch(s.sampleInPointers.data());
-    __builtin_prefetch(s.sampleInConstant.data());
-    __builtin_prefetch(s.sampleOutRows);
-    if (!s.midiIn.empty()) __builtin_prefetch(s.midiIn.data());
-    if (!s.midiOut.empty()) __builtin_prefetch(s.midiOut.data());
-}
-
 void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
     if (!step.resolved) {
         pullLinks(timeSamples);

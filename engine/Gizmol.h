@@ -679,10 +679,8 @@ private:
     static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
                               int count, std::int64_t timeSamples);
     // Asks the cache for what a scheduled step of the module reads first: the object's
-    // lines a block uses (prefetchObject), then, once those are near, the channel
-    // lists they point to (prefetchLists). Processing thread only; does nothing else.
+    // lines a block uses. Processing thread only; does nothing else.
     static void prefetchObject(const Gizmol* module);
-    static void prefetchLists(const Gizmol* module);
     // The inputs of a scheduled step: its resolved rows, or its links pulled.
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.
