@@ -609,7 +609,9 @@ float*** Gizmol::ownFrames(ChannelType type, std::uint32_t u) {
 }
 
 void Gizmol::clearMidiInputs() {
-    for (MidiEventList& list : store_.midiIn) list.clear();
+    // Lists left empty are not written: most blocks bring no events.
+    for (MidiEventList& list : store_.midiIn)
+        if (!list.empty()) list.clear();
 }
 
 void Gizmol::clearSampleOutputs() {
@@ -617,12 +619,14 @@ void Gizmol::clearSampleOutputs() {
 }
 
 void Gizmol::clearMidiOutputs() {
-    for (MidiEventList& list : store_.midiOut) list.clear();
+    for (MidiEventList& list : store_.midiOut)
+        if (!list.empty()) list.clear();
 }
 
 void Gizmol::clearOutputs() { muteOutputs(); }
 
 void Gizmol::muteOutputs() {
+    wakeUp();
     clearSampleOutputs();
     clearMidiOutputs();
     for (std::uint32_t c = 0; c < store_.magnitudeOutCount; ++c)
@@ -834,13 +838,47 @@ void Gizmol::processPulledBlock(std::int64_t timeSamples) {
 }
 
 void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
+    if (staysStill(timeSamples)) {
+        // Nothing to process: the outputs hold this block already. What the inputs
+        // summed is let go as after any block.
+        zeroSummedInputs();
+        clearMidiInputs();
+        pulling_.store(false, std::memory_order_relaxed);
+        lastTime_ = timeSamples;
+        return;
+    }
+    still_.store(false, std::memory_order_relaxed);
+    outputsKept_ = false;
     clearMidiOutputs();
     sortMidiInputs();
     applyProcessingMode();
+    if (!outputsKept_) lastChange_ = timeSamples;
     zeroSummedInputs();
     clearMidiInputs();
     pulling_.store(false, std::memory_order_relaxed);
     lastTime_ = timeSamples;
+    lastProcessedTime_ = timeSamples;
+}
+
+void Gizmol::holdStill() {
+    stillVersion_ = graphVersion();
+    still_.store(true, std::memory_order_seq_cst);
+}
+
+bool Gizmol::staysStill(std::int64_t timeSamples) const {
+    if (!still_.load(std::memory_order_relaxed)) return false;
+    if (getProcessingMode() != ProcessingMode::Process || stillVersion_ != graphVersion()) return false;
+    if (lastProcessedTime_ < 0 || timeSamples <= lastProcessedTime_) return false;
+    // Every producer done with this block and unchanged since the last block processed here
+    // (one that changed in that very block may have come after it: a feedback link).
+    for (const InputLink& link : inputLinks_) {
+        const Gizmol* producer = link.producer;
+        if (!producer) continue;
+        if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
+            producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= lastProcessedTime_)
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -864,6 +902,9 @@ void Gizmol::clearPullMarks() {
         Gizmol* module = entry.second;
         module->pulling_.store(false, std::memory_order_relaxed);
         module->scheduledBeginTime_ = -1;
+        // Times may start again from anywhere: every module processes its next block.
+        module->still_.store(false, std::memory_order_relaxed);
+        module->lastProcessedTime_ = -1;
     }
 }
 
@@ -1156,6 +1197,8 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
             }
             case ChannelType::Midi: {
                 if (u >= s.midiIn.size()) break;
+                // A producer done with the block that emitted nothing is not asked.
+                if (producer->emittedNothing(timeSamples)) break;
                 // The producer appends its events to the input list itself.
                 producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[u],
                                           magnitudeScratch, frequencyScratch);
@@ -1279,6 +1322,7 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
         if (!link.producer || link.listenerChannelId >= s.inputs.size()) continue;
         const ChannelInfo& input = s.inputs[link.listenerChannelId];
         if (input.type != ChannelType::Midi || input.index >= s.midiIn.size()) continue;
+        if (link.producer->emittedNothing(timeSamples)) continue;
         link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[input.index],
                                        s.magnitudeScratch.data(), s.frequencyScratch.data());
     }
@@ -1373,6 +1417,7 @@ void Gizmol::setProcessingMode(ProcessingMode mode) {
 }
 
 void Gizmol::parameterChanged(int id) {
+    wakeUp();
     if (id != -2) return;
     Parameter* mode = getParameter(-2);
     if (!mode) return;
