@@ -833,14 +833,16 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
 }
 
 void Gizmol::processPulledBlock(std::int64_t timeSamples) {
-    pullLinks(timeSamples);
+    // A module holding still whose producers are all done and unchanged takes nothing from them.
+    if (!staysStill(timeSamples)) pullLinks(timeSamples);
     finishPulledBlock(timeSamples);
 }
 
 void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
     if (staysStill(timeSamples)) {
-        // Nothing to process: the outputs hold this block already. What the inputs
-        // summed is let go as after any block.
+        // Nothing to process: the outputs hold this block already. The inputs, when they
+        // were taken, are let go as after any block (nothing to do when none sums or
+        // brings events).
         zeroSummedInputs();
         clearMidiInputs();
         pulling_.store(false, std::memory_order_relaxed);
@@ -1139,7 +1141,7 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& sch
         currentTime_ = timeSamples;
     }
     PullMarkRelease release(pulling_);
-    takeInputs(timeSamples, schedule, step);
+    if (!staysStill(timeSamples)) takeInputs(timeSamples, schedule, step);
     finishPulledBlock(timeSamples);
 }
 
