@@ -834,21 +834,29 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
 
 void Gizmol::processPulledBlock(std::int64_t timeSamples) {
     // A module holding still whose producers are all done and unchanged takes nothing from them.
-    if (!staysStill(timeSamples)) pullLinks(timeSamples);
+    if (staysStill(timeSamples)) {
+        finishStillBlock(timeSamples);
+        return;
+    }
+    pullLinks(timeSamples);
+    // Producers pulled just now may have found nothing to change either.
+    if (staysStill(timeSamples)) {
+        zeroSummedInputs();
+        clearMidiInputs();
+        finishStillBlock(timeSamples);
+        return;
+    }
     finishPulledBlock(timeSamples);
 }
 
+void Gizmol::finishStillBlock(std::int64_t timeSamples) {
+    // Nothing to take or process: the outputs hold this block already, the inputs were
+    // not taken (their own rows and lists are as the last processed block left them).
+    pulling_.store(false, std::memory_order_relaxed);
+    lastTime_ = timeSamples;
+}
+
 void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
-    if (staysStill(timeSamples)) {
-        // Nothing to process: the outputs hold this block already. The inputs, when they
-        // were taken, are let go as after any block (nothing to do when none sums or
-        // brings events).
-        zeroSummedInputs();
-        clearMidiInputs();
-        pulling_.store(false, std::memory_order_relaxed);
-        lastTime_ = timeSamples;
-        return;
-    }
     still_.store(false, std::memory_order_relaxed);
     outputsKept_ = false;
     clearMidiOutputs();
@@ -863,6 +871,15 @@ void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
 }
 
 void Gizmol::holdStill() {
+    // The producers are kept beside the flag, so that the check does not walk the links;
+    // a module fed by more of them than there is room for processes every block.
+    std::uint8_t count = 0;
+    for (const InputLink& link : inputLinks_) {
+        if (!link.producer) continue;
+        if (count == maxStillProducers) return;
+        stillProducers_[count++] = link.producer;
+    }
+    stillProducerCount_ = count;
     stillVersion_ = graphVersion();
     still_.store(true, std::memory_order_seq_cst);
 }
@@ -872,10 +889,10 @@ bool Gizmol::staysStill(std::int64_t timeSamples) const {
     if (getProcessingMode() != ProcessingMode::Process || stillVersion_ != graphVersion()) return false;
     if (lastProcessedTime_ < 0 || timeSamples <= lastProcessedTime_) return false;
     // Every producer done with this block and unchanged since the last block processed here
-    // (one that changed in that very block may have come after it: a feedback link).
-    for (const InputLink& link : inputLinks_) {
-        const Gizmol* producer = link.producer;
-        if (!producer) continue;
+    // (one that changed in that very block may have come after it: a feedback link). The
+    // graph is as it was when they were kept.
+    for (std::uint8_t i = 0; i < stillProducerCount_; ++i) {
+        const Gizmol* producer = stillProducers_[i];
         if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
             producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= lastProcessedTime_)
             return false;
@@ -1141,7 +1158,11 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& sch
         currentTime_ = timeSamples;
     }
     PullMarkRelease release(pulling_);
-    if (!staysStill(timeSamples)) takeInputs(timeSamples, schedule, step);
+    if (staysStill(timeSamples)) {
+        finishStillBlock(timeSamples);
+        return;
+    }
+    takeInputs(timeSamples, schedule, step);
     finishPulledBlock(timeSamples);
 }
 

@@ -610,7 +610,8 @@ protected:
     /// The next blocks, fed as this one, would change no output and emit no
     /// MIDI: they may be skipped. Call it before reading the settings the
     /// block depends on (a parameter changed after that wakes the module).
-    /// Cleared at the start of every processed block. Processing thread only; does not allocate.
+    /// Cleared at the start of every processed block. A module fed through more
+    /// than four links is not skipped. Processing thread only; does not allocate.
     void holdStill();
     /// Something the module's blocks depend on changed outside its inputs and
     /// parameters' own notification: the next block is processed.
@@ -713,7 +714,9 @@ private:
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.
     void finishPulledBlock(std::int64_t timeSamples);
-    // Whether the block at timeSamples may be skipped (see holdStill), its inputs taken.
+    // The pull's bookkeeping for a block skipped (staysStill).
+    void finishStillBlock(std::int64_t timeSamples);
+    // Whether the block at timeSamples may be skipped, its inputs not even taken (see holdStill).
     bool staysStill(std::int64_t timeSamples) const;
     // Whether the module, done with the block at timeSamples, emitted no MIDI in it as far as
     // it keeps track (false: it may have).
@@ -754,6 +757,9 @@ private:
     std::int64_t lastChange_ = -1;          // the last block that changed an output (tracksChanges_ only)
     std::uint64_t stillVersion_ = 0;        // the graph version holdStill() was declared under
     bool outputsKept_ = false;              // keepOutputs() in the block under way
+    std::uint8_t stillProducerCount_ = 0;   // the producers of the input links when holdStill() was declared
+    static constexpr std::uint8_t maxStillProducers = 4;
+    const Gizmol* stillProducers_[maxStillProducers] = {};
     std::unique_ptr<BlockSchedule> schedule_;
     PassCounts passCounts_;
     std::vector<InputLink> inputLinks_;
