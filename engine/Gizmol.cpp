@@ -609,7 +609,9 @@ float*** Gizmol::ownFrames(ChannelType type, std::uint32_t u) {
 }
 
 void Gizmol::clearMidiInputs() {
-    for (MidiEventList& list : store_.midiIn) list.clear();
+    // Lists left empty are not written: most blocks bring no events.
+    for (MidiEventList& list : store_.midiIn)
+        if (!list.empty()) list.clear();
 }
 
 void Gizmol::clearSampleOutputs() {
@@ -617,12 +619,14 @@ void Gizmol::clearSampleOutputs() {
 }
 
 void Gizmol::clearMidiOutputs() {
-    for (MidiEventList& list : store_.midiOut) list.clear();
+    for (MidiEventList& list : store_.midiOut)
+        if (!list.empty()) list.clear();
 }
 
 void Gizmol::clearOutputs() { muteOutputs(); }
 
 void Gizmol::muteOutputs() {
+    wakeUp();
     clearSampleOutputs();
     clearMidiOutputs();
     for (std::uint32_t c = 0; c < store_.magnitudeOutCount; ++c)
@@ -829,18 +833,71 @@ int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, f
 }
 
 void Gizmol::processPulledBlock(std::int64_t timeSamples) {
+    // A module holding still whose producers are all done and unchanged takes nothing from them.
+    if (staysStill(timeSamples)) {
+        finishStillBlock(timeSamples);
+        return;
+    }
     pullLinks(timeSamples);
+    // Producers pulled just now may have found nothing to change either.
+    if (staysStill(timeSamples)) {
+        zeroSummedInputs();
+        clearMidiInputs();
+        finishStillBlock(timeSamples);
+        return;
+    }
     finishPulledBlock(timeSamples);
 }
 
+void Gizmol::finishStillBlock(std::int64_t timeSamples) {
+    // Nothing to take or process: the outputs hold this block already, the inputs were
+    // not taken (their own rows and lists are as the last processed block left them).
+    pulling_.store(false, std::memory_order_relaxed);
+    lastTime_ = timeSamples;
+}
+
 void Gizmol::finishPulledBlock(std::int64_t timeSamples) {
+    still_.store(false, std::memory_order_relaxed);
+    outputsKept_ = false;
     clearMidiOutputs();
     sortMidiInputs();
     applyProcessingMode();
+    if (!outputsKept_) lastChange_ = timeSamples;
     zeroSummedInputs();
     clearMidiInputs();
     pulling_.store(false, std::memory_order_relaxed);
     lastTime_ = timeSamples;
+    lastProcessedTime_ = timeSamples;
+}
+
+void Gizmol::holdStill() {
+    // The producers are kept beside the flag, so that the check does not walk the links;
+    // a module fed by more of them than there is room for processes every block.
+    std::uint8_t count = 0;
+    for (const InputLink& link : inputLinks_) {
+        if (!link.producer) continue;
+        if (count == maxStillProducers) return;
+        stillProducers_[count++] = link.producer;
+    }
+    stillProducerCount_ = count;
+    stillVersion_ = graphVersion();
+    still_.store(true, std::memory_order_seq_cst);
+}
+
+bool Gizmol::staysStill(std::int64_t timeSamples) const {
+    if (!still_.load(std::memory_order_relaxed)) return false;
+    if (getProcessingMode() != ProcessingMode::Process || stillVersion_ != graphVersion()) return false;
+    if (lastProcessedTime_ < 0 || timeSamples <= lastProcessedTime_) return false;
+    // Every producer done with this block and unchanged since the last block processed here
+    // (one that changed in that very block may have come after it: a feedback link). The
+    // graph is as it was when they were kept.
+    for (std::uint8_t i = 0; i < stillProducerCount_; ++i) {
+        const Gizmol* producer = stillProducers_[i];
+        if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
+            producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= lastProcessedTime_)
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -864,6 +921,9 @@ void Gizmol::clearPullMarks() {
         Gizmol* module = entry.second;
         module->pulling_.store(false, std::memory_order_relaxed);
         module->scheduledBeginTime_ = -1;
+        // Times may start again from anywhere: every module processes its next block.
+        module->still_.store(false, std::memory_order_relaxed);
+        module->lastProcessedTime_ = -1;
     }
 }
 
@@ -1125,6 +1185,10 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& sch
         currentTime_ = timeSamples;
     }
     PullMarkRelease release(pulling_);
+    if (staysStill(timeSamples)) {
+        finishStillBlock(timeSamples);
+        return;
+    }
     takeInputs(timeSamples, schedule, step);
     finishPulledBlock(timeSamples);
 }
@@ -1183,6 +1247,8 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
             }
             case ChannelType::Midi: {
                 if (u >= s.midiIn.size()) break;
+                // A producer done with the block that emitted nothing is not asked.
+                if (producer->emittedNothing(timeSamples)) break;
                 // The producer appends its events to the input list itself.
                 producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[u],
                                           magnitudeScratch, frequencyScratch);
@@ -1306,6 +1372,7 @@ void Gizmol::pullMidiInputs(int, std::int64_t timeSamples) {
         if (!link.producer || link.listenerChannelId >= s.inputs.size()) continue;
         const ChannelInfo& input = s.inputs[link.listenerChannelId];
         if (input.type != ChannelType::Midi || input.index >= s.midiIn.size()) continue;
+        if (link.producer->emittedNothing(timeSamples)) continue;
         link.producer->getOutputBuffer(link.producerChannelId, timeSamples, &samples, &s.midiIn[input.index],
                                        s.magnitudeScratch.data(), s.frequencyScratch.data());
     }
@@ -1400,6 +1467,7 @@ void Gizmol::setProcessingMode(ProcessingMode mode) {
 }
 
 void Gizmol::parameterChanged(int id) {
+    wakeUp();
     if (id != -2) return;
     Parameter* mode = getParameter(-2);
     if (!mode) return;

@@ -589,6 +589,40 @@ public:
     static void failAllocationForTests(int n);
 
 protected:
+    // ---------------------------------------------------------------------
+    // Blocks that change nothing
+    //
+    // A module whose block, fed what it was fed before, would write the same
+    // rows and emit no MIDI can say so, and its blocks are then skipped (only
+    // the pull's bookkeeping is done) until something may change: a producer
+    // of one of its inputs changed an output since, a parameter or the
+    // processing mode changed, the graph changed (links, channels, activity)
+    // or processing started again. A producer counts as unchanged only when
+    // it keeps track of its changes (trackOutputChanges) and is done with the
+    // block: any other producer wakes the module every block.
+
+    /// From construction on, the module records the last block that changed
+    /// one of its outputs: every processed block does, unless it calls
+    /// keepOutputs(); a skipped block changes nothing. GUI thread; takes no lock.
+    void trackOutputChanges() { tracksChanges_ = true; }
+    /// The block being processed leaves every output as the previous block
+    /// left it and emits no MIDI (its MIDI outputs stay empty).
+    /// Processing thread only; does not allocate.
+    void keepOutputs() { outputsKept_ = true; }
+    /// The next blocks, fed as this one, would change no output and emit no
+    /// MIDI: they may be skipped. Call it before reading the settings the
+    /// block depends on (a parameter changed after that wakes the module).
+    /// Cleared at the start of every processed block. A module fed through more
+    /// than four links is not skipped. Processing thread only; does not allocate.
+    void holdStill();
+    /// Something the module's blocks depend on changed outside its inputs and
+    /// parameters' own notification: the next block is processed.
+    /// Any thread; lock-free.
+    void wakeUp() { still_.store(false, std::memory_order_seq_cst); }
+    /// The last block the module processed rather than skipped (-1 before the
+    /// first). Processing thread only; does not allocate.
+    std::int64_t getLastProcessedTime() const { return lastProcessedTime_; }
+
     /// The input half of a pull, for groups and connectors: with the pull's
     /// gating, pulls the input links, empties the MIDI outputs and sorts the
     /// MIDI inputs, then records the time; nothing is processed or handed out.
@@ -685,6 +719,16 @@ private:
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.
     void finishPulledBlock(std::int64_t timeSamples);
+    // The pull's bookkeeping for a block skipped (staysStill).
+    void finishStillBlock(std::int64_t timeSamples);
+    // Whether the block at timeSamples may be skipped, its inputs not even taken (see holdStill).
+    bool staysStill(std::int64_t timeSamples) const;
+    // Whether the module, done with the block at timeSamples, emitted no MIDI in it as far as
+    // it keeps track (false: it may have).
+    bool emittedNothing(std::int64_t timeSamples) const {
+        return tracksChanges_ && lastTime_ == timeSamples && lastChange_ != timeSamples &&
+               !pulling_.load(std::memory_order_relaxed);
+    }
     // The processing half of a pull (pulling_ already set, currentTime_ stored).
     void processPulledBlock(std::int64_t timeSamples);
     bool rebuildChannels(const ChannelCounts& counts);
@@ -708,10 +752,19 @@ private:
     // few cache lines of the module; what only the GUI thread uses follows.
     std::atomic<bool> pulling_{false};
     std::atomic<bool> active_{true};
+    std::atomic<bool> still_{false};  // holdStill() in the last processed block, nothing changed since
+    bool tracksChanges_ = false;      // lastChange_ is kept (trackOutputChanges)
     std::atomic<ProcessingMode> processingMode_{ProcessingMode::Process};
     std::int64_t lastTime_ = -1;
     std::int64_t currentTime_ = -1;
     std::int64_t scheduledBeginTime_ = -1;  // the block a begin step marked the module pulling for
+    std::int64_t lastProcessedTime_ = -1;   // the last block processed, not skipped
+    std::int64_t lastChange_ = -1;          // the last block that changed an output (tracksChanges_ only)
+    std::uint64_t stillVersion_ = 0;        // the graph version holdStill() was declared under
+    bool outputsKept_ = false;              // keepOutputs() in the block under way
+    std::uint8_t stillProducerCount_ = 0;   // the producers of the input links when holdStill() was declared
+    static constexpr std::uint8_t maxStillProducers = 4;
+    const Gizmol* stillProducers_[maxStillProducers] = {};
     std::unique_ptr<BlockSchedule> schedule_;
     PassCounts passCounts_;
     std::vector<InputLink> inputLinks_;

@@ -16,6 +16,8 @@ GroupConnector::GroupConnector(Kind kind, GizmolGroup& group) : kind_(kind), gro
     namePrefix_ = "GroupConnector";
     guiKind_ = GuiKind::None;
     capabilities_ = 0;
+    // The input connector of a group fed MIDI alone changes nothing in a block that brings no events.
+    if (kind == Kind::Input) trackOutputChanges();
 }
 
 namespace {
@@ -90,6 +92,12 @@ void GroupConnector::processAll() {
     if (fromInside) group_.finishInsidePull();
     fedTime_ = -1;
     deliveredTime_ = -1;
+    const ChannelCounts& counts = getChannelCounts();
+    if (counts.sampleOut == 0 && counts.magnitudeOut == 0 && counts.frequencyOut == 0) {
+        bool events = false;
+        for (const MidiEventList& list : getMidiOutputs()) events = events || !list.empty();
+        if (!events) keepOutputs();
+    }
 }
 
 void GroupConnector::processSamples(float** /*inputs*/, float** outputs, int frames) {
@@ -145,8 +153,10 @@ void GroupConnector::processMidi(std::vector<MidiEventList>& /*inputs*/, std::ve
     if (!fedMidi_) return;
     const std::size_t count = std::min(outputs.size(), fedMidi_->size());
     for (std::size_t i = 0; i < count; ++i) {
+        const MidiEventList& fed = (*fedMidi_)[i];
+        if (outputs[i].empty() && fed.empty()) continue;  // most blocks bring no events
         outputs[i].clear();
-        appendMidiEvents(outputs[i], (*fedMidi_)[i]);
+        appendMidiEvents(outputs[i], fed);
     }
 }
 

@@ -19,6 +19,7 @@ GizmolMIDINoteCreator::GizmolMIDINoteCreator() {
     guiKind_ = GuiKind::Generic;
     addParameter(std::make_unique<Parameter>(this, MicrotonalParameter, tr("Add Microtonal info to notes"), false,
                                              ParameterWidget::Checkbox, true, ParameterCurve::Linear));
+    trackOutputChanges();
 }
 
 bool GizmolMIDINoteCreator::init() {
@@ -107,6 +108,11 @@ void GizmolMIDINoteCreator::processSamples(float** inputs, float**, int frames) 
             endNote(out, 0);
             on_ = false;
         }
+        // Nothing made of levels that hold: the same levels next block make nothing again.
+        if (out.empty()) {
+            keepOutputs();
+            holdStill();
+        }
         return;
     }
     // Only the gate (and, while a note sounds, the trigger) is looked at per
@@ -124,6 +130,7 @@ void GizmolMIDINoteCreator::processSamples(float** inputs, float**, int frames) 
         }
     }
     on_ = on;
+    if (out.empty()) keepOutputs();
 }
 
 }  // namespace sarnox

@@ -87,7 +87,8 @@ void GizmolMIDIToFreqAmp::clearOutputs() {
 
 bool GizmolMIDIToFreqAmp::isSampleOutputConstant(std::uint16_t channelId) const {
     // Only for the block whose rows a listener reads: not for one muted, passed through or not yet done.
-    return channelId < 4 && steadyTime_ >= 0 && steadyTime_ == getLastTime() && steadyOutputs_[channelId];
+    // Blocks skipped since the last one processed left the rows as that one did.
+    return channelId < 4 && steadyTime_ >= 0 && steadyTime_ == getLastProcessedTime() && steadyOutputs_[channelId];
 }
 
 void GizmolMIDIToFreqAmp::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
@@ -107,12 +108,16 @@ void GizmolMIDIToFreqAmp::processSamples(float**, float** outputs, int frames) {
     // and held every output: its rows (its own, which listeners never write) already hold this block.
     bool events = false;
     for (const BlockSlice& slice : slices_) events = events || slice.kind == BlockSliceKind::Event;
-    const bool rowsHold = !events && frames == getBlockSize() && steadyTime_ >= 0 && steadyTime_ == getLastTime() &&
+    const bool rowsHold = !events && frames == getBlockSize() && steadyTime_ >= 0 &&
+                          steadyTime_ == getLastProcessedTime() &&
                           steadyOutputs_[0] && steadyOutputs_[1] && steadyOutputs_[2] && steadyOutputs_[3] &&
                           voice_.glideStepHz == 0.0f && voice_.trigger == 0.0f &&
                           outputs[0][0] == voice_.bendFactor * voice_.currentHz &&
                           outputs[1][0] == voice_.amplitude && outputs[2][0] == voice_.gate && outputs[3][0] == 0.0f;
     if (rowsHold) {
+        // Without events the next blocks hold them too: they are skipped until an event comes.
+        holdStill();
+        keepOutputs();
         steadyTime_ = getCurrentTime();
         return;
     }

@@ -34,6 +34,7 @@ Constant::Constant() {
                       tr("1/12th root of 2"), tr("e")});
     addParameter(std::make_unique<Parameter>(this, ValueParameter, tr("Value"), 0.0f, ParameterWidget::TextBox, false,
                                              "", 9, -200000.0f, 200000.0f, 0.1f, ParameterCurve::Linear));
+    trackOutputChanges();
 }
 
 float Constant::valueOfType(int type, float typedValue) {
@@ -95,14 +96,16 @@ void Constant::parameterChanged(int id) {
         if (type < 0 || type >= valueTypeCount) return;  // keeps the current value and name
         const float value = valueOfType(type, typed);
         type_.store(type, std::memory_order_relaxed);
-        value_.store(value, std::memory_order_relaxed);
+        value_.store(value, std::memory_order_seq_cst);
+        wakeUp();
         setParameterFloat(ValueParameter, value);
         if (id == ValueTypeParameter && !handOver_.deferredToGui(id)) setName(nameOfType(type, value));
     } else if (id == ValueParameter) {
         if (type_.load(std::memory_order_relaxed) != TypedValue) {
             setParameterFloat(ValueParameter, value_.load(std::memory_order_relaxed));
         } else {
-            value_.store(typed, std::memory_order_relaxed);
+            value_.store(typed, std::memory_order_seq_cst);
+            wakeUp();
             if (!handOver_.deferredToGui(id)) setName(nameOfType(TypedValue, typed));
         }
     }
@@ -114,10 +117,16 @@ void Constant::clearOutputs() {
 }
 
 void Constant::processSamples(float** inputs, float** outputs, int frames) {
-    const float value = value_.load(std::memory_order_relaxed);
+    // The blocks after this one hold the value written here until it changes (parameterChanged
+    // wakes the module after storing the value, so a value stored from here on is not missed).
+    holdStill();
+    const float value = value_.load(std::memory_order_seq_cst);
     float* out = outputs[0];
     // A block in mute or pass-through zeroes the output without us: check that it still holds the value.
-    if (sameBits(value, lastWritten_) && sameBits(out[0], value)) return;
+    if (sameBits(value, lastWritten_) && sameBits(out[0], value)) {
+        keepOutputs();
+        return;
+    }
     for (int i = 0; i < frames; ++i) out[i] = value;
     lastWritten_ = value;
     ++writeCount_;

@@ -15,7 +15,8 @@ namespace sarnox {
 ///
 /// The output is written only when it does not hold the value already: when
 /// the value changed, after processing stopped, and after a block in mute or
-/// pass-through left zeros in it.
+/// pass-through left zeros in it. While the output holds the value its blocks
+/// are skipped (Gizmol::holdStill) until the value or the mode changes.
 class Constant : public Gizmol {
 public:
     enum ParameterId { ValueTypeParameter = 0, ValueParameter = 1 };
