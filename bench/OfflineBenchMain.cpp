@@ -24,6 +24,7 @@
 #include "engine/GizmolGroup.h"
 #include "engine/StaticDSP.h"
 #include "factory/XMLSerializer.h"
+#include "platform/LargePageHeap.h"
 
 namespace {
 
@@ -242,6 +243,8 @@ int loadAndRun(const Options& options, const std::string& path, std::FILE* resul
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Loading a layout touches many small blocks: back the heap with large pages.
+    sarnox::reserveLargePageHeap(sarnox::kStartupHeapReserveBytes);
     Options options;
     std::string problem;
     if (!parse(argc, argv, options, problem)) {
