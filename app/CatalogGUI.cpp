@@ -252,7 +252,8 @@ void CatalogGUI::onItemSelected(wxListEvent& event) {
         const CatalogEntry* entry = remoteEntryOfRow(event.GetIndex(), &kind);
         download_->Enable(entry && kind == RemoteKind::New);
         upgrade_->Enable(entry && kind == RemoteKind::Upgrade);
-        description_->SetLabel(entry ? wx(describeEntry(*entry)) : wxString());
+        // As written: an "&" of the catalog is no mnemonic marker
+        description_->SetLabelText(entry ? wx(describeEntry(*entry)) : wxString());
         remove_->Disable();
     } else if (event.GetId() == idLocalList) {
         remove_->Enable();

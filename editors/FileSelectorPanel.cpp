@@ -24,7 +24,9 @@ FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter&
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), parameter_(parameter) {
     std::string text;
     parameter_.getString(text);
-    label_ = new wxStaticText(this, wxID_ANY, text.empty() ? wx(tr("No Selection")) : wx(text));
+    // A file name may hold "&": shown as written, not taken as a mnemonic
+    const wxString shown = text.empty() ? wx(tr("No Selection")) : wx(text);
+    label_ = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(shown));
     button_ = new wxButton(this, buttonId, "...", wxDefaultPosition, wxSize(15, 15));
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(0);
@@ -36,9 +38,9 @@ FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter&
     Bind(wxEVT_BUTTON, &FileSelectorPanel::onButton, this, buttonId);
 }
 
-void FileSelectorPanel::setFileName(const std::string& text) { label_->SetLabel(wx(text)); }
+void FileSelectorPanel::setFileName(const std::string& text) { label_->SetLabelText(wx(text)); }
 
-std::string FileSelectorPanel::fileName() const { return label_->GetLabel().utf8_string(); }
+std::string FileSelectorPanel::fileName() const { return label_->GetLabelText().utf8_string(); }
 
 void FileSelectorPanel::onButton(wxCommandEvent&) {
     AppConfig& config = AppConfig::instance();

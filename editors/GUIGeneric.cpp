@@ -203,7 +203,9 @@ void GUIGeneric::addRow(Parameter& parameter, int controlId) {
     rows_.push_back(Row{parameter.getId(), kind, control});
     rowByControl_[controlId] = rows_.size() - 1;
     rowByParameter_[parameter.getId()] = rows_.size() - 1;
-    grid_->Add(new wxStaticText(panel_, wxID_ANY, labelText), labelProportion, labelFlags, 0);
+    // Names may be the user's (a group's exported parameters): an "&" is shown, not taken as a mnemonic
+    grid_->Add(new wxStaticText(panel_, wxID_ANY, wxControl::EscapeMnemonics(labelText)), labelProportion, labelFlags,
+               0);
     grid_->Add(control, controlProportion, controlFlags, 0);
     control->Enable(parameter.isEnabled());
 }

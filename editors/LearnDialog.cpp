@@ -28,7 +28,8 @@ LearnDialog::LearnDialog(wxWindow* parent, Parameter& target, MIDICCSource& modu
     auto* sizer = new wxFlexGridSizer(1, 5, 5);
     sizer->AddGrowableCol(0);
     sizer->AddGrowableRow(0);
-    sizer->Add(new wxStaticText(this, wxID_ANY, wx(promptText(target))), 1, wxALL, 5);
+    // The parameter's name may be the user's: an "&" is shown, not taken as a mnemonic
+    sizer->Add(new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(wx(promptText(target)))), 1, wxALL, 5);
     sizer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 1, wxEXPAND);
     sizer->Add(new wxButton(this, idCancel, wx(tr("Cancel"))), 1, wxALIGN_CENTER | wxALL, 5);
     SetSizer(sizer);

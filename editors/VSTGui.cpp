@@ -163,7 +163,10 @@ void VSTGui::runBankAction(bool load) {
     config.writeString("/vstbanks_dir", std::filesystem::path(paths.front()).parent_path().string());
     if (!module_) return;
     if (!load) {
-        VstBankFile::save(*module_, paths.front());
+        // A name typed without an extension takes the one the dialog offers
+        std::string path = paths.front();
+        if (!std::filesystem::path(path).has_extension()) path += ".fxb";
+        VstBankFile::save(*module_, path);
         return;
     }
     if (VstBankFile::load(*module_, paths.front()) == VstBankFile::Transfer::Done) module_->fillProgramNames();

@@ -227,6 +227,19 @@ TEST_F(CatalogGUITest, UpgradesStandAboveNewGroupsAndTheSelectionDrivesTheButton
     EXPECT_EQ(boxes.titles[0], wxString(wxMessageBoxCaptionStr).utf8_string());
 }
 
+TEST_F(CatalogGUITest, TheDescriptionShowsAmpersandsAsTheCatalogWritesThem) {
+    // The label must not read "&" as a mnemonic marker and drop it.
+    publish({CatalogEntry("Drums & bass", "com.example.db", "Kick & snare && more", "db@example.org", "Tom & Jerry",
+                          "DB.ggrp", "", 1, 0, 0, 5701)});
+    CatalogGUI& window = open();
+    ModalAnswers boxes;
+    fetch();
+    ASSERT_EQ(window.remoteList()->GetItemCount(), 1);
+    pick(*window.remoteList(), 0);
+    EXPECT_EQ(window.descriptionText()->GetLabelText().utf8_string(),
+              "Drums & bass\nBy Tom & Jerry <db@example.org>\n\nKick & snare && more");
+}
+
 TEST_F(CatalogGUITest, ADownloadAndAnUpgradeEnterTheLibraryAndThePalette) {
     install("Pad.ggrp", "Pad", "com.example.pad", "1.2");
     const std::string drums = groupText("Drums", "com.example.drums", "1.0");

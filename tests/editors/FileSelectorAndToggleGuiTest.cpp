@@ -2,6 +2,7 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/stattext.h>
 
 #include "EditorFixture.h"
 #include "editors/FileSelectorPanel.h"
@@ -66,6 +67,24 @@ TEST_F(FileSelectorAndToggleTest, FileSelectorShowsNoSelectionThenThePickedNameA
     module.setParameterString(0, "/c/d.aif");
     idle();
     EXPECT_EQ(panel.fileName(), "/c/d.aif");
+}
+
+TEST_F(FileSelectorAndToggleTest, FileSelectorShowsAmpersandsOfFileNamesAsWritten) {
+    // The text the label really shows, "&" not taken as a mnemonic marker.
+    auto shown = [](FileSelectorPanel& panel) {
+        for (wxWindow* child : panel.GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) return label->GetLabelText().utf8_string();
+        return std::string("no label");
+    };
+    EditorTestModule& module = makeModule({{W::FileSelector, T::String}});
+    module.getParameter(0)->setString("/x/Tom & Jerry.wav");
+    GUIGeneric& editor = openEditor(module);
+    auto& panel = control<FileSelectorPanel>(editor, 0);
+    EXPECT_EQ(shown(panel), "/x/Tom & Jerry.wav");
+    desktop_.answers.push_back(FileChoice{true, {"/a/Rock && Roll.wav"}, "/a"});
+    clickPicker(panel);
+    EXPECT_EQ(shown(panel), "Rock && Roll.wav");
+    EXPECT_EQ(panel.fileName(), "Rock && Roll.wav");
 }
 
 TEST_F(FileSelectorAndToggleTest, FileSelectorStartsWithTheParametersText) {

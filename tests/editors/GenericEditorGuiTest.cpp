@@ -8,6 +8,7 @@
 #include <wx/choice.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/button.h>
@@ -54,6 +55,18 @@ TEST_F(GenericEditorTest, RowsOnlyForControlKindsOtherThanNoGuiNumberedByPositio
     EXPECT_EQ(editor.controlOf(0)->GetName(), "P0") << "a slider carries its parameter's name";
     EXPECT_EQ(editor.frame()->GetTitle(), "Editor test");
     EXPECT_TRUE(editor.isShown());
+}
+
+TEST_F(GenericEditorTest, RowLabelsShowTheNamesAsWrittenAmpersandsIncluded) {
+    // A group's exported parameters carry names the user typed: "&" is no mnemonic marker.
+    EditorTestModule& module = makeModule({{W::Slider}, {W::Checkbox, T::Boolean}});
+    module.getParameter(0)->setName("Bass & Treble");
+    module.getParameter(1)->setName("Rock && Roll");
+    GUIGeneric& editor = openEditor(module);
+    std::vector<std::string> labels;
+    for (wxWindow* child : editor.rowPanel()->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) labels.push_back(label->GetLabelText().utf8_string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Bass & Treble", "Rock && Roll"}));
 }
 
 TEST_F(GenericEditorTest, EveryControlKindGetsItsControl) {

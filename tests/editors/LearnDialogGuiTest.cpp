@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 #include "editors/EditorFixture.h"
@@ -89,6 +90,17 @@ TEST_F(LearnDialogTest, ControllerTouchedAfterTheFirstPollIsLinkedConfirmedAndLi
     EXPECT_FALSE(cc().isLearning());
     EXPECT_EQ(ccLinks().size(), 1u);
     EXPECT_EQ(notifier_->messages.size(), 1u);
+}
+
+TEST_F(LearnDialogTest, ThePromptShowsTheAmpersandsOfTheParametersName) {
+    // A group's exported parameters carry names the user typed: "&" is no mnemonic marker.
+    target_->target().setName("Bass & Treble");
+    LearnDialog dialog(top_, target_->target(), cc());
+    std::string shown;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) shown = text->GetLabelText().utf8_string();
+    EXPECT_EQ(shown, LearnDialog::promptText(target_->target()));
+    EXPECT_EQ(shown.rfind("Learning parameter : Bass & Treble\n", 0), 0u) << shown;
 }
 
 TEST_F(LearnDialogTest, AControllerTouchedBeforeTheFirstPollIsNotTaken) {

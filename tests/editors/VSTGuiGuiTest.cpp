@@ -273,6 +273,17 @@ TEST_F(VSTGuiTest, BankButtonsSaveAndLoadTheChosenFileAndRememberItsFolder) {
     EXPECT_TRUE(contains(calls, "setProgramName Warm;")) << calls;
     EXPECT_TRUE(contains(calls, "categories;")) << calls;  // the choice filled again
     EXPECT_EQ(window->programChoice()->GetCount(), 3u);
+
+    // A name typed without an extension is saved as a bank, under the
+    // extension the dialog offers; another extension is left as typed.
+    dialogs.answers.push_back({folder.file("cold")});
+    click(*window->saveButton(), wxEVT_BUTTON);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("cold.fxb")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cold")));
+    dialogs.answers.push_back({folder.file("cold.txt")});
+    click(*window->saveButton(), wxEVT_BUTTON);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cold.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("cold.txt.fxb")));
     EXPECT_TRUE(notifier.messages.empty());
     close(module);
 }
