@@ -79,7 +79,10 @@ bool SoundFileWriter::open(const std::string& targetPath, SF_INFO& info) {
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     temporaryPath_ = buffer.data();
-    handle_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    // The descriptor stays ours: on a refusal the library closes a descriptor it was
+    // given to close, and a second close here could shut a file another thread has
+    // just opened under the same number.
+    handle_ = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
     if (!handle_) {
         ::close(fd);
         ::unlink(temporaryPath_.c_str());
@@ -88,6 +91,7 @@ bool SoundFileWriter::open(const std::string& targetPath, SF_INFO& info) {
     }
     // Integer formats clip what lies beyond full scale instead of wrapping it round.
     sf_command(handle_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    fd_ = fd;
     targetPath_ = targetPath;
     return true;
 }
@@ -95,8 +99,10 @@ bool SoundFileWriter::open(const std::string& targetPath, SF_INFO& info) {
 bool SoundFileWriter::commit() {
     if (!handle_) return false;
     sf_write_sync(handle_);
-    const bool closed = sf_close(handle_) == 0;
+    const bool written = sf_close(handle_) == 0;
     handle_ = nullptr;
+    const bool closed = ::close(fd_) == 0 && written;
+    fd_ = -1;
     const bool renamed = closed && std::rename(temporaryPath_.c_str(), targetPath_.c_str()) == 0;
     if (!renamed) ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
@@ -107,6 +113,8 @@ void SoundFileWriter::discard() {
     if (!handle_) return;
     sf_close(handle_);
     handle_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
 }

@@ -68,6 +68,7 @@ public:
 
 private:
     SNDFILE* handle_ = nullptr;
+    int fd_ = -1;  // the temporary file's descriptor, closed after the handle
     std::string targetPath_;
     std::string temporaryPath_;
 };
