@@ -23,6 +23,21 @@ namespace {
 using test::ScriptedSource;
 using test::TestGraph;
 
+/// Blocks as a sink pulls them, each of its first `inputs` inputs in turn: what each input heard.
+std::vector<std::vector<float>> pullEveryInput(TestGraph& graph, test::ProbeGizmol& sink, std::size_t inputs,
+                                               int blocks) {
+    const std::size_t block = static_cast<std::size_t>(graph.blockSize());
+    std::vector<std::vector<float>> heard(inputs, std::vector<float>(block * blocks, 0.0f));
+    for (int b = 0; b < blocks; ++b) {
+        BlockLockGuard guard;
+        EXPECT_TRUE(guard.ownsLock());
+        for (std::size_t i = 0; i < inputs; ++i)
+            sink.pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
+                           heard[i].data() + b * block);
+    }
+    return heard;
+}
+
 /// An oscillator with its four inputs fed by a scripted source.
 struct OscillatorRig {
     TestGraph graph{64};
@@ -352,16 +367,7 @@ struct OscillatorBank {
     /// Blocks as a sink pulls them, every input of it in turn.
     std::vector<std::vector<float>> run(int blocks) {
         Random::seed(1234);
-        const std::size_t block = static_cast<std::size_t>(graph.blockSize());
-        std::vector<std::vector<float>> heard(oscillators.size(), std::vector<float>(block * blocks, 0.0f));
-        for (int b = 0; b < blocks; ++b) {
-            BlockLockGuard guard;
-            EXPECT_TRUE(guard.ownsLock());
-            for (std::size_t i = 0; i < oscillators.size(); ++i)
-                sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
-                                heard[i].data() + b * block);
-        }
-        return heard;
+        return pullEveryInput(graph, *sink, oscillators.size(), blocks);
     }
 };
 
@@ -418,18 +424,7 @@ TEST(ToneGenerator, ShortGroupsSideBySideSoundAsEachAlone) {
             for (std::size_t i = 0; i < oscillators.size(); ++i)
                 graph.link(*oscillators[i], 0, *sink, static_cast<std::uint16_t>(i));
         }
-        std::vector<std::vector<float>> run(int blocks) {
-            const std::size_t block = static_cast<std::size_t>(graph.blockSize());
-            std::vector<std::vector<float>> heard(oscillators.size(), std::vector<float>(block * blocks, 0.0f));
-            for (int b = 0; b < blocks; ++b) {
-                BlockLockGuard guard;
-                EXPECT_TRUE(guard.ownsLock());
-                for (std::size_t i = 0; i < oscillators.size(); ++i)
-                    sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * graph.blockSize(),
-                                    heard[i].data() + b * block);
-            }
-            return heard;
-        }
+        std::vector<std::vector<float>> run(int blocks) { return pullEveryInput(graph, *sink, oscillators.size(), blocks); }
     };
     for (const int count : {2, 3, 5, 6, 7, 10, 11, 13}) {
         std::vector<std::vector<float>> recursive;
