@@ -1,6 +1,8 @@
 // The group manager window.
 #include "app/CatalogGUI.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 
 #include <unistd.h>
@@ -30,9 +32,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-wxString T(const char* text) { return wx(tr(text)); }
 
 std::string versionText(const CatalogEntry& entry) {
     unsigned major = 0;

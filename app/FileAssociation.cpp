@@ -14,7 +14,7 @@ namespace sarnox {
 
 namespace {
 
-void makeFolders(const std::string& path) {
+void makeAssociationFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0755);
     ::mkdir(path.c_str(), 0755);
@@ -81,7 +81,7 @@ std::string FileAssociation::currentExecutable() {
 bool FileAssociation::writeWhenDifferent(const std::string& path, const std::string& text) {
     if (readWhole(path) == text) return false;
     std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) makeFolders(path.substr(0, slash));
+    if (slash != std::string::npos && slash > 0) makeAssociationFolders(path.substr(0, slash));
     try {
         AtomicFileWriter::writeFile(path, text);
         return true;

@@ -8,6 +8,8 @@
 // main window's close sequence has stopped processing and deleted the layout.
 #include "app/GizmolApp.h"
 
+#include "platform/WxText.h"
+
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -69,9 +71,6 @@ namespace {
 
 const std::string dashLine(79, '-');
 constexpr const char* supportAddress = "support@sarnox.example";
-
-wxString T(const char* text) { return wxString::FromUTF8(tr(text).c_str()); }
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 void makeFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))

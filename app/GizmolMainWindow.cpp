@@ -1,6 +1,8 @@
 // GizmolMainWindow: frame, menus, toolbar, status bar, idle pumps and the file and processing commands.
 #include "app/GizmolMainWindow.h"
 
+#include "platform/WxText.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -65,8 +67,6 @@ void stopProcessingOfTheMainWindow() {
 constexpr int toolBitmapSize = 20;
 constexpr int idleTimerPeriodMs = 16;  // about 60 Hz
 
-wxString T(const char* text) { return wxString::FromUTF8(tr(text).c_str()); }
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 std::string utf8(const wxString& text) { return text.utf8_string(); }
 
 bool fileExists(const std::string& path) {

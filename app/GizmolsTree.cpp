@@ -1,6 +1,8 @@
 // The palette window.
 #include "app/GizmolsTree.h"
 
+#include "platform/WxText.h"
+
 #include <set>
 
 #include <wx/dnd.h>
@@ -20,8 +22,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// What a tree item stands for: a type (leaf) or a folder path.
 class PaletteItemData : public wxTreeItemData {

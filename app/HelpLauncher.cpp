@@ -1,6 +1,8 @@
 // Opening the help file with the program the desktop associates with its type.
 #include "app/HelpLauncher.h"
 
+#include "platform/WxText.h"
+
 #include <memory>
 #include <vector>
 
@@ -16,8 +18,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// Stands for the file in the command the MIME-type manager expands; put in
 /// the file's place once the command is split into its arguments.

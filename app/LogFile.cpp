@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* logName = "gizmol.log";
 
-void makeFolders(const std::string& path) {
+void makePrivateFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
@@ -47,7 +47,7 @@ bool LogFile::open(const std::string& folder) {
         std::string state = xdgStateHome();
         if (!state.empty()) {
             std::string fallback = state + "/gizmol";
-            makeFolders(fallback);
+            makePrivateFolders(fallback);
             fd = openIn(fallback);
         }
     }

@@ -1,6 +1,8 @@
 // GizmolMainWindow: the tool windows' toggles, Preferences, about, help, plug-in rescan, import, history reset, version check.
 #include <sys/stat.h>
 
+#include "platform/WxText.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,15 +37,12 @@ namespace sarnox {
 
 namespace {
 
-wxString T(const char* text) { return wxString::FromUTF8(tr(text).c_str()); }
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
 void showBox(wxWindow* parent, const wxString& text, const wxString& title, long style) {
     wxMessageDialog box(parent, text, title, style);
     box.ShowModal();
 }
 
-bool fileExists(const std::string& path) {
+bool toolFileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -157,7 +156,7 @@ void GizmolMainWindow::onImport(wxCommandEvent&) {
 bool GizmolMainWindow::importFile(const std::string& path) {
     auto* patchbay = dynamic_cast<Patchbay*>(patchbay_);
     if (!patchbay || !patchbay->shownGroup()) return false;
-    if (!fileExists(path)) {
+    if (!toolFileExists(path)) {
         showBox(this, T("The file specified cannot be found"), T("File not found"), wxOK | wxICON_ERROR);
         return false;
     }

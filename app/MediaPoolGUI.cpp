@@ -1,6 +1,8 @@
 // MediaPoolGUI: the rows of the pooled files, adding, removing, and the free-memory line.
 #include "app/MediaPoolGUI.h"
 
+#include "platform/WxText.h"
+
 #include <sys/stat.h>
 
 #include <vector>
@@ -27,9 +29,6 @@ namespace sarnox {
 namespace {
 
 constexpr int deleteKeyCode = 127;
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-wxString T(const char* text) { return wx(tr(text)); }
 
 std::uint64_t fileSizeOnDisk(const std::string& path) {
     struct stat status {};

@@ -1,6 +1,8 @@
 // PreferencesDialog: building the property grid from the entries and noting what the user changed.
 #include "app/PreferencesDialog.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 
 #include <wx/propgrid/advprops.h>
@@ -11,13 +13,6 @@
 #include "platform/Translation.h"
 
 namespace sarnox {
-
-namespace {
-
-wxString T(const char* text) { return wxString::FromUTF8(tr(text).c_str()); }
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-}  // namespace
 
 PreferencesDialog::PreferencesDialog(wxWindow* parent, const PreferenceValues& values)
     : wxDialog(parent, wxID_ANY, T("Preferences"), wxDefaultPosition, wxSize(400, 500),

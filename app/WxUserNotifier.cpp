@@ -1,6 +1,8 @@
 // Modal boxes and progress dialogs through the window toolkit.
 #include "app/WxUserNotifier.h"
 
+#include "platform/WxText.h"
+
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -10,8 +12,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 class WxProgress : public ProgressReporter {
 public:

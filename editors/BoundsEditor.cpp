@@ -1,6 +1,8 @@
 // The editor of two whole-number bounds kept strictly apart: fields, the bound rule and the idle refresh.
 #include "editors/BoundsEditor.h"
 
+#include "platform/WxText.h"
+
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -14,8 +16,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 std::string nameOf(const Gizmol& module, int id) {
     const Parameter* parameter = module.getParameter(id);

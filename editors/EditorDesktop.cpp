@@ -1,6 +1,8 @@
 // The desktop's browser behind EditorDesktop, and the check of openable links.
 #include "editors/EditorDesktop.h"
 
+#include "platform/WxText.h"
+
 #include <cctype>
 
 #include <wx/utils.h>
@@ -8,8 +10,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 class WxEditorDesktop : public EditorDesktop {
 public:

@@ -1,6 +1,8 @@
 // The file selector cell of the generic editor.
 #include "editors/FileSelectorPanel.h"
 
+#include "platform/WxText.h"
+
 #include <vector>
 
 #include <wx/button.h>
@@ -17,7 +19,6 @@
 namespace sarnox {
 
 namespace {
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 }  // namespace
 
 FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter& parameter)

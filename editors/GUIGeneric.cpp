@@ -1,6 +1,8 @@
 // The generic module editor: rows built from the parameters, user changes into the parameters, refreshes at idle.
 #include "editors/GUIGeneric.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +31,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 constexpr int sliderTop = 255;
 

@@ -17,7 +17,7 @@ namespace sarnox {
 
 namespace {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+wxString groupText(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 wxSpinCtrl* spin(wxWindow* parent, int value) {
     auto* control = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(15, -1),
@@ -49,14 +49,14 @@ std::array<int, 8> GroupConfigDialog::countConnectors(const GizmolGroup& group) 
 }
 
 GroupConfigDialog::GroupConfigDialog(wxWindow* parent, GizmolGroup& group)
-    : wxDialog(parent, wxID_ANY, tr("Group Properties"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(parent, wxID_ANY, groupText("Group Properties"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       group_(group) {
     auto* outer = new wxFlexGridSizer(1, 5, 5);
     outer->AddGrowableCol(0);
     outer->AddGrowableRow(0);
 
-    auto* cancel = new wxButton(this, kCancelId, tr("Cancel"));
-    auto* ok = new wxButton(this, kOkId, tr("Ok"));
+    auto* cancel = new wxButton(this, kCancelId, groupText("Cancel"));
+    auto* ok = new wxButton(this, kOkId, groupText("Ok"));
     ok->SetDefault();
 
     std::array<int, 8> counts = countConnectors(group);
@@ -73,33 +73,33 @@ GroupConfigDialog::GroupConfigDialog(wxWindow* parent, GizmolGroup& group)
     auto side = [&](const char* title, std::size_t first) {
         auto* grid = new wxFlexGridSizer(8, 5, 5);
         for (std::size_t i = 0; i < 4; ++i) {
-            grid->Add(new wxStaticText(this, wxID_ANY, tr(kLabels[i])), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+            grid->Add(new wxStaticText(this, wxID_ANY, groupText(kLabels[i])), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
             grid->Add(counts_[first + i], 1, wxEXPAND);
         }
-        auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, tr(title)), wxHORIZONTAL);
+        auto* box = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, groupText(title)), wxHORIZONTAL);
         box->Add(grid, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         return box;
     };
     outer->Add(side("Inputs", 0), 1, wxALIGN_CENTER | wxALL, 5);
     outer->Add(side("Outputs", 4), 1, wxALIGN_CENTER | wxALL, 5);
 
-    auto* authorBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, tr("Author")), wxHORIZONTAL);
+    auto* authorBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, groupText("Author")), wxHORIZONTAL);
     author_ = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(group.getAuthor()), wxDefaultPosition,
                              wxSize(150, -1));
     authorBox->Add(author_, 1, wxALL, 5);
-    auto* nameBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, tr("Name")), wxHORIZONTAL);
+    auto* nameBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, groupText("Name")), wxHORIZONTAL);
     name_ = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(group.getName()), wxDefaultPosition, wxSize(150, -1));
     nameBox->Add(name_, 1, wxALL, 5);
 
     std::uint16_t major = 0, minor = 0;
     group.getVersion(major, minor);
-    auto* versionBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, tr("Version")), wxHORIZONTAL);
+    auto* versionBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, groupText("Version")), wxHORIZONTAL);
     // A horizontal sizer aligns only vertically: the labels right-align their own text.
-    versionBox->Add(new wxStaticText(this, wxID_ANY, tr("Major : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+    versionBox->Add(new wxStaticText(this, wxID_ANY, groupText("Major : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
                     1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     major_ = spin(this, major);
     versionBox->Add(major_, 1, wxALIGN_CENTER_VERTICAL);
-    versionBox->Add(new wxStaticText(this, wxID_ANY, tr("Minor : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
+    versionBox->Add(new wxStaticText(this, wxID_ANY, groupText("Minor : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
                     1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     minor_ = spin(this, minor);
     versionBox->Add(minor_, 1, wxALIGN_CENTER_VERTICAL);

@@ -1,6 +1,8 @@
 // The MIDI-learn dialog.
 #include "editors/LearnDialog.h"
 
+#include "platform/WxText.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -13,7 +15,6 @@
 namespace sarnox {
 
 namespace {
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 }  // namespace
 
 std::string LearnDialog::promptText(const Parameter& target) {

@@ -1,6 +1,8 @@
 // The particle arpeggiator's editor window: parameter rows, status bar, the particle view and its idle repaint.
 #include "editors/MidiParticleArpegiatorGUI.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -20,13 +22,11 @@ namespace sarnox {
 
 namespace {
 
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
+constexpr int particleSliderTop = 255;
 
-constexpr int sliderTop = 255;
+int clampedParticleSlider(long position) { return static_cast<int>(std::clamp<long>(position, 0, particleSliderTop)); }
 
-int clampedSlider(long position) { return static_cast<int>(std::clamp<long>(position, 0, sliderTop)); }
-
-bool boolOf(const Parameter& parameter) {
+bool particleFlagOf(const Parameter& parameter) {
     bool value = false;
     parameter.getBool(value);
     return value;
@@ -89,14 +89,14 @@ void MidiParticleArpegiatorGUI::addRow(Parameter& parameter, int controlId) {
     controlByParameter_[parameter.getId()] = controlId;
     wxWindow* control = nullptr;
     if (kind == ParameterWidget::Slider) {
-        const int position = clampedSlider(static_cast<long>(parameter.toNormalized() * sliderTop));
-        control = new wxSlider(panel_, controlId, position, 0, sliderTop, wxDefaultPosition, wxDefaultSize,
+        const int position = clampedParticleSlider(static_cast<long>(parameter.toNormalized() * particleSliderTop));
+        control = new wxSlider(panel_, controlId, position, 0, particleSliderTop, wxDefaultPosition, wxDefaultSize,
                                wxSL_HORIZONTAL, wxDefaultValidator, wx(parameter.getName()));
         grid_->Add(new wxStaticText(panel_, wxID_ANY, wx(parameter.getName())), 1, wxALIGN_RIGHT | wxLEFT, 5);
         grid_->Add(control, 1, wxEXPAND | wxRIGHT, 5);
     } else if (kind == ParameterWidget::Checkbox) {
         auto* box = new wxCheckBox(panel_, controlId, wxEmptyString);
-        box->SetValue(boolOf(parameter));
+        box->SetValue(particleFlagOf(parameter));
         control = box;
         grid_->Add(new wxStaticText(panel_, wxID_ANY, wx(parameter.getName())), 1, wxALIGN_RIGHT | wxLEFT, 5);
         grid_->Add(control, 1, wxALIGN_CENTER | wxRIGHT, 5);
@@ -129,7 +129,7 @@ void MidiParticleArpegiatorGUI::onControlEvent(wxCommandEvent& event) {
     const wxEventType type = event.GetEventType();
     if (control.kind == ParameterWidget::Slider && type == wxEVT_SLIDER) {
         const int position = static_cast<wxSlider*>(control.window)->GetValue();
-        const float x = static_cast<float>(position) * (1.0f / static_cast<float>(sliderTop));
+        const float x = static_cast<float>(position) * (1.0f / static_cast<float>(particleSliderTop));
         float value = 0.0f;
         if (parameter->fromNormalized(x, value)) parameter->setFloat(value);
         if (wxFrame* frame = this->frame())
@@ -151,9 +151,9 @@ void MidiParticleArpegiatorGUI::refreshParameter(int id) {
     Parameter* parameter = module().getParameter(id);
     if (!control || !parameter) return;
     if (auto* slider = dynamic_cast<wxSlider*>(control))
-        slider->SetValue(clampedSlider(std::lround(parameter->toNormalized() * sliderTop)));
+        slider->SetValue(clampedParticleSlider(std::lround(parameter->toNormalized() * particleSliderTop)));
     else if (auto* box = dynamic_cast<wxCheckBox*>(control))
-        box->SetValue(boolOf(*parameter));
+        box->SetValue(particleFlagOf(*parameter));
 }
 
 void MidiParticleArpegiatorGUI::onGuiIdle() {

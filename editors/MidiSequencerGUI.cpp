@@ -1,6 +1,8 @@
 // The step sequencer's window: toolbar tools and controls, the step grid, parameter refreshes and pattern files.
 #include "editors/MidiSequencerGUI.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -32,8 +34,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 constexpr int toolWidth = 20;
 constexpr int toolHeight = 25;

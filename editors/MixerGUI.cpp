@@ -1,6 +1,8 @@
 // The mixer's editor: the desk's columns, the control-parameter tables, user moves and the idle refresh.
 #include "editors/MixerGUI.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,9 +21,7 @@ namespace sarnox {
 
 namespace {
 
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
-
-bool boolOf(const Parameter& parameter) {
+bool mixerFlagOf(const Parameter& parameter) {
     bool value = false;
     parameter.getBool(value);
     return value;
@@ -47,7 +47,7 @@ MixerGUI::MixerGUI(Gizmol& module, const Geometry& rect) : ModuleEditor(module, 
     auto box = [&module, frame](int controlId, int parameterId, const char* label) {
         auto* made = new wxCheckBox(frame, controlId, label);
         const Parameter* parameter = module.getParameter(parameterId);
-        made->SetValue(parameter && boolOf(*parameter));
+        made->SetValue(parameter && mixerFlagOf(*parameter));
         return made;
     };
 
@@ -165,7 +165,7 @@ void MixerGUI::refreshParameter(int id) {
             slider->SetValue(
                 SliderMapping::positionOf(*parameter, isVolume(controlId) ? inverted() : upward(), nearest));
     } else if (auto* box = dynamic_cast<wxCheckBox*>(window)) {
-        box->SetValue(boolOf(*parameter));
+        box->SetValue(mixerFlagOf(*parameter));
     }
 }
 

@@ -10,6 +10,8 @@
 // empties and the editor carries on without a frame.
 #include "editors/ModuleEditor.h"
 
+#include "platform/WxText.h"
+
 #include <cmath>
 #include <vector>
 
@@ -22,8 +24,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 int rounded(float value) { return static_cast<int>(std::lround(value)); }
 

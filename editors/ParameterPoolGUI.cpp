@@ -1,6 +1,8 @@
 // The parameter-link window.
 #include "editors/ParameterPoolGUI.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -25,8 +27,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// The item data of every parameter item in both trees.
 class ParameterTreeItemData : public wxTreeItemData {

@@ -1,10 +1,11 @@
 // The grid table of the playlist editor: the toolkit's table calls mapped onto PlayListTable.
 #include "editors/PlayListGrid.h"
 
+#include "platform/WxText.h"
+
 namespace sarnox {
 
 namespace {
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 }  // namespace
 
 wxString PlayListGrid::GetTypeName(int row, int) { return wx(PlayListTable::typeName(row)); }

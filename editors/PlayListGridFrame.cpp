@@ -1,6 +1,8 @@
 // The playlist editor window: toolbar boxes, the grid of events and the current-event timer.
 #include "editors/PlayListGridFrame.h"
 
+#include "platform/WxText.h"
+
 #include <string>
 #include <utility>
 
@@ -20,8 +22,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// The frame style of the window it floats over: the sequencer window's,
 /// which the shell chose.

@@ -16,20 +16,20 @@ namespace sarnox {
 
 namespace {
 
-wxString tr(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
+wxString polyphonyText(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)); }
 
 }  // namespace
 
 PolyphonyConfigDialog::PolyphonyConfigDialog(wxWindow* parent, Gizmol& module)
-    : wxDialog(parent, wxID_ANY, tr("Polyphonic Adapter"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, polyphonyText("Polyphonic Adapter"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE) {
     auto* outer = new wxFlexGridSizer(1, 5, 5);
     outer->AddGrowableCol(0);
     outer->AddGrowableRow(0);
 
-    unpolyphonize_ = new wxButton(this, kUnpolyphonizeId, tr("UnPolyphonize"));
-    auto* cancel = new wxButton(this, kCancelId, tr("Cancel"));
-    auto* ok = new wxButton(this, kOkId, tr("Ok"));
+    unpolyphonize_ = new wxButton(this, kUnpolyphonizeId, polyphonyText("UnPolyphonize"));
+    auto* cancel = new wxButton(this, kCancelId, polyphonyText("Cancel"));
+    auto* ok = new wxButton(this, kOkId, polyphonyText("Ok"));
     ok->SetDefault();
 
     // A plain module is proposed a new adapter; an adapter shows its own settings.
@@ -66,7 +66,7 @@ PolyphonyConfigDialog::PolyphonyConfigDialog(wxWindow* parent, Gizmol& module)
 
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     auto row = [&](const char* label, wxWindow* control, int flags) {
-        grid->Add(new wxStaticText(this, wxID_ANY, tr(label)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(this, wxID_ANY, polyphonyText(label)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, flags);
     };
     const int field = wxEXPAND | wxALIGN_CENTER_VERTICAL;

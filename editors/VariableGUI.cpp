@@ -1,6 +1,8 @@
 // The variable modules' editor: user range fields, the value slider and field, their rules and the idle refresh.
 #include "editors/VariableGUI.h"
 
+#include "platform/WxText.h"
+
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -17,8 +19,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 std::string textOf(const Parameter* parameter) {
     std::string text;

@@ -1,6 +1,8 @@
 // The exported-parameters dialog.
 #include "editors/VirtualParametersDialog.h"
 
+#include "platform/WxText.h"
+
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/listctrl.h>
@@ -15,8 +17,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// The item data of every parameter item of the tree.
 class ParamItemData : public wxTreeItemData {

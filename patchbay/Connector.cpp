@@ -13,7 +13,7 @@ namespace sarnox {
 
 namespace {
 
-std::string tr(const char* text) { return wxGetTranslation(text).utf8_string(); }
+std::string connectorText(const char* text) { return wxGetTranslation(text).utf8_string(); }
 
 }  // namespace
 
@@ -55,9 +55,9 @@ void Connector::setSelected(bool selected) {
 std::string Connector::hoverText() const {
     if (!label_.empty()) return label_;
     static const char* const kinds[] = {"Sample ", "Midi ", "Magnitude ", "Frequency "};
-    std::string text = kind_ >= 0 && kind_ < 4 ? tr(kinds[kind_]) : std::string();
-    text += tr(direction_ == Input ? "input" : "output");
-    text += tr(" connector");
+    std::string text = kind_ >= 0 && kind_ < 4 ? connectorText(kinds[kind_]) : std::string();
+    text += connectorText(direction_ == Input ? "input" : "output");
+    text += connectorText(" connector");
     return text;
 }
 

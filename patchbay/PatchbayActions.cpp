@@ -8,6 +8,8 @@
 // never deleted by a save, failed or not.
 #include "patchbay/Patchbay.h"
 
+#include "platform/WxText.h"
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -53,8 +55,6 @@
 namespace sarnox {
 
 namespace {
-
-wxString wx(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 
 /// The toolkit's text entry with its whole value selected, so that typing replaces it.
 class SelectedTextEntryDialog : public wxTextEntryDialog {

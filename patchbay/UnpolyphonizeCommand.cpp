@@ -8,7 +8,7 @@ namespace sarnox {
 
 namespace {
 
-std::string groupIdOf(const std::string& adapterId) {
+std::string adapterGroupIdOf(const std::string& adapterId) {
     Gizmol* adapter = findGizmolById(adapterId);
     GizmolGroup* group = adapter ? adapter->getParentGroup() : nullptr;
     return group ? group->getId() : std::string();
@@ -17,7 +17,7 @@ std::string groupIdOf(const std::string& adapterId) {
 }  // namespace
 
 UnpolyphonizeCommand::UnpolyphonizeCommand(Patchbay* patchbay, const std::string& adapterId)
-    : PolyphonySwapCommand("UnPolyphonize", patchbay, groupIdOf(adapterId)), adapterId_(adapterId) {
+    : PolyphonySwapCommand("UnPolyphonize", patchbay, adapterGroupIdOf(adapterId)), adapterId_(adapterId) {
     if (GizmolGroup* parent = group())
         if (PolyphonicGizmol* adapter = adapterIn(*parent, adapterId_)) settings_ = PolyphonySettings::of(*adapter);
 }

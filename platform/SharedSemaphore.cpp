@@ -53,7 +53,7 @@ constexpr std::int64_t attachTimeoutNanos = 2000000000;  // for another process 
 constexpr std::int64_t ownerlessLockTimeoutNanos = 1000000000;
 constexpr std::int64_t lockTimeoutNanos = std::int64_t(sharedSemaphoreLockMilliseconds) * 1000000;
 
-std::int64_t monotonicNanos() {
+std::int64_t semaphoreClockNanos() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
@@ -126,7 +126,7 @@ bool takeLock(SharedSemaphoreMemory* memory, std::int64_t deadlineNanos) {
         if (__atomic_exchange_n(&record.lock, 1, __ATOMIC_ACQUIRE) == 0) break;
         sched_yield();
         if ((spins & 255) != 255) continue;
-        const std::int64_t now = monotonicNanos();
+        const std::int64_t now = semaphoreClockNanos();
         // Held for a while: is the holder still there? (Asked before the
         // deadline counts, so a slow machine still recovers a dead holder's lock.)
         std::int32_t owner = __atomic_load_n(&memory->lockOwner, __ATOMIC_ACQUIRE);
@@ -189,7 +189,7 @@ void resetEvent(SharedSemaphoreMemory* memory) { __atomic_store_n(&memory->event
 bool waitEvent(SharedSemaphoreMemory* memory, std::int64_t deadlineNanos) {
     for (;;) {
         if (__atomic_load_n(&memory->event, __ATOMIC_ACQUIRE) != 0) return true;
-        const std::int64_t remaining = deadlineNanos - monotonicNanos();
+        const std::int64_t remaining = deadlineNanos - semaphoreClockNanos();
         if (remaining <= 0) return false;
         timespec timeout{static_cast<time_t>(remaining / 1000000000), static_cast<long>(remaining % 1000000000)};
         long result = futex(&memory->event, FUTEX_WAIT, 0u, &timeout);
@@ -209,7 +209,7 @@ void initialiseRecord(SharedSemaphoreMemory* memory, int initial, int maximum) {
 /// Opens or makes the named record. Null with errno set on failure.
 SharedSemaphore* openNamed(int initial, int maximum, const char* name) {
     const std::string path = std::string("/QRX_MSECT_MMF_") + name;
-    const std::int64_t giveUp = monotonicNanos() + attachTimeoutNanos;
+    const std::int64_t giveUp = semaphoreClockNanos() + attachTimeoutNanos;
     for (;;) {
         int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return nullptr;
@@ -225,7 +225,7 @@ SharedSemaphore* openNamed(int initial, int maximum, const char* name) {
             // Others use it, or one is making it: wait for a shared lock.
             while (!lockFile(fd, F_RDLCK)) {
                 if (errno != EAGAIN && errno != EACCES) return fail();
-                if (monotonicNanos() > giveUp) {
+                if (semaphoreClockNanos() > giveUp) {
                     errno = ETIMEDOUT;
                     return fail();
                 }
@@ -255,7 +255,7 @@ SharedSemaphore* openNamed(int initial, int maximum, const char* name) {
         } else {
             logLine(std::string(name) + " ALReady exists");
             while (__atomic_load_n(&memory->record.initialised, __ATOMIC_ACQUIRE) == 0) {
-                if (monotonicNanos() > giveUp) {
+                if (semaphoreClockNanos() > giveUp) {
                     munmap(address, mappingSize);
                     errno = ETIMEDOUT;
                     return fail();
@@ -293,7 +293,7 @@ SharedSemaphore* sharedSemaphoreCreate(int initial, int maximum, const char* nam
 int sharedSemaphoreWait(SharedSemaphore* semaphore, int milliseconds) {
     SharedSemaphoreMemory* memory = semaphore->memory;
     SharedSemaphoreRecord& record = memory->record;
-    const std::int64_t start = monotonicNanos();
+    const std::int64_t start = semaphoreClockNanos();
     const std::int64_t deadline = start + (milliseconds > 0 ? std::int64_t(milliseconds) * 1000000 : 0);
     const std::int64_t lockDeadline = std::max(deadline, start + lockTimeoutNanos);
     for (;;) {
@@ -318,7 +318,7 @@ bool sharedSemaphoreRelease(SharedSemaphore* semaphore, int n, int* previous) {
     SharedSemaphoreMemory* memory = semaphore->memory;
     SharedSemaphoreRecord& record = memory->record;
     if (!memoryWhole(semaphore)) return false;
-    if (!takeLock(memory, monotonicNanos() + lockTimeoutNanos)) {
+    if (!takeLock(memory, semaphoreClockNanos() + lockTimeoutNanos)) {
         errno = ETIMEDOUT;
         return false;
     }
