@@ -77,7 +77,10 @@ export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp"
 status=0
 runSuite "$asanDir" "tests" -LE 'jack|gui' || status=1
 if hasTests "$asanDir" -L jack; then
-  startJack "$asanDir" && runSuite "$asanDir" "tests against JACK" -L jack || status=1
+  # libjack's own client thread can crash while clients open and close quickly on a loaded
+  # machine (a fault of the library, seen once in a busy run): a JACK suite that fails is run
+  # once more, and fails the run only when it fails again.
+  startJack "$asanDir" && runSuite "$asanDir" "tests against JACK" -L jack --repeat until-pass:2 || status=1
   stopServices
 fi
 if hasTests "$asanDir" -L gui; then
