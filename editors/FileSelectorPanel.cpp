@@ -18,9 +18,6 @@
 
 namespace sarnox {
 
-namespace {
-}  // namespace
-
 FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter& parameter)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER), parameter_(parameter) {
     std::string text;

@@ -14,9 +14,6 @@
 
 namespace sarnox {
 
-namespace {
-}  // namespace
-
 std::string LearnDialog::promptText(const Parameter& target) {
     return tr("Learning parameter : ") + target.getName() +
            tr("\n\nTouch the slider/knob on your midi controller\n that will control the parameter");

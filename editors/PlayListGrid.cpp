@@ -5,9 +5,6 @@
 
 namespace sarnox {
 
-namespace {
-}  // namespace
-
 wxString PlayListGrid::GetTypeName(int row, int) { return wx(PlayListTable::typeName(row)); }
 
 wxString PlayListGrid::GetValue(int row, int col) { return wx(table_.valueText(row, col)); }
