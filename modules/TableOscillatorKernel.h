@@ -164,7 +164,7 @@ private:
                                                   const Table* tables, int* j) {
         const __m256 length = _mm256_set1_ps(512.0f);
         p = _mm256_add_ps(p, step);
-        // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+        // Backward steps are rare: there a branch keeps the compares off the phase's chain.
         const __m256 above = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
         if (backwards) {
             if (_mm256_movemask_ps(_mm256_or_ps(above, _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ)))) {
@@ -173,9 +173,11 @@ private:
                 p = _mm256_blendv_ps(p, _mm256_add_ps(p, length), _mm256_cmp_ps(p, _mm256_setzero_ps(), _CMP_LT_OQ));
                 p = _mm256_andnot_ps(_mm256_cmp_ps(p, length, _CMP_GE_OQ), p);
             }
-        } else if (_mm256_movemask_ps(above)) {
-            // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
-            p = _mm256_sub_ps(p, _mm256_and_ps(above, length));
+        } else {
+            // Forwards a phase lies in [0, 1024): at or above 512 less 512. A blend, not a branch: voices
+            // of high notes wrap every few samples, where the branch mispredicts; the subtraction runs
+            // beside the compare, off the phase's chain.
+            p = _mm256_blendv_ps(p, _mm256_sub_ps(p, length), above);
         }
         __m256 d = p;
         if (offsets) {
@@ -271,7 +273,7 @@ private:
         };
         const auto sample = [&]() __attribute__((always_inline)) {
             p = _mm_add_ps(p, step);
-            // A wrap is rare: a branch keeps the compare off the phase's chain from sample to sample.
+            // Backward steps are rare: there a branch keeps the compares off the phase's chain.
             const __m128 above = _mm_cmpge_ps(p, length);
             if (backwards) {
                 if (_mm_movemask_ps(_mm_or_ps(above, _mm_cmplt_ps(p, zero)))) {
@@ -280,9 +282,9 @@ private:
                     p = select(_mm_cmplt_ps(p, zero), p, _mm_add_ps(p, length));
                     p = _mm_andnot_ps(_mm_cmpge_ps(p, length), p);
                 }
-            } else if (_mm_movemask_ps(above)) {
-                // Forwards a phase lies in [0, 1024): the first rule alone, less 0 (an exact no-op) below 512.
-                p = _mm_sub_ps(p, _mm_and_ps(above, length));
+            } else {
+                // Forwards a phase lies in [0, 1024): at or above 512 less 512, as a select (see eightSamples).
+                p = select(above, p, _mm_sub_ps(p, length));
             }
             __m128 d = p;
             if (offsets) {
