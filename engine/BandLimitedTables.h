@@ -55,8 +55,9 @@ struct WavetableReader {
 
 /// Builds the three sets (about 13 MB, in one block of memory faulted in a
 /// few large pages at a time) the first time it is called and does nothing
-/// afterwards (until freeBandLimitedTables). The oscillator calls it when it
-/// is initialised. GUI thread; takes the engine lock.
+/// afterwards (until freeBandLimitedTables). An oscillator calls it (through
+/// newWavetableReader) the first time it may play a band-limited wave, so a
+/// program that plays none never builds them. GUI thread; takes the engine lock.
 void buildBandLimitedTables();
 
 /// Frees the three sets (StaticDSP::freeTables calls it at exit).

@@ -83,8 +83,17 @@ GizmolGroup::~GizmolGroup() {
     std::vector<std::unique_ptr<Gizmol>> leaving;
     {
         EngineLockGuard guard;
-        // The straight input-to-output links are the only ones no child removal takes down.
-        while (!links_.empty()) removeLinkLocked(links_.back());
+        // Every link comes down, the last made first, with the notifications
+        // removeLinkLocked gives each; none is looked up, since all go.
+        linkKeys_.clear();
+        while (!links_.empty()) {
+            const MadeLink& made = made_.back();
+            made.listener->removeInputLink(made.description);
+            made.listener->inputUnlinked(links_.back().listenerChannel);
+            made.producer->outputUnlinked(links_.back().producerChannel);
+            links_.pop_back();
+            made_.pop_back();
+        }
         leaving.reserve(children_.size());
         while (!children_.empty()) leaving.push_back(removeChildLocked(children_.begin()->first));
         annotations_.clear();

@@ -13,6 +13,7 @@
 
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
+#include "engine/VirtualParameter.h"
 
 namespace sarnox {
 
@@ -82,6 +83,18 @@ void ParameterSource::addLinkLocked(int id, Parameter* target) {
     auto after = std::upper_bound(parameterLinks_.begin(), parameterLinks_.end(), id,
                                   [](int wanted, const OutgoingLink& link) { return wanted < link.id; });
     parameterLinks_.insert(after, OutgoingLink{id, target});
+    if (!target) return;
+    // Tell the owner of the parameter the link really moves (through a group's
+    // exported parameters) that it may now change on the processing thread. A
+    // group's exported parameter linking itself from its own target is the echo
+    // path, which never moves that target.
+    const Parameter* source = getParameter(id);
+    Parameter* moved = target;
+    while (auto* stand = dynamic_cast<VirtualParameter*>(moved)) {
+        if (!stand->getTarget() || stand->getTarget() == source) return;
+        moved = stand->getTarget();
+    }
+    if (ParameterSource* owner = moved->getOwner()) owner->parameterFollowsLink(moved->getId());
 }
 
 void ParameterSource::removeLink(int id, Parameter* target) {

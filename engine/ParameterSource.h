@@ -95,6 +95,14 @@ public:
 
     /// addLink for a caller that holds the engine lock. GUI thread; caller holds the engine lock.
     void addLinkLocked(int id, Parameter* target);
+
+    /// Hook called when a parameter link is added whose changes reach
+    /// parameter `id` of this source (directly or through a group's exported
+    /// parameters): from then on the parameter may change on the processing
+    /// thread. A source that must prepare memory before such a change (it may
+    /// not allocate there) does it here. Does nothing by default.
+    /// GUI thread; caller holds the engine lock.
+    virtual void parameterFollowsLink(int id) {}
     /// removeLink for a caller that holds the engine lock. GUI thread; caller holds the engine lock.
     void removeLinkLocked(int id, Parameter* target);
 

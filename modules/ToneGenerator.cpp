@@ -2,6 +2,7 @@
 #include "modules/ToneGenerator.h"
 
 #include "engine/DspTables.h"
+#include "engine/EngineLock.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "modules/BandLimitedOscillatorKernel.h"
@@ -37,11 +38,27 @@ bool ToneGenerator::init() {
     setChannelLongName(true, 3, "Phase Offset [0, 1[");
     tableKernel_.phase = 0.0f;
     parameterChanged(-1);
-    buildBandLimitedTables();
-    squareReader_ = newWavetableReader(3);
-    sawReader_ = newWavetableReader(2);
-    triangleReader_ = newWavetableReader(1);
     return true;
+}
+
+bool ToneGenerator::takesBandLimitedTables(int waveType) {
+    return waveType == Triangular || waveType == Saw || waveType == Square;
+}
+
+void ToneGenerator::prepareReaders() {
+    if (triangleReader_) return;
+    // Builds the shared sets the first time any oscillator needs them.
+    std::unique_ptr<WavetableReader> square = newWavetableReader(3);
+    std::unique_ptr<WavetableReader> saw = newWavetableReader(2);
+    std::unique_ptr<WavetableReader> triangle = newWavetableReader(1);
+    EngineLockGuard lock;
+    squareReader_ = std::move(square);
+    sawReader_ = std::move(saw);
+    triangleReader_ = std::move(triangle);
+}
+
+void ToneGenerator::parameterFollowsLink(int id) {
+    if (id == WaveTypeParameter) prepareReaders();
 }
 
 void ToneGenerator::parameterChanged(int id) {
@@ -51,8 +68,11 @@ void ToneGenerator::parameterChanged(int id) {
         int type = 0;
         if (Parameter* parameter = getParameter(WaveTypeParameter)) parameter->getInt(type);
         type = type < 0 ? 0 : (type >= waveTypeCount ? waveTypeCount - 1 : type);
+        // A band-limited type set from outside a block gets its tables now; in a
+        // block a type can only arrive through a link, whose making prepared them.
+        if (takesBandLimitedTables(type) && !EngineLock::isProcessingBlock()) prepareReaders();
         waveType_.store(type, std::memory_order_relaxed);
-        if (type != Triangular && type != Saw && type != Square) setParameterEnabled(BandLimitedParameter, false);
+        if (!takesBandLimitedTables(type)) setParameterEnabled(BandLimitedParameter, false);
     }
     if (id == -1 || id == BandLimitedParameter) {
         bool on = true;

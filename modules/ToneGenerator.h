@@ -29,15 +29,22 @@ public:
     ToneGenerator();
     ~ToneGenerator() override;
 
-    /// Allocates and names the channels, applies the parameters, builds the
-    /// band-limited sets (once per program) and makes the three readers.
+    /// Allocates and names the channels and applies the parameters.
     /// GUI thread; takes the engine lock.
     bool init() override;
 
     /// Applies "Wave Type" (enabling "Band Limited" only for Triangular, Saw and
     /// Square) and "Band Limited". The values take effect at the next block.
-    /// Processing thread only; does not allocate (the GUI thread calls it too).
+    /// Outside a block, a Triangular, Saw or Square type first makes the
+    /// band-limited readers (building the program's band-limited sets the
+    /// first time; that takes the engine lock and allocates); in a block it
+    /// only stores the values. Processing thread only; does not allocate (the
+    /// GUI thread calls it too).
     void parameterChanged(int id) override;
+
+    /// A link reaching "Wave Type" makes the band-limited readers now, since
+    /// the type may then change in a block. GUI thread; caller holds the engine lock.
+    void parameterFollowsLink(int id) override;
 
     /// Zeroes the outputs and every phase. GUI thread; caller holds the engine lock.
     void clearOutputs() override;
@@ -68,6 +75,10 @@ public:
     float getTablePhase() const { return tableKernel_.phase; }
 
 private:
+    // Whether the wave type reads the band-limited sets (when "Band Limited" is on).
+    static bool takesBandLimitedTables(int waveType);
+    // Makes the three readers (and the program's sets) unless made. GUI thread; takes the engine lock.
+    void prepareReaders();
     // The reader for a band-limited wave type, or null.
     WavetableReader* readerFor(int waveType) const;
     // Fills lane when this block takes the steady table path with a steady amplitude.

@@ -149,6 +149,28 @@ TEST(ToneGenerator, FirstSamplesOfEachBandLimitedWave) {
     }
 }
 
+TEST(ToneGenerator, BandLimitedWaveThroughALinkInABlockPlaysAsOneSetOutside) {
+    // The band-limited sets are built only once something may play them: a
+    // band-limited type set outside a block, or a link that can set one in a block.
+    freeBandLimitedTables();
+    OscillatorRig rig(ToneGenerator::Sine, true, 1000.0f);
+    EXPECT_EQ(bandLimitedTableSet(2), nullptr);
+    ToneGenerator& driver = rig.graph.add<ToneGenerator>();
+    driver.addLink(ToneGenerator::WaveTypeParameter, rig.oscillator.getParameter(ToneGenerator::WaveTypeParameter));
+    EXPECT_NE(bandLimitedTableSet(2), nullptr);
+    {
+        test::RealtimeWatch watch;
+        BlockLockGuard block;
+        ASSERT_TRUE(block.ownsLock());
+        driver.setParameterInt(ToneGenerator::WaveTypeParameter, ToneGenerator::Saw);
+        driver.notifyParameterChanged(ToneGenerator::WaveTypeParameter);
+        EXPECT_TRUE(watch.clean());
+    }
+    EXPECT_EQ(rig.oscillator.getWaveType(), ToneGenerator::Saw);
+    OscillatorRig direct(ToneGenerator::Saw, true, 1000.0f);
+    EXPECT_EQ(rig.run(3), direct.run(3));
+}
+
 TEST(ToneGenerator, NoiseDrawsScaledValuesFromTheSharedGenerator) {
     OscillatorRig rig(ToneGenerator::Noise, true, 440.0f, 0.5f);
     Random::seed(42);
