@@ -616,9 +616,10 @@ protected:
     /// than four links is not skipped. Processing thread only; does not allocate.
     void holdStill();
     /// Something the module's blocks depend on changed outside its inputs and
-    /// parameters' own notification: the next block is processed.
+    /// parameters' own notification: the next block is processed. Waking a module
+    /// that holds still also moves the program-wide wake count on (wakeCount).
     /// Any thread; lock-free.
-    void wakeUp() { still_.store(false, std::memory_order_seq_cst); }
+    void wakeUp();
     /// The last block the module processed rather than skipped (-1 before the
     /// first). Processing thread only; does not allocate.
     std::int64_t getLastProcessedTime() const { return lastProcessedTime_; }
@@ -643,6 +644,13 @@ protected:
     static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples);
     /// The most schedules walkBlockSchedulesTogether takes at once.
     static constexpr int maxWalkedTogether = 64;
+
+    /// A count that moves on whenever a module holding still may have to process
+    /// its next block for a reason other than its inputs: a wake (wakeUp, a
+    /// parameter changed), a processing mode changed, processing started again. A
+    /// block schedule skips a module that held still without reading it as long
+    /// as this count and its producers stay as they were. Any thread; lock-free.
+    static std::uint64_t wakeCount();
 
     /// Adds `sourceCount` rows of `frames` samples into target, for each
     /// sample in row order (the very sums of adding them one after another),
@@ -707,7 +715,17 @@ private:
     void walkBlockSchedule(std::int64_t timeSamples);
     // The steps of a schedule: mark as pulling; process as the pull would.
     void beginScheduledPull(std::int64_t timeSamples);
-    void runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // True when the module was found holding still (staysStill) and skipped.
+    bool runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // Runs step k of the schedule's walk, a step that keeps a held record: skipped on the record
+    // alone when it allows (skipHeldStep), else pulled and the record brought up to date. True
+    // when the module is done with the block.
+    static bool runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
+    // Skips step k without reading its module when its record shows it holding still since a
+    // walk of the wake count of now and its producers unchanged since: writes the pull's times.
+    static bool skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
+    // Asks the cache for the line of a step's pull times, to be written (skipHeldStep).
+    static void prefetchTimes(const Gizmol* module);
     // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
     // (Each step is read with the schedule it belongs to.)
     static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
