@@ -1026,19 +1026,6 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     schedule->walkedWhole = whole;
 }
 
-void Gizmol::prefetchObject(const Gizmol* module) {
-    const char* object = reinterpret_cast<const char*>(module);
-    __builtin_prefetch(object);  // the virtual table pointer
-    // What every block reads and writes, from the pull marks to the channel records.
-    const char* hot = reinterpret_cast<const char*>(&module->pulling_);
-    const char* hotEnd = reinterpret_cast<const char*>(&module->store_.zeros);
-    for (const char* line = hot; line <= hotEnd; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(hotEnd);
-    // The first lines of the module class's own state.
-    __builtin_prefetch(object + sizeof(Gizmol));
-    __builtin_prefetch(object + sizeof(Gizmol) + 63);
-}
-
 void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
     if (!step.resolved) {
         pullLinks(timeSamples);
@@ -1145,26 +1132,8 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
     // Step by step across the walks; the modules of one kind at a step side by side.
     const BlockSchedule* batchSchedules[maxWalkedTogether];
     const BlockSchedule::Step* batchSteps[maxWalkedTogether];
-    // Each module's first touch in a block is a miss: the modules of the next step are
-    // asked for while a step runs.
-    // A module that held through the last walk is likely skipped on its record: then only the
-    // line of its pull times is written.
-    const auto prefetchStep = [&](std::size_t k) {
-        for (int r = 0; r < count; ++r) {
-            const BlockSchedule* schedule = schedules[r];
-            const std::vector<BlockSchedule::Step>& walk = schedule->walk();
-            if (k >= walk.size()) continue;
-            const bool likelySkipped = walk[k].mayHold && schedule->previousWalkedTime >= 0 &&
-                                       schedule->heldRecords()[k].heldAt == schedule->previousWalkedTime;
-            if (likelySkipped)
-                prefetchTimes(walk[k].module);
-            else
-                prefetchObject(walk[k].module);
-        }
-    };
-    prefetchStep(0);
+    // No prefetch of the next step's modules: asking for their lines cost more than the misses it hid.
     for (std::size_t k = 0; k < longest; ++k) {
-        prefetchStep(k + 1);
         for (int r = 0; r < count;) {
             const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
             if (k >= walk.size()) {
@@ -1287,11 +1256,6 @@ bool Gizmol::runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule
         record.since = -1;
     }
     return module->lastTime_ == timeSamples;
-}
-
-void Gizmol::prefetchTimes(const Gizmol* module) {
-    __builtin_prefetch(&module->currentTime_, 1);
-    __builtin_prefetch(&module->lastTime_, 1);
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {

@@ -724,15 +724,11 @@ private:
     // Skips step k without reading its module when its record shows it holding still since a
     // walk of the wake count of now and its producers unchanged since: writes the pull's times.
     static bool skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
-    // Asks the cache for the line of a step's pull times, to be written (skipHeldStep).
-    static void prefetchTimes(const Gizmol* module);
+
     // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
     // (Each step is read with the schedule it belongs to.)
     static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
                               int count, std::int64_t timeSamples);
-    // Asks the cache for what a scheduled step of the module reads first: the object's
-    // lines a block uses. Processing thread only; does nothing else.
-    static void prefetchObject(const Gizmol* module);
     // The inputs of a scheduled step: its resolved rows, or its links pulled.
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.
