@@ -41,6 +41,11 @@ class SharedZeroRow;
 /// in under the engine lock (Gizmol::refreshBlockSchedules); a block walks it
 /// only while the graph is still at that version, and otherwise falls back on
 /// the recursive pull, which gives the same result.
+///
+/// A walk keeps a record of each module running on its own that held still
+/// (Gizmol::holdStill), so that the next walks skip it without reading the
+/// module while nothing woke any module since (Gizmol::wakeCount) and each of
+/// its producers was skipped as well or is done with the block unchanged.
 class BlockSchedule {
 public:
     /// One step: begin (mark as pulling) or run (process) a module. In the

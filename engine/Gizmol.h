@@ -600,6 +600,13 @@ protected:
     // or processing started again. A producer counts as unchanged only when
     // it keeps track of its changes (trackOutputChanges) and is done with the
     // block: any other producer wakes the module every block.
+    //
+    // A compiled schedule keeps what it found of such a module in its own
+    // records (BlockSchedule::HeldRecord) and skips it in later walks without
+    // reading it, only writing its pull times, while the program-wide wake
+    // count (wakeCount) stays where it was and its producers are skipped too
+    // or unchanged. So whatever may end a module's stillness outside its
+    // inputs wakes it (wakeUp), and a changed mode moves that count on.
 
     /// From construction on, the module records the last block that changed
     /// one of its outputs: every processed block does, unless it calls
