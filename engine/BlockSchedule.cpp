@@ -282,7 +282,38 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, st
     }
     schedule->resolveRootRows(root, seeThrough);
     schedule->decideInterleaving();
+    schedule->prepareHeldRecords();
     return schedule;
+}
+
+void BlockSchedule::prepareHeldRecords() {
+    std::vector<Step>& steps = walk_.empty() ? steps_ : walk_;
+    std::unordered_map<const Gizmol*, std::uint32_t> stepOf;
+    stepOf.reserve(steps.size());
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        if (!steps[k].begin) stepOf.emplace(steps[k].module, static_cast<std::uint32_t>(k));
+    const auto find = [&](const Gizmol* module) {
+        auto found = stepOf.find(module);
+        return found == stepOf.end() ? noIndex : found->second;
+    };
+    // Modules run side by side are processed every block: only those running on their own may hold.
+    for (Step& step : steps) {
+        if (step.begin || step.kind) continue;
+        const std::size_t first = heldProducers_.size();
+        for (const InputLink& link : step.module->getInputLinks())
+            if (link.producer) heldProducers_.push_back({link.producer, find(link.producer)});
+        if (heldProducers_.size() - first > 0xFFFFu) {
+            heldProducers_.resize(first);
+            continue;
+        }
+        step.mayHold = true;
+        step.firstHeldProducer = static_cast<std::uint32_t>(first);
+        step.heldProducerCount = static_cast<std::uint16_t>(heldProducers_.size() - first);
+    }
+    for (ResolvedInput& input : resolved_)
+        if (input.askSteady) input.askSteadyStep = find(input.askSteady);
+    held_.assign(steps.size(), HeldRecord{});
+    steadyAnswers_.assign(resolved_.size(), SteadyAnswer{});
 }
 
 void BlockSchedule::decideInterleaving() {

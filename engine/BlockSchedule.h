@@ -41,6 +41,11 @@ class SharedZeroRow;
 /// in under the engine lock (Gizmol::refreshBlockSchedules); a block walks it
 /// only while the graph is still at that version, and otherwise falls back on
 /// the recursive pull, which gives the same result.
+///
+/// A walk keeps a record of each module running on its own that held still
+/// (Gizmol::holdStill), so that the next walks skip it without reading the
+/// module while nothing woke any module since (Gizmol::wakeCount) and each of
+/// its producers was skipped as well or is done with the block unchanged.
 class BlockSchedule {
 public:
     /// One step: begin (mark as pulling) or run (process) a module. In the
@@ -60,6 +65,37 @@ public:
         /// The module's side-by-side kind (Gizmol::sideBySideKind) as compiled: a walk
         /// finds modules to run side by side without asking each one every block.
         const void* kind = nullptr;
+        /// A run step of walk() that keeps a HeldRecord (heldRecords()): a module that
+        /// may hold still and runs on its own. Its producers, those of its input links,
+        /// are heldProducerCount entries from firstHeldProducer on in heldProducers().
+        bool mayHold = false;
+        std::uint16_t heldProducerCount = 0;
+        std::uint32_t firstHeldProducer = 0;
+    };
+
+    /// What a walk keeps about a step of walk() whose module holds still (Gizmol::holdStill),
+    /// so that later blocks may skip it without reading the module at all: the run of
+    /// walks in which it was found holding still, the wake count when the run began
+    /// (Gizmol::wakeCount) and the module's last processed block then. The walk alone
+    /// writes it. Processing thread only.
+    struct HeldRecord {
+        std::int64_t heldAt = -1;         // the last walk that found the module holding still (-1: none)
+        std::int64_t since = -1;          // the walk that began that run, the module not processed since
+        std::int64_t skippedAt = -1;      // the last walk that skipped the module on this record alone
+        std::int64_t lastProcessed = -1;  // the module's last processed block when the run began
+        std::uint64_t wakes = 0;          // the wake count read before the run began
+    };
+    /// A producer of a step that keeps a HeldRecord: the module and its step in walk()
+    /// (noIndex: not a step of this walk).
+    struct HeldProducer {
+        const Gizmol* module = nullptr;
+        std::uint32_t step = 0;
+    };
+    static constexpr std::uint32_t noIndex = static_cast<std::uint32_t>(-1);
+    /// An answer of Gizmol::isSampleOutputConstant a resolved input asked, and the walk it asked in.
+    struct SteadyAnswer {
+        std::int64_t at = -1;
+        bool steady = false;
     };
 
     /// A sample input fed by one producer that the walk has already run (and
@@ -74,10 +110,21 @@ public:
         std::uint32_t input = 0;
         std::uint16_t channelId = 0;
         bool steady = false;
+        /// askSteady's step in walk() (noIndex: none, or not a step of this walk).
+        std::uint32_t askSteadyStep = noIndex;
     };
 
     /// The resolved inputs of a step of walk(). Any thread; lock-free.
     const ResolvedInput* resolvedInputs(const Step& step) const { return resolved_.data() + step.firstResolved; }
+    /// The last answers of the resolved inputs (as resolvedInputs: from step.firstResolved on).
+    /// Processing thread only; does not allocate.
+    SteadyAnswer* steadyAnswers() const { return steadyAnswers_.data(); }
+
+    /// One HeldRecord per step of walk(), or null when no step keeps one (a walk with
+    /// feedback). Processing thread only; does not allocate.
+    HeldRecord* heldRecords() const { return held_.empty() ? nullptr : held_.data(); }
+    /// The producers of a step that keeps a HeldRecord. Any thread; lock-free.
+    const HeldProducer* heldProducers(const Step& step) const { return heldProducers_.data() + step.firstHeldProducer; }
 
     /// The most modules run side by side as one group.
     static constexpr int maxSideBySide = 64;
@@ -141,6 +188,8 @@ public:
 
     /// The block time last walked (-1 before the first). Processing thread only; does not allocate.
     std::int64_t walkedTime = -1;
+    /// The block time walked before walkedTime (-1 before the second walk). Processing thread only.
+    std::int64_t previousWalkedTime = -1;
     /// Whether every run step of the walk at walkedTime left its module done for
     /// that block, so that its rows hold that block. Processing thread only.
     bool walkedWhole = false;
@@ -172,12 +221,18 @@ private:
     void resolveRootRows(const Gizmol& root, const SeeThrough& seeThrough);
     // Sets interleaves_ and sharedStateStep_ from the walk.
     void decideInterleaving();
+    // Marks the steps that keep a HeldRecord, with their producers, and sizes the walk's own state.
+    void prepareHeldRecords();
 
     std::vector<Step> walk_;  // empty: walk steps_
     std::vector<std::vector<const float*>> rootRows_;  // by the root's input channel id
     std::vector<bool> rootRowsKnown_;
     std::vector<const float*> rootSampleRows_;  // empty: some sample input reads no single row
     std::vector<ResolvedInput> resolved_;
+    std::vector<HeldProducer> heldProducers_;
+    // What walks write (sized here, never grown by a block).
+    mutable std::vector<HeldRecord> held_;
+    mutable std::vector<SteadyAnswer> steadyAnswers_;
     std::vector<GizmolGroup*> flatGroups_;
     std::shared_ptr<const SharedZeroRow> zeros_;  // what a link to a group input or output fed by nothing reads
     std::uint64_t graphVersion_ = 0;

@@ -905,9 +905,18 @@ bool Gizmol::staysStill(std::int64_t timeSamples) const {
 
 namespace {
 std::atomic<std::uint64_t> graphVersionCounter{1};
+std::atomic<std::uint64_t> wakeCounter{0};
 }
 
 std::uint64_t Gizmol::graphVersion() { return graphVersionCounter.load(std::memory_order_acquire); }
+
+std::uint64_t Gizmol::wakeCount() { return wakeCounter.load(std::memory_order_seq_cst); }
+
+void Gizmol::wakeUp() {
+    // Only a module that held still can be skipped on a schedule's record: waking one that
+    // did not (a muted module, every block) leaves the records alone.
+    if (still_.exchange(false, std::memory_order_seq_cst)) wakeCounter.fetch_add(1, std::memory_order_seq_cst);
+}
 
 void Gizmol::noteGraphChanged() { graphVersionCounter.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -925,6 +934,7 @@ void Gizmol::clearPullMarks() {
         module->still_.store(false, std::memory_order_relaxed);
         module->lastProcessedTime_ = -1;
     }
+    wakeCounter.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void Gizmol::refreshBlockSchedules() {
@@ -968,6 +978,7 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     // A group seen through that stopped processing (muted, passed through) runs as a step
     // of its own again from the next compile; until then the pull runs recursively.
     if (!schedule->flatGroupsProcess()) return;
+    schedule->previousWalkedTime = schedule->walkedTime;
     schedule->walkedTime = timeSamples;
     const std::vector<BlockSchedule::Step>& walk = schedule->walk();
     // A walk cut short by a throw leaves no module marked by one of its begin steps.
@@ -1003,6 +1014,8 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
         }
         if (step.begin) {
             step.module->beginScheduledPull(timeSamples);
+        } else if (step.mayHold) {
+            whole = runHeldStep(timeSamples, *schedule, i) && whole;
         } else {
             step.module->runScheduledPull(timeSamples, *schedule, step);
             whole = whole && step.module->lastTime_ == timeSamples;
@@ -1011,19 +1024,6 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     }
     beginMarks.done = true;
     schedule->walkedWhole = whole;
-}
-
-void Gizmol::prefetchObject(const Gizmol* module) {
-    const char* object = reinterpret_cast<const char*>(module);
-    __builtin_prefetch(object);  // the virtual table pointer
-    // What every block reads and writes, from the pull marks to the channel records.
-    const char* hot = reinterpret_cast<const char*>(&module->pulling_);
-    const char* hotEnd = reinterpret_cast<const char*>(&module->store_.zeros);
-    for (const char* line = hot; line <= hotEnd; line += 64) __builtin_prefetch(line);
-    __builtin_prefetch(hotEnd);
-    // The first lines of the module class's own state.
-    __builtin_prefetch(object + sizeof(Gizmol));
-    __builtin_prefetch(object + sizeof(Gizmol) + 63);
 }
 
 void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step) {
@@ -1039,10 +1039,26 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
     std::uint8_t* constant = s.sampleInConstant.data();
     if (!step.everyInputResolved) std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
     const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
+    BlockSchedule::SteadyAnswer* answers = schedule.steadyAnswers() + step.firstResolved;
+    const BlockSchedule::HeldRecord* records = schedule.heldRecords();
     for (int i = 0; i < step.resolvedCount; ++i) {
         const BlockSchedule::ResolvedInput& input = inputs[i];
         pointers[input.input] = input.row;
-        const bool steady = input.askSteady ? input.askSteady->isSampleOutputConstant(input.channelId) : input.steady;
+        bool steady = input.steady;
+        if (input.askSteady) {
+            // A producer skipped on its record has not processed since the run of held walks
+            // began: an answer it gave in that run still holds, and the producer is not read.
+            BlockSchedule::SteadyAnswer& answer = answers[i];
+            const BlockSchedule::HeldRecord* held =
+                records && input.askSteadyStep != BlockSchedule::noIndex ? &records[input.askSteadyStep] : nullptr;
+            if (held && held->skippedAt == timeSamples && held->since >= 0 && answer.at >= held->since) {
+                steady = answer.steady;
+            } else {
+                steady = input.askSteady->isSampleOutputConstant(input.channelId);
+                answer.at = timeSamples;
+                answer.steady = steady;
+            }
+        }
         constant[input.input] = steady ? 1 : 0;
     }
 }
@@ -1106,22 +1122,18 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
         schedules[r] = schedule;
         longest = std::max(longest, schedule->walk().size());
     }
-    for (int r = 0; r < count; ++r) schedules[r]->walkedTime = timeSamples;
+    bool whole[maxWalkedTogether];
+    for (int r = 0; r < count; ++r) {
+        schedules[r]->previousWalkedTime = schedules[r]->walkedTime;
+        schedules[r]->walkedTime = timeSamples;
+        whole[r] = true;
+    }
 
     // Step by step across the walks; the modules of one kind at a step side by side.
     const BlockSchedule* batchSchedules[maxWalkedTogether];
     const BlockSchedule::Step* batchSteps[maxWalkedTogether];
-    // Each module's first touch in a block is a miss: the modules of the next step are
-    // asked for while a step runs.
-    const auto prefetchStep = [&](std::size_t k) {
-        for (int r = 0; r < count; ++r) {
-            const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
-            if (k < walk.size()) prefetchObject(walk[k].module);
-        }
-    };
-    prefetchStep(0);
+    // No prefetch of the next step's modules: asking for their lines cost more than the misses it hid.
     for (std::size_t k = 0; k < longest; ++k) {
-        prefetchStep(k + 1);
         for (int r = 0; r < count;) {
             const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
             if (k >= walk.size()) {
@@ -1142,19 +1154,21 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
             }
             if (batch > 1) {
                 runSideBySide(batchSchedules, batchSteps, batch, timeSamples);
+                for (int q = 0; q < batch; ++q)
+                    whole[r + q] = whole[r + q] && batchSteps[q]->module->lastTime_ == timeSamples;
                 r += batch;
             } else {
-                step.module->runScheduledPull(timeSamples, *schedules[r], step);
+                if (step.mayHold) {
+                    whole[r] = runHeldStep(timeSamples, *schedules[r], k) && whole[r];
+                } else {
+                    step.module->runScheduledPull(timeSamples, *schedules[r], step);
+                    whole[r] = whole[r] && step.module->lastTime_ == timeSamples;
+                }
                 ++r;
             }
         }
     }
-    for (int r = 0; r < count; ++r) {
-        BlockSchedule* schedule = schedules[r];
-        bool whole = true;
-        for (const BlockSchedule::Step& step : schedule->walk()) whole = whole && step.module->lastTime_ == timeSamples;
-        schedule->walkedWhole = whole;
-    }
+    for (int r = 0; r < count; ++r) schedules[r]->walkedWhole = whole[r];
     return true;
 }
 
@@ -1173,12 +1187,12 @@ void Gizmol::beginScheduledPull(std::int64_t timeSamples) {
     scheduledBeginTime_ = timeSamples;
 }
 
-void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule,
+bool Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule,
                               const BlockSchedule::Step& step) {
-    if (!isActive() || timeSamples == lastTime_) return;
+    if (!isActive() || timeSamples == lastTime_) return false;
     if (pulling_.load(std::memory_order_relaxed)) {
         // Pulling: marked by a begin step of this block, else some other pull is under way.
-        if (scheduledBeginTime_ != timeSamples) return;
+        if (scheduledBeginTime_ != timeSamples) return false;
         scheduledBeginTime_ = -1;
     } else {
         pulling_.store(true, std::memory_order_relaxed);
@@ -1187,10 +1201,61 @@ void Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& sch
     PullMarkRelease release(pulling_);
     if (staysStill(timeSamples)) {
         finishStillBlock(timeSamples);
-        return;
+        return true;
     }
     takeInputs(timeSamples, schedule, step);
     finishPulledBlock(timeSamples);
+    return false;
+}
+
+bool Gizmol::skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k) {
+    BlockSchedule::HeldRecord* records = schedule.heldRecords();
+    BlockSchedule::HeldRecord& record = records[k];
+    // Held through the walk just before this one, nothing woken since (the count is read
+    // here, after every pull this block made before the step).
+    if (record.heldAt < 0 || record.heldAt != schedule.previousWalkedTime || timeSamples <= record.heldAt ||
+        record.wakes != wakeCounter.load(std::memory_order_seq_cst))
+        return false;
+    const BlockSchedule::Step& step = schedule.walk()[k];
+    // Every producer unchanged since the module's last processed block: skipped in this walk
+    // on its own record, or done with the block without a change since then (as staysStill).
+    const BlockSchedule::HeldProducer* producers = schedule.heldProducers(step);
+    for (std::uint16_t i = 0; i < step.heldProducerCount; ++i) {
+        const BlockSchedule::HeldProducer& held = producers[i];
+        if (held.step != BlockSchedule::noIndex && records[held.step].skippedAt == timeSamples) continue;
+        const Gizmol* producer = held.module;
+        if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
+            producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= record.lastProcessed)
+            return false;
+    }
+    // What finishStillBlock leaves, without the load of the rest of the module (the graph is
+    // the schedule's, so the module is active; without feedback no pull of it is under way).
+    Gizmol* module = step.module;
+    module->currentTime_ = timeSamples;
+    module->lastTime_ = timeSamples;
+    record.heldAt = timeSamples;
+    record.skippedAt = timeSamples;
+    return true;
+}
+
+bool Gizmol::runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k) {
+    if (skipHeldStep(timeSamples, schedule, k)) return true;
+    const BlockSchedule::Step& step = schedule.walk()[k];
+    BlockSchedule::HeldRecord& record = schedule.heldRecords()[k];
+    // Read before the module is: a wake from now on moves it past what the record keeps.
+    const std::uint64_t wakes = wakeCounter.load(std::memory_order_seq_cst);
+    Gizmol* module = step.module;
+    if (module->runScheduledPull(timeSamples, schedule, step)) {
+        // Found holding still: a run of held walks begins here.
+        record.heldAt = timeSamples;
+        record.since = timeSamples;
+        record.lastProcessed = module->lastProcessedTime_;
+        record.wakes = wakes;
+    } else {
+        record.heldAt = -1;
+        record.since = -1;
+    }
+    return module->lastTime_ == timeSamples;
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
@@ -1460,6 +1525,7 @@ void noteProcessingModeChanged(const Gizmol& module, ProcessingMode before, Proc
 
 void Gizmol::setProcessingMode(ProcessingMode mode) {
     const ProcessingMode before = processingMode_.exchange(mode, std::memory_order_relaxed);
+    if (before != mode) wakeCounter.fetch_add(1, std::memory_order_seq_cst);  // the mode, then the count
     noteProcessingModeChanged(*this, before, mode);
     ParameterSource::setParameterInt(-2, static_cast<int>(mode));
     notifyParameterChanged(-2);
@@ -1474,7 +1540,9 @@ void Gizmol::parameterChanged(int id) {
     int value = 0;
     mode->getInt(value);
     const ProcessingMode after = static_cast<ProcessingMode>(value);
-    noteProcessingModeChanged(*this, processingMode_.exchange(after, std::memory_order_relaxed), after);
+    const ProcessingMode before = processingMode_.exchange(after, std::memory_order_relaxed);
+    if (before != after) wakeCounter.fetch_add(1, std::memory_order_seq_cst);  // the mode, then the count
+    noteProcessingModeChanged(*this, before, after);
     patchbayRedrawRequested.store(true, std::memory_order_relaxed);
 }
 

@@ -600,6 +600,13 @@ protected:
     // or processing started again. A producer counts as unchanged only when
     // it keeps track of its changes (trackOutputChanges) and is done with the
     // block: any other producer wakes the module every block.
+    //
+    // A compiled schedule keeps what it found of such a module in its own
+    // records (BlockSchedule::HeldRecord) and skips it in later walks without
+    // reading it, only writing its pull times, while the program-wide wake
+    // count (wakeCount) stays where it was and its producers are skipped too
+    // or unchanged. So whatever may end a module's stillness outside its
+    // inputs wakes it (wakeUp), and a changed mode moves that count on.
 
     /// From construction on, the module records the last block that changed
     /// one of its outputs: every processed block does, unless it calls
@@ -616,9 +623,10 @@ protected:
     /// than four links is not skipped. Processing thread only; does not allocate.
     void holdStill();
     /// Something the module's blocks depend on changed outside its inputs and
-    /// parameters' own notification: the next block is processed.
+    /// parameters' own notification: the next block is processed. Waking a module
+    /// that holds still also moves the program-wide wake count on (wakeCount).
     /// Any thread; lock-free.
-    void wakeUp() { still_.store(false, std::memory_order_seq_cst); }
+    void wakeUp();
     /// The last block the module processed rather than skipped (-1 before the
     /// first). Processing thread only; does not allocate.
     std::int64_t getLastProcessedTime() const { return lastProcessedTime_; }
@@ -643,6 +651,13 @@ protected:
     static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples);
     /// The most schedules walkBlockSchedulesTogether takes at once.
     static constexpr int maxWalkedTogether = 64;
+
+    /// A count that moves on whenever a module holding still may have to process
+    /// its next block for a reason other than its inputs: a wake (wakeUp, a
+    /// parameter changed), a processing mode changed, processing started again. A
+    /// block schedule skips a module that held still without reading it as long
+    /// as this count and its producers stay as they were. Any thread; lock-free.
+    static std::uint64_t wakeCount();
 
     /// Adds `sourceCount` rows of `frames` samples into target, for each
     /// sample in row order (the very sums of adding them one after another),
@@ -707,14 +722,20 @@ private:
     void walkBlockSchedule(std::int64_t timeSamples);
     // The steps of a schedule: mark as pulling; process as the pull would.
     void beginScheduledPull(std::int64_t timeSamples);
-    void runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // True when the module was found holding still (staysStill) and skipped.
+    bool runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
+    // Runs step k of the schedule's walk, a step that keeps a held record: skipped on the record
+    // alone when it allows (skipHeldStep), else pulled and the record brought up to date. True
+    // when the module is done with the block.
+    static bool runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
+    // Skips step k without reading its module when its record shows it holding still since a
+    // walk of the wake count of now and its producers unchanged since: writes the pull's times.
+    static bool skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
+
     // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
     // (Each step is read with the schedule it belongs to.)
     static void runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
                               int count, std::int64_t timeSamples);
-    // Asks the cache for what a scheduled step of the module reads first: the object's
-    // lines a block uses. Processing thread only; does nothing else.
-    static void prefetchObject(const Gizmol* module);
     // The inputs of a scheduled step: its resolved rows, or its links pulled.
     void takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule, const BlockSchedule::Step& step);
     // What follows taking the inputs in a pull: MIDI lists, processing, the pull's bookkeeping.

@@ -59,6 +59,14 @@ void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList
     fedMagnitudes_ = magnitudes;
     fedFrequencies_ = frequencies;
     fedTime_ = timeSamples;
+    // A connector holding still (see processAll) delivers a block that brings events.
+    if (midi) {
+        for (const MidiEventList& list : *midi) {
+            if (list.empty()) continue;
+            wakeUp();
+            break;
+        }
+    }
 }
 
 bool GroupConnector::runsInAnyOrder() const { return kind_ == Kind::Input && group_.isFedByOwner(); }
@@ -96,7 +104,12 @@ void GroupConnector::processAll() {
     if (counts.sampleOut == 0 && counts.magnitudeOut == 0 && counts.frequencyOut == 0) {
         bool events = false;
         for (const MidiEventList& list : getMidiOutputs()) events = events || !list.empty();
-        if (!events) keepOutputs();
+        if (!events) {
+            keepOutputs();
+            // Fed by its owner before every pull of the inside, it has nothing to deliver
+            // until a feed brings events, and that feed wakes it: its blocks may be skipped.
+            if (group_.isFedByOwner()) holdStill();
+        }
     }
 }
 

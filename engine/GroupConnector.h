@@ -31,6 +31,10 @@ class GizmolGroup;
 /// producer's row itself where it can (see setInputPointers), so what it hands
 /// out may differ from getSampleOutputs(): readers go through getOutputBuffer,
 /// and compiled schedules keep none of its rows (Gizmol::handsOutMovingRows).
+///
+/// The input connector of a group fed by its owner (GizmolGroup::isFedByOwner)
+/// with MIDI alone holds still after a block that delivered no events: its
+/// blocks are skipped until a feed brings events (setInputPointers wakes it).
 class GroupConnector : public Gizmol {
 public:
     /// Which side of the group the connector stands for; the numbers are fixed.

@@ -222,6 +222,42 @@ TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackIsNoLongerFedByItsOwner) {
     EXPECT_NE(Gizmol::graphVersion(), before);  // schedules that ran its inside are compiled again
 }
 
+// A sounding voice's input connector, fed MIDI alone, is skipped while its feeds bring no events
+// (its schedule skips it on its record, the extractor after it too), and delivers each event that
+// comes after such a stretch at its offset: the blocks sound as voice by voice.
+TEST(PolyphonicVoicesTogether, AVoicesInputConnectorIsSkippedBetweenEventsAndDeliversTheNextOnes) {
+    const std::vector<MidiEventList> script = {{noteOn(60, 100, 0), noteOn(67, 90, 3)}, {}, {}, {}, {}, {},
+                                               {noteOff(60, 37)}, {}, {}, {noteOn(62, 80, 5)}, {}, {}};
+    std::vector<BlockHeard> byVoice;
+    {
+        SynthRig rig(3, false);
+        for (const MidiEventList& events : script) byVoice.push_back(rig.block(events));
+    }
+    SynthRig rig(3, true);
+    int connectorsSkipped = 0;
+    for (std::size_t b = 0; b < script.size(); ++b) {
+        SCOPED_TRACE(b);
+        const std::int64_t time = rig.graph.time();
+        const BlockHeard heard = rig.block(script[b]);
+        EXPECT_EQ(heard.left, byVoice[b].left);
+        EXPECT_EQ(heard.right, byVoice[b].right);
+        EXPECT_EQ(heard.states, byVoice[b].states);
+        // The voices walked in this block whose input connector was skipped on its record.
+        for (int i = 0; i < rig.adapter->getVoiceTable()->recordCount(); ++i) {
+            const BlockSchedule* schedule = rig.collector(i).getBlockSchedule();
+            const GroupConnector* input =
+                static_cast<GizmolGroup*>(rig.adapter->getVoices()[static_cast<std::size_t>(i)])->getInputConnector();
+            if (!schedule || !schedule->heldRecords() || schedule->walkedTime != time) continue;
+            for (std::size_t k = 0; k < schedule->walk().size(); ++k)
+                if (schedule->walk()[k].module == input && schedule->heldRecords()[k].skippedAt == time)
+                    ++connectorsSkipped;
+        }
+    }
+    // Two voices through blocks 2-5 at least.
+    EXPECT_GE(connectorsSkipped, 8);
+    EXPECT_EQ(std::count(byVoice[7].states.begin(), byVoice[7].states.end(), VoiceState::Free), 3);
+}
+
 /// Note-ons of notes 40 + k, k from first on, count of them, at one offset.
 MidiEventList notesOn(int first, int count, std::uint32_t offset) {
     MidiEventList events;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/BlockSchedule.h"
 #include "engine/EngineLock.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
@@ -13,6 +14,8 @@
 #include "midi/GizmolMIDIToFreqAmp.h"
 #include "modules/Constant.h"
 #include "modules/ModuleTestHelpers.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
 
 namespace sarnox {
 namespace {
@@ -248,6 +251,133 @@ TEST(StillBlocks, ANoteExtractorWithoutEventsIsSkippedAndTakesAnEventAtTheLastSa
     EXPECT_EQ(fell[2][64], 0.0f);
     EXPECT_FALSE(rig.creator.noteIsOn());
     EXPECT_EQ(rig.extractor.getLastProcessedTime(), 7 * 64);
+}
+
+/// Held modules under a sink: levels into two note creators and extractors (one creator's gate a
+/// Constant moved by a driver during blocks, the other's a scripted row), and a Constant read as a
+/// resolved row beside an extractor's output.
+struct HeldWalkRig {
+    TestGraph graph{64};
+    ValueDriver& driver = graph.add<ValueDriver>();
+    WatchedConstant& frequency = graph.add<WatchedConstant>();
+    WatchedConstant& amplitude = graph.add<WatchedConstant>();
+    WatchedConstant& gate = graph.add<WatchedConstant>();
+    WatchedConstant& level = graph.add<WatchedConstant>();
+    test::ScriptedSource& scriptedGate = graph.add<test::ScriptedSource>(1);
+    WatchedCreator& creator = graph.add<WatchedCreator>();
+    WatchedExtractor& extractor = graph.add<WatchedExtractor>();
+    WatchedCreator& scriptedCreator = graph.add<WatchedCreator>();
+    WatchedExtractor& scriptedExtractor = graph.add<WatchedExtractor>();
+    CopyOfSecond& copy = graph.add<CopyOfSecond>();
+    test::ProbeGizmol& sink = graph.add<test::ProbeGizmol>(test::sampleCounts(inputs, 0));
+    LinkDescription levelLink;
+    static constexpr std::size_t inputs = 10;
+
+    HeldWalkRig() {
+        test::setAndNotify(frequency, Constant::ValueParameter, 440.0f);
+        test::setAndNotify(amplitude, Constant::ValueParameter, 0.5f);
+        test::setAndNotify(gate, Constant::ValueParameter, 1.0f);
+        test::setAndNotify(level, Constant::ValueParameter, -3.0f);
+        scriptedGate.hold(0, 1.0f);
+        for (WatchedExtractor* each : {&extractor, &scriptedExtractor})
+            test::setAndNotify(*each, GizmolMIDIToFreqAmp::GlideTimeParameter, 0.0f);
+        // The sink pulls the driver first: its changes reach the gate within the block.
+        graph.link(driver, 0, sink, 0);
+        graph.link(frequency, 0, creator, GizmolMIDINoteCreator::FrequencyInput);
+        graph.link(amplitude, 0, creator, GizmolMIDINoteCreator::AmplitudeInput);
+        graph.link(gate, 0, creator, GizmolMIDINoteCreator::GateInput);
+        graph.link(creator, 0, extractor, 0);
+        graph.link(frequency, 0, scriptedCreator, GizmolMIDINoteCreator::FrequencyInput);
+        graph.link(amplitude, 0, scriptedCreator, GizmolMIDINoteCreator::AmplitudeInput);
+        graph.link(scriptedGate, 0, scriptedCreator, GizmolMIDINoteCreator::GateInput);
+        graph.link(scriptedCreator, 0, scriptedExtractor, 0);
+        for (std::uint16_t k = 0; k < 4; ++k) {
+            graph.link(extractor, k, sink, static_cast<std::uint16_t>(1 + k));
+            graph.link(scriptedExtractor, k, sink, static_cast<std::uint16_t>(5 + k));
+        }
+        graph.link(extractor, 0, copy, 0);
+        levelLink = graph.link(level, 0, copy, 1);
+        graph.link(copy, 0, sink, 9);
+        EngineLockGuard guard;
+        driver.addLinkLocked(0, gate.getParameter(Constant::ValueParameter));
+    }
+
+    /// What each sink input heard in each block, with the changes below between and during blocks.
+    std::vector<std::vector<float>> run(bool scheduled, int& skippedOnRecords) {
+        const int blocks = 20;
+        driver.script.assign(blocks, none);
+        driver.script[5] = 0.0f;  // the gate closes during block 5, opens again during block 7
+        driver.script[7] = 1.0f;
+        const std::size_t block = static_cast<std::size_t>(graph.blockSize());
+        std::vector<std::vector<float>> heard(inputs, std::vector<float>(block * blocks, 0.0f));
+        skippedOnRecords = 0;
+        for (int b = 0; b < blocks; ++b) {
+            if (b == 3) test::setAndNotify(frequency, Constant::ValueParameter, 220.0f);  // the editor
+            if (b == 9) creator.setProcessingMode(ProcessingMode::Mute);
+            if (b == 11) creator.setProcessingMode(ProcessingMode::Process);
+            if (b == 12) scriptedGate.hold(0, 0.0f);
+            if (b == 14) {
+                // Another producer for the copy's second input: the graph changes.
+                graph.unlink(levelLink);
+                levelLink = graph.link(amplitude, 0, copy, 1);
+            }
+            if (b == 16) {
+                EngineLockGuard guard;
+                Gizmol::clearPullMarks();  // processing starts again
+            }
+            if (scheduled) {
+                Gizmol::refreshBlockSchedules();
+                EXPECT_TRUE(sink.hasCurrentBlockSchedule()) << b;
+            }
+            const std::int64_t time = static_cast<std::int64_t>(b) * graph.blockSize();
+            {
+                BlockLockGuard guard;
+                EXPECT_TRUE(guard.ownsLock());
+                for (std::size_t i = 0; i < inputs; ++i)
+                    sink.pullInput(static_cast<std::uint16_t>(i), time, heard[i].data() + b * block);
+            }
+            if (const BlockSchedule* schedule = scheduled ? sink.getBlockSchedule() : nullptr) {
+                if (const BlockSchedule::HeldRecord* records = schedule->heldRecords())
+                    for (std::size_t k = 0; k < schedule->walk().size(); ++k)
+                        skippedOnRecords += records[k].skippedAt == time ? 1 : 0;
+            }
+        }
+        return heard;
+    }
+};
+
+// A schedule skips modules that hold still on what it recorded of earlier blocks, without asking
+// them: every wake (the editor, a linked parameter moved during the block, a mode, processing
+// starting again), every changed producer and graph change reaches the listeners in the same
+// block as with the recursive pull.
+TEST(StillBlocks, HeldModulesSkippedByASchedulesRecordsSoundAsPulledOneByOne) {
+    int skipped = 0;
+    std::vector<std::vector<float>> recursive;
+    {
+        HeldWalkRig rig;
+        recursive = rig.run(false, skipped);
+        EXPECT_EQ(skipped, 0);
+    }
+    HeldWalkRig rig;
+    test::RealtimeWatch watch;
+    const std::vector<std::vector<float>> scheduled = rig.run(true, skipped);
+    EXPECT_TRUE(watch.clean());
+    EXPECT_GT(skipped, 20);
+    ASSERT_EQ(scheduled.size(), recursive.size());
+    for (std::size_t i = 0; i < scheduled.size(); ++i) {
+        for (std::size_t n = 0; n < scheduled[i].size(); ++n)
+            ASSERT_EQ(scheduled[i][n], recursive[i][n]) << "input " << i << ", block " << n / 64 << ", sample " << n % 64;
+    }
+    // The changes were heard: the gate closed and opened on the new pitch, the level replaced.
+    EXPECT_EQ(recursive[1][2 * 64], 440.0f);
+    EXPECT_EQ(recursive[1][4 * 64], 440.0f);  // a new pitch waits for the next note
+    EXPECT_EQ(recursive[1][8 * 64], 220.0f);
+    EXPECT_EQ(recursive[3][6 * 64], 0.0f);
+    EXPECT_EQ(recursive[3][8 * 64], 1.0f);
+    EXPECT_EQ(recursive[7][11 * 64], 1.0f);
+    EXPECT_EQ(recursive[7][13 * 64], 0.0f);
+    EXPECT_EQ(recursive[9][13 * 64], -3.0f);
+    EXPECT_EQ(recursive[9][15 * 64], 0.5f);
 }
 
 }  // namespace
