@@ -19,7 +19,6 @@
 #include "engine/GizmolGroup.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +29,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/VirtualParameter.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -59,10 +59,7 @@ void copyFrames(float** target, float** source, int frames, int frameLength) {
         std::memcpy(target[f], source[f], sizeof(float) * static_cast<std::size_t>(frameLength));
 }
 
-void printLifeLine(const std::string& name, const char* what) {
-    std::printf("Group *%s* %s\n", name.c_str(), what);
-    std::fflush(stdout);
-}
+void printLifeLine(const std::string& name, const char* what) { logLine("Group *" + name + "* " + what); }
 
 }  // namespace
 
@@ -75,6 +72,8 @@ GizmolGroup::GizmolGroup(GizmolGroup* parent) : Gizmol(), SyncSource(this) {
 }
 
 GizmolGroup::~GizmolGroup() {
+    // The members' lines (nested groups write two each) go out in one write.
+    const LogBatch lines;
     printLifeLine(getName(), "dtor in");
     destroyGui();
     if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(*this);
