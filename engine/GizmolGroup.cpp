@@ -19,6 +19,7 @@
 #include "engine/GizmolGroup.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -259,10 +260,26 @@ void GizmolGroup::tick() {
 // Links
 
 std::string GizmolGroup::linkKey(const LinkDescription& link) {
-    // Lengths first, so that no two links give one key whatever their ids hold.
-    return std::to_string(link.producerId.size()) + ":" + link.producerId + ":" + std::to_string(link.producerChannel) +
-           ":" + std::to_string(link.listenerId.size()) + ":" + link.listenerId + ":" +
-           std::to_string(link.listenerChannel);
+    // Lengths first, so that no two links give one key whatever their ids hold:
+    // "<length>:<producer>:<channel>:<length>:<listener>:<channel>", built in place.
+    std::string key;
+    key.reserve(link.producerId.size() + link.listenerId.size() + 48);
+    const auto number = [&key](long long value) {
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    number(static_cast<long long>(link.producerId.size()));
+    key += ':';
+    key += link.producerId;
+    key += ':';
+    number(link.producerChannel);
+    key += ':';
+    number(static_cast<long long>(link.listenerId.size()));
+    key += ':';
+    key += link.listenerId;
+    key += ':';
+    number(link.listenerChannel);
+    return key;
 }
 
 Gizmol* GizmolGroup::producerFor(const std::string& id) const {
@@ -282,7 +299,8 @@ bool GizmolGroup::addLink(const LinkDescription& link) {
 
 bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     GIZMOL_ASSERT_ENGINE_LOCKED();
-    if (hasLink(link)) return false;
+    std::string key = linkKey(link);
+    if (linkKeys_.count(key) != 0) return false;
     Gizmol* producer = producerFor(link.producerId);
     Gizmol* listener = listenerFor(link.listenerId);
     if (!producer || !listener) return false;
@@ -295,7 +313,7 @@ bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     listener->addInputLink(producer, made.description);
     links_.push_back(link);
     made_.push_back(std::move(made));
-    linkKeys_.insert(linkKey(link));
+    linkKeys_.insert(std::move(key));
     listener->inputLinked(link.listenerChannel);
     producer->outputLinked(link.producerChannel);
     return true;
