@@ -23,7 +23,6 @@
 #include "engine/Gizmol.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -39,6 +38,7 @@
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/WideLanes.h"
 
@@ -87,8 +87,7 @@ bool faultInjected() {
 }
 
 void reportFailedAllocation(const char* what, bool& ok) {
-    std::printf("BAD %s ALLOC!\n", what);
-    std::fflush(stdout);
+    logLine(std::string("BAD ") + what + " ALLOC!");
     ok = false;
 }
 
@@ -109,8 +108,7 @@ float*** allocFrames(std::uint32_t count, int frames, int frameLength, const cha
                                      : allocAligned3D(count, static_cast<std::size_t>(frames),
                                                       static_cast<std::size_t>(frameLength));
     if (!table) {
-        std::printf("BAD %s ALLOC!\n", what);
-        std::fflush(stdout);
+        logLine(std::string("BAD ") + what + " ALLOC!");
         ok = false;
         return nullptr;
     }
@@ -473,8 +471,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
 
     bool ok = buildRecords(fresh.inputs, c, true) && buildRecords(fresh.outputs, c, false);
     if (!ok) {
-        std::printf("BAD channel count: more than 65536 channels on one side!\n");
-        std::fflush(stdout);
+        logLine("BAD channel count: more than 65536 channels on one side!");
     }
 
     if (ok) {
