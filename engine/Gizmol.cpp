@@ -23,6 +23,7 @@
 #include "engine/Gizmol.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -216,9 +217,12 @@ bool buildRecords(std::vector<ChannelInfo>& records, const ChannelCounts& counts
             info.channelId = static_cast<std::uint16_t>(nextId++);
             info.type = kind.type;
             info.index = static_cast<std::uint16_t>(i);
-            std::string number = std::to_string(i + 1);
-            info.longName = std::string(input ? kind.longIn : kind.longOut) + number;
-            info.shortName = std::string(input ? kind.shortIn : kind.shortOut) + number;
+            // "<name> <number>" built in place: every module names every channel.
+            char digits[12];
+            const std::string_view number(digits, static_cast<std::size_t>(
+                                                      std::to_chars(digits, digits + sizeof digits, i + 1).ptr - digits));
+            info.longName.append(input ? kind.longIn : kind.longOut).append(number);
+            info.shortName.append(input ? kind.shortIn : kind.shortOut).append(number);
             records.push_back(std::move(info));
         }
     }
