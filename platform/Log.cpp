@@ -13,8 +13,14 @@ namespace {
 // Lines kept while a batch lives: one write for many lines.
 constexpr std::size_t kMaxKeptBytes = 64 * 1024;
 std::mutex batchMutex;
-int batchDepth = 0;     // under batchMutex
-std::string keptLines;  // under batchMutex
+int batchDepth = 0;  // under batchMutex
+
+// Under batchMutex. Never destroyed: objects that log from their destructors
+// may outlive this file's statics at exit.
+std::string& keptLines() {
+    static std::string* const lines = new std::string();
+    return *lines;
+}
 
 void writeToStream(std::FILE* stream, const char* data, std::size_t size) {
     // One line (or one run of kept lines) at a time: lines from several threads never mix.
@@ -25,9 +31,10 @@ void writeToStream(std::FILE* stream, const char* data, std::size_t size) {
 }
 
 void writeKeptLinesLocked() {
-    if (keptLines.empty()) return;
-    writeToStream(stdout, keptLines.data(), keptLines.size());
-    keptLines.clear();
+    std::string& lines = keptLines();
+    if (lines.empty()) return;
+    writeToStream(stdout, lines.data(), lines.size());
+    lines.clear();
 }
 
 }  // namespace
@@ -35,9 +42,10 @@ void writeKeptLinesLocked() {
 void logLine(const std::string& text) {
     std::lock_guard<std::mutex> guard(batchMutex);
     if (batchDepth > 0) {
-        keptLines += text;
-        keptLines += '\n';
-        if (keptLines.size() >= kMaxKeptBytes) writeKeptLinesLocked();
+        std::string& lines = keptLines();
+        lines += text;
+        lines += '\n';
+        if (lines.size() >= kMaxKeptBytes) writeKeptLinesLocked();
         return;
     }
     flockfile(stdout);
