@@ -612,6 +612,7 @@ constexpr int spectralOverlap = 2;
 /// One frame of the resynthesizer's oscillator bank with a number of audible bins.
 void BM_SpectralOscillatorBank(benchmark::State& state) {
     const int audible = static_cast<int>(state.range(0));
+    ensureBasicWavetables();
     OscillatorBankKernel bank;
     bank.prepare(spectralFftSize);
     std::vector<float> magnitudes(spectralFftSize / 2 + 2, 0.0f), frequencies(spectralFftSize / 2 + 2, 0.0f);

@@ -1,6 +1,7 @@
 // The shared read-only DSP tables: FFT windows, wavetables, MIDI note and controller tables, panic events.
 #include "engine/DspTables.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +72,12 @@ void faultInForWriting(void* begin, std::size_t bytes) {
 #endif
 }
 
-void buildBasicWavetables() {
+// The basic tables wait for their first reader: the noise row replays the
+// generator from the state prepareWavetables kept.
+std::atomic<bool> basicWavetablesFilled{false};  // set under the engine lock
+std::uint32_t basicNoiseState = 1;               // under the engine lock
+
+void buildBasicWavetables(std::uint32_t noiseState) {
     faultInForWriting(basicWavetables, sizeof(basicWavetables));
     const int length = basicWavetableLength;
     const double twoPi = static_cast<double>(StaticDSP::twoPiF);
@@ -79,7 +85,7 @@ void buildBasicWavetables() {
         basicWavetables[WaveSine][k] = static_cast<float>(std::sin(k * twoPi / length));
         basicWavetables[WaveSaw][k] = static_cast<float>(1.0 - k / 32768.0);
         basicWavetables[WaveSquare][k] = k < 32768 ? 1.0f : -1.0f;
-        basicWavetables[WaveNoise][k] = static_cast<float>(Random::next()) * noiseScale - 1.0f;
+        basicWavetables[WaveNoise][k] = static_cast<float>(Random::step(noiseState)) * noiseScale - 1.0f;
         basicWavetables[WaveRamp][k] = static_cast<float>(k / 65536.0);
     }
     float* triangle = basicWavetables[WaveTriangle];
@@ -137,13 +143,27 @@ void buildControllerNames() {
 
 }  // namespace
 
-void buildWavetables() {
+void prepareWavetables() {
     EngineLockGuard lock;
     // The small noise row draws first, then the basic one.
     buildSmallWavetables();
-    buildBasicWavetables();
+    basicNoiseState = Random::skip(basicWavetableLength);
+    basicWavetablesFilled.store(false, std::memory_order_release);
     smallWavetableStepsPerHz = static_cast<float>(smallWavetableLength / static_cast<double>(StaticDSP::sampleRate));
     basicWavetableStepsPerHz = static_cast<float>(basicWavetableLength / static_cast<double>(StaticDSP::sampleRate));
+}
+
+void ensureBasicWavetables() {
+    if (basicWavetablesFilled.load(std::memory_order_acquire)) return;
+    EngineLockGuard lock;
+    if (basicWavetablesFilled.load(std::memory_order_relaxed)) return;
+    buildBasicWavetables(basicNoiseState);
+    basicWavetablesFilled.store(true, std::memory_order_release);
+}
+
+void buildWavetables() {
+    prepareWavetables();
+    ensureBasicWavetables();
 }
 
 void buildFftWindows() {

@@ -26,8 +26,8 @@ struct RgbColour {
     float b = 0.0f;
 };
 
-// The tables below are built by StaticDSP::init and never written afterwards;
-// any thread reads them without locks.
+// The tables below are built by StaticDSP::init (the basic wavetables when
+// first asked for) and never written afterwards; any thread reads them without locks.
 
 /// One row per window kind; the first StaticDSP::fftSize entries are filled,
 /// the rest stay 0. Entry j sits at i = j - N (N = FFT size / 2) and peaks at j = N.
@@ -49,7 +49,9 @@ extern std::array<std::string, 128> midiControllerNames;
 /// then "All Sound Off" (controller 120) at offset 1.
 extern std::array<MidiEvent, 32> midiPanicEvents;
 
-/// Six wave kinds at 65536 points, for 16-bit phase accumulators without interpolation.
+/// Six wave kinds at 65536 points, for 16-bit phase accumulators without
+/// interpolation. Filled by ensureBasicWavetables: a module that reads them
+/// calls it when it is made.
 extern float basicWavetables[waveKindCount][basicWavetableLength];
 
 /// Six wave kinds at 512 points as (value, increment) pairs, so that linear
@@ -65,9 +67,17 @@ constexpr float noiseScale = 2.0f / 32767.0f;
 
 // Building steps, in the order StaticDSP::init runs them (exposed for tests).
 
-/// Builds the basic and small wavetables and their step constants. The noise
-/// rows draw from the program-wide generator: first the 512 small values,
-/// then the 65536 basic ones. GUI thread; takes the engine lock.
+/// Builds the small wavetables and the step constants, and takes the basic
+/// noise row's values from the program-wide generator: first the 512 small
+/// values, then the 65536 basic ones, so that what the generator gives next
+/// does not depend on when the basic tables are filled. The basic tables are
+/// left for ensureBasicWavetables. GUI thread; takes the engine lock.
+void prepareWavetables();
+/// Fills the basic wavetables the first time it is called after
+/// prepareWavetables; the noise row gets the values prepareWavetables took.
+/// GUI thread; takes the engine lock the first time.
+void ensureBasicWavetables();
+/// prepareWavetables and ensureBasicWavetables at once. GUI thread; takes the engine lock.
 void buildWavetables();
 /// Builds the FFT windows for StaticDSP::fftSize. GUI thread; takes the engine lock.
 void buildFftWindows();

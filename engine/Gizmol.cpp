@@ -23,7 +23,7 @@
 #include "engine/Gizmol.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -39,6 +39,7 @@
 #include "engine/Parameter.h"
 #include "engine/ParameterPool.h"
 #include "engine/StaticDSP.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/WideLanes.h"
 
@@ -87,8 +88,7 @@ bool faultInjected() {
 }
 
 void reportFailedAllocation(const char* what, bool& ok) {
-    std::printf("BAD %s ALLOC!\n", what);
-    std::fflush(stdout);
+    logLine(std::string("BAD ") + what + " ALLOC!");
     ok = false;
 }
 
@@ -109,8 +109,7 @@ float*** allocFrames(std::uint32_t count, int frames, int frameLength, const cha
                                      : allocAligned3D(count, static_cast<std::size_t>(frames),
                                                       static_cast<std::size_t>(frameLength));
     if (!table) {
-        std::printf("BAD %s ALLOC!\n", what);
-        std::fflush(stdout);
+        logLine(std::string("BAD ") + what + " ALLOC!");
         ok = false;
         return nullptr;
     }
@@ -218,9 +217,12 @@ bool buildRecords(std::vector<ChannelInfo>& records, const ChannelCounts& counts
             info.channelId = static_cast<std::uint16_t>(nextId++);
             info.type = kind.type;
             info.index = static_cast<std::uint16_t>(i);
-            std::string number = std::to_string(i + 1);
-            info.longName = std::string(input ? kind.longIn : kind.longOut) + number;
-            info.shortName = std::string(input ? kind.shortIn : kind.shortOut) + number;
+            // "<name> <number>" built in place: every module names every channel.
+            char digits[12];
+            const std::string_view number(digits, static_cast<std::size_t>(
+                                                      std::to_chars(digits, digits + sizeof digits, i + 1).ptr - digits));
+            info.longName.append(input ? kind.longIn : kind.longOut).append(number);
+            info.shortName.append(input ? kind.shortIn : kind.shortOut).append(number);
             records.push_back(std::move(info));
         }
     }
@@ -473,8 +475,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
 
     bool ok = buildRecords(fresh.inputs, c, true) && buildRecords(fresh.outputs, c, false);
     if (!ok) {
-        std::printf("BAD channel count: more than 65536 channels on one side!\n");
-        std::fflush(stdout);
+        logLine("BAD channel count: more than 65536 channels on one side!");
     }
 
     if (ok) {

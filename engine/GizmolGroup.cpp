@@ -19,7 +19,7 @@
 #include "engine/GizmolGroup.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -30,6 +30,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/SyncSourceManager.h"
 #include "engine/VirtualParameter.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -59,10 +60,7 @@ void copyFrames(float** target, float** source, int frames, int frameLength) {
         std::memcpy(target[f], source[f], sizeof(float) * static_cast<std::size_t>(frameLength));
 }
 
-void printLifeLine(const std::string& name, const char* what) {
-    std::printf("Group *%s* %s\n", name.c_str(), what);
-    std::fflush(stdout);
-}
+void printLifeLine(const std::string& name, const char* what) { logLine("Group *" + name + "* " + what); }
 
 }  // namespace
 
@@ -75,6 +73,8 @@ GizmolGroup::GizmolGroup(GizmolGroup* parent) : Gizmol(), SyncSource(this) {
 }
 
 GizmolGroup::~GizmolGroup() {
+    // The members' lines (nested groups write two each) go out in one write.
+    const LogBatch lines;
     printLifeLine(getName(), "dtor in");
     destroyGui();
     if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(*this);
@@ -260,10 +260,26 @@ void GizmolGroup::tick() {
 // Links
 
 std::string GizmolGroup::linkKey(const LinkDescription& link) {
-    // Lengths first, so that no two links give one key whatever their ids hold.
-    return std::to_string(link.producerId.size()) + ":" + link.producerId + ":" + std::to_string(link.producerChannel) +
-           ":" + std::to_string(link.listenerId.size()) + ":" + link.listenerId + ":" +
-           std::to_string(link.listenerChannel);
+    // Lengths first, so that no two links give one key whatever their ids hold:
+    // "<length>:<producer>:<channel>:<length>:<listener>:<channel>", built in place.
+    std::string key;
+    key.reserve(link.producerId.size() + link.listenerId.size() + 48);
+    const auto number = [&key](long long value) {
+        char digits[24];
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    number(static_cast<long long>(link.producerId.size()));
+    key += ':';
+    key += link.producerId;
+    key += ':';
+    number(link.producerChannel);
+    key += ':';
+    number(static_cast<long long>(link.listenerId.size()));
+    key += ':';
+    key += link.listenerId;
+    key += ':';
+    number(link.listenerChannel);
+    return key;
 }
 
 Gizmol* GizmolGroup::producerFor(const std::string& id) const {
@@ -283,7 +299,8 @@ bool GizmolGroup::addLink(const LinkDescription& link) {
 
 bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     GIZMOL_ASSERT_ENGINE_LOCKED();
-    if (hasLink(link)) return false;
+    std::string key = linkKey(link);
+    if (linkKeys_.count(key) != 0) return false;
     Gizmol* producer = producerFor(link.producerId);
     Gizmol* listener = listenerFor(link.listenerId);
     if (!producer || !listener) return false;
@@ -296,7 +313,7 @@ bool GizmolGroup::addLinkLocked(const LinkDescription& link) {
     listener->addInputLink(producer, made.description);
     links_.push_back(link);
     made_.push_back(std::move(made));
-    linkKeys_.insert(linkKey(link));
+    linkKeys_.insert(std::move(key));
     listener->inputLinked(link.listenerChannel);
     producer->outputLinked(link.producerChannel);
     return true;

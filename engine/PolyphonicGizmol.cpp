@@ -23,6 +23,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/PolyphonicVoiceCloner.h"
 #include "engine/StaticDSP.h"
+#include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -69,8 +70,7 @@ std::string PolyphonicGizmol::whyCannotBeVoice(const Gizmol& voice) {
 bool PolyphonicGizmol::acceptsVoice(const Gizmol& voice) {
     const std::string why = whyCannotBeVoice(voice);
     if (why.empty()) return true;
-    std::printf("Group to polyphonise is wrong!\n");
-    std::fflush(stdout);
+    logLine("Group to polyphonise is wrong!");
     UserNotifier::error(tr("Error"), why);
     return false;
 }

@@ -106,7 +106,7 @@ void StaticDSP::init(int sampleRateHz, int bufferSizeSamples, int whatIsIt, int 
     if (description.empty()) description = wxGetOsDescription().utf8_string();
     logLine("generic wx   OS Detection : " + description);
 
-    buildWavetables();
+    prepareWavetables();
     buildFftWindows();
     buildMidiTables();
 

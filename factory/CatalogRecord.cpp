@@ -1,31 +1,31 @@
 // Ordering of catalog records by their concatenated type id and display path.
 #include "factory/CatalogRecord.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace sarnox {
 
 namespace {
 
-/// Byte i of typeId + displayPath (i below the sum of both lengths).
-unsigned char keyByte(const CatalogRecord& record, std::size_t i) {
-    const std::size_t typeLength = record.typeId.size();
-    const char c = i < typeLength ? record.typeId[i] : record.displayPath[i - typeLength];
-    return static_cast<unsigned char>(c);
-}
-
-/// <0, 0 or >0 as the concatenations compare, without building them.
+/// <0, 0 or >0 as the concatenations compare, without building them: runs of
+/// bytes compared at once, unsigned, across the boundary of the two parts.
 int compareKeys(const CatalogRecord& a, const CatalogRecord& b) {
-    const std::size_t lengthA = a.typeId.size() + a.displayPath.size();
-    const std::size_t lengthB = b.typeId.size() + b.displayPath.size();
-    const std::size_t common = lengthA < lengthB ? lengthA : lengthB;
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = keyByte(a, i);
-        const unsigned char y = keyByte(b, i);
-        if (x != y) return x < y ? -1 : 1;
+    const std::string* const partsA[2] = {&a.typeId, &a.displayPath};
+    const std::string* const partsB[2] = {&b.typeId, &b.displayPath};
+    std::size_t partA = 0, partB = 0;  // the part being read
+    std::size_t atA = 0, atB = 0;      // the offset in that part
+    for (;;) {
+        while (partA < 2 && atA == partsA[partA]->size()) ++partA, atA = 0;
+        while (partB < 2 && atB == partsB[partB]->size()) ++partB, atB = 0;
+        if (partA == 2 || partB == 2) return partA == partB ? 0 : partA == 2 ? -1 : 1;
+        const std::size_t run = std::min(partsA[partA]->size() - atA, partsB[partB]->size() - atB);
+        if (const int order = std::memcmp(partsA[partA]->data() + atA, partsB[partB]->data() + atB, run))
+            return order < 0 ? -1 : 1;
+        atA += run;
+        atB += run;
     }
-    if (lengthA == lengthB) return 0;
-    return lengthA < lengthB ? -1 : 1;
 }
 
 }  // namespace

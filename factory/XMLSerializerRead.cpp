@@ -265,6 +265,8 @@ std::unique_ptr<BoardLayout> XMLSerializer::buildBoardLayout(const XmlElement& e
 }
 
 std::unique_ptr<GizmolGroup> XMLSerializer::buildGroup(const XmlElement& element, GizmolGroup* containingGroup) {
+    // A line per module: they go out in one write when the outermost group is built.
+    const LogBatch lines;
     const LayoutReadScope scope;
     const LayoutReadScope::GroupLevel level;
     if (!level.entered()) {

@@ -27,9 +27,11 @@ std::string_view XmlElement::attributeValue(size_t index) const {
 }
 
 std::optional<std::string_view> XmlElement::attribute(std::string_view name) const {
+    // Asked for several times per element while a layout is read: one pass over the element's records.
     const size_t count = attributeCount();
+    const auto* records = tree_->attributes_.data() + firstAttribute_;
     for (size_t i = 0; i < count; ++i) {
-        if (attributeName(i) == name) return attributeValue(i);
+        if (std::string_view(tree_->names_[records[i].name]) == name) return attributeValue(i);
     }
     return std::nullopt;
 }

@@ -66,6 +66,12 @@ std::ostream& writeInt64(std::ostream& stream, std::int64_t value) {
 std::optional<double> parseDouble(std::string_view text) {
     text = trimmed(text);
     if (text.empty()) return std::nullopt;
+    // A plain decimal number (what layouts hold, several per module) reads
+    // without a copy; both readers round correctly, so the value is the same.
+    // Anything else (a sign '+', hex, a value out of range) goes through strtod.
+    double quick = 0.0;
+    const auto [stop, problem] = std::from_chars(text.data(), text.data() + text.size(), quick);
+    if (problem == std::errc() && stop == text.data() + text.size()) return quick;
     const std::string copy(text);  // strtod needs the terminating zero
     char* end = nullptr;
     const double value = strtod_l(copy.c_str(), &end, cLocale());

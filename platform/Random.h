@@ -19,9 +19,31 @@ public:
         std::uint32_t current = state_.load(std::memory_order_relaxed);
         std::uint32_t advanced;
         do {
-            advanced = current * 214013u + 2531011u;
+            advanced = current;
+            step(advanced);
         } while (!state_.compare_exchange_weak(current, advanced, std::memory_order_relaxed));
-        return static_cast<int>((advanced >> 16) & 0x7fffu);
+        return valueOf(advanced);
+    }
+
+    /// Takes `count` values at once without looking at them and returns the
+    /// state they start from, so that `step` can replay them later (a table
+    /// filled when first needed draws what it would have drawn up front).
+    /// Any thread; lock-free.
+    static std::uint32_t skip(std::uint32_t count) {
+        std::uint32_t current = state_.load(std::memory_order_relaxed);
+        std::uint32_t advanced;
+        do {
+            advanced = current;
+            for (std::uint32_t i = 0; i < count; ++i) step(advanced);
+        } while (!state_.compare_exchange_weak(current, advanced, std::memory_order_relaxed));
+        return current;
+    }
+
+    /// The next value of a private copy of the sequence: advances `state` as
+    /// `next` advances the program's. Any thread; lock-free.
+    static int step(std::uint32_t& state) {
+        state = state * 214013u + 2531011u;
+        return valueOf(state);
     }
 
     /// Restarts the sequence from a seed (1 is the start state). Any thread; lock-free.
@@ -31,6 +53,8 @@ public:
     static float nextBipolar() { return static_cast<float>(next()) * (2.0f / 32767.0f) - 1.0f; }
 
 private:
+    static int valueOf(std::uint32_t state) { return static_cast<int>((state >> 16) & 0x7fffu); }
+
     static inline std::atomic<std::uint32_t> state_{1u};
 };
 

@@ -1,7 +1,9 @@
 // What the program shows the user: message boxes, questions and progress, filled in by the GUI.
 #include "platform/UserNotifier.h"
 
-#include <cstdio>
+#include <string>
+
+#include "platform/Log.h"
 
 namespace sarnox {
 
@@ -17,10 +19,10 @@ class ConsoleNotifier : public UserNotifier {
 public:
     void showMessage(MessageKind kind, const std::string& title, const std::string& text) override {
         const char* kindText = kind == MessageKind::Error ? "ERROR" : kind == MessageKind::Warning ? "WARNING" : "INFO";
-        std::fprintf(stderr, "%s: %s: %s\n", kindText, title.c_str(), text.c_str());
+        logErrorLine(std::string(kindText) + ": " + title + ": " + text);
     }
     bool askYesNo(const std::string& title, const std::string& text) override {
-        std::fprintf(stderr, "QUESTION: %s: %s (answered no)\n", title.c_str(), text.c_str());
+        logErrorLine("QUESTION: " + title + ": " + text + " (answered no)");
         return false;
     }
     std::unique_ptr<ProgressReporter> beginProgress(const std::string&, const std::string&, int, bool) override {

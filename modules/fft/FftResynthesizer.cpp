@@ -16,6 +16,7 @@ SpectralResynthesizer::SpectralResynthesizer() {
     guiKind_ = GuiKind::Generic;
     addParameter(SpectralParameters::makeWaveType(this, WaveTypeParameter));
     addParameter(SpectralParameters::makeWindowType(this, WindowTypeParameter));
+    ensureBasicWavetables();  // its blocks read them
     joinHopClock();  // last: the module is complete once the clock can reach it
 }
 

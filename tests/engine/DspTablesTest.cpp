@@ -119,6 +119,7 @@ TEST_F(DspTablesTest, FftWindowsPeakInTheMiddleAndFollowTheFftSize) {
 }
 
 TEST_F(DspTablesTest, BasicWavetableShapes) {
+    ensureBasicWavetables();
     const float* sine = basicWavetables[WaveSine];
     EXPECT_EQ(sine[0], 0.0f);
     EXPECT_NEAR(sine[16384], 1.0f, 1e-6f);
@@ -177,6 +178,26 @@ TEST(WavetableNoiseTest, NoiseRowsDrawFromTheProgramGeneratorSmallTableFirst) {
     EXPECT_LT(minimum, -0.999f);
     EXPECT_GT(maximum, 0.999f);
     EXPECT_NEAR(sum / basicWavetableLength, 0.0, 0.02);
+    Random::seed(1);
+}
+
+TEST(WavetableNoiseTest, BasicTablesFilledLaterHoldTheValuesDrawnUpFront) {
+    // The generator moves past the basic noise row at once; the row is filled
+    // with those values only when first asked for, after other draws.
+    StaticDSP::reinitializeForTests(44100, 256, 512, 2);
+    Random::seed(7);
+    prepareWavetables();
+    const int drawnBeforeFilling = Random::next();
+    ensureBasicWavetables();
+    ensureBasicWavetables();  // filled once
+    EXPECT_NEAR(basicWavetables[WaveSine][16384], 1.0f, 1e-6f);
+
+    Random::seed(7);
+    for (int k = 0; k < smallWavetableLength; ++k) Random::next();
+    for (int k = 0; k < basicWavetableLength; ++k) {
+        ASSERT_EQ(basicWavetables[WaveNoise][k], static_cast<float>(Random::next()) * noiseScale - 1.0f) << k;
+    }
+    EXPECT_EQ(Random::next(), drawnBeforeFilling);
     Random::seed(1);
 }
 

@@ -208,6 +208,24 @@ TEST(FactoryTest, RecordsAreIdentifiedAndOrderedByTypeIdFollowedByPath) {
     EXPECT_EQ(keysOf(fixture.factory.allRecords()), (std::vector<std::string>{"a|bc", "b|"}));
 }
 
+TEST(FactoryTest, RecordOrderIsTheOrderOfTheJoinedTexts) {
+    // Every split of a few texts into type id and path, against the joined text.
+    const std::vector<std::string> texts = {"", "a", "ab", "abc", "abd", "b", "a\xE9", "com.x.A", "com.x.B", "com.x"};
+    std::vector<CatalogRecord> records;
+    for (const std::string& text : texts) {
+        for (std::size_t split = 0; split <= text.size(); ++split)
+            records.emplace_back(text.substr(0, split), "", text.substr(split));
+    }
+    for (const CatalogRecord& a : records) {
+        for (const CatalogRecord& b : records) {
+            const std::string joinedA = a.typeId + a.displayPath;
+            const std::string joinedB = b.typeId + b.displayPath;
+            ASSERT_EQ(a < b, joinedA < joinedB) << joinedA << " " << joinedB;
+            ASSERT_EQ(sameRecord(a, b), joinedA == joinedB) << joinedA << " " << joinedB;
+        }
+    }
+}
+
 // -------------------------------------------------------------------------
 // Catalog changes and notifications
 

@@ -1,5 +1,8 @@
 // Tests of the C-locale number texts that modules, parameters, the log and the configuration share.
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -45,6 +48,26 @@ TEST(NumberTextTest, NumbersKeepTheirPointUnderACommaDecimalLocale) {
     EXPECT_EQ(leadingDouble("0.75"), 0.75);
     EXPECT_EQ(leadingDouble("0,75"), 0.0);
     EXPECT_EQ(parseDouble("2.5"), 2.5);
+}
+
+TEST(NumberTextTest, WholeTextsReadAsTheCLibraryReadsThem) {
+    // Every form strtod takes, whichever way parseDouble reads it.
+    const char* const texts[] = {"0", "-0", "2.5", " 2.5 ", "1e-3", "-1E+3", "+3", "0x1p3", "0X10", ".5", "5.",
+                                 "1e400", "-1e400", "1e-310", "4.9e-324", "1e-400", "inf", "-Infinity", "nan",
+                                 "0.1000000000000000055511151231257827", "123456789012345678901234567890",
+                                 "1.7976931348623157e308", "2.2250738585072011e-308"};
+    for (const char* text : texts) {
+        const std::optional<double> read = parseDouble(text);
+        char* end = nullptr;
+        const double expected = std::strtod(text, &end);
+        ASSERT_TRUE(read.has_value()) << text;
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(*read)) << text;
+        } else {
+            EXPECT_EQ(std::memcmp(&*read, &expected, sizeof expected), 0) << text << " " << *read << " " << expected;
+        }
+    }
+    for (const char* text : {"", " ", "1.5x", "x", "1,5", "--1", "+-1", "1e", "0x"}) EXPECT_FALSE(parseDouble(text)) << text;
 }
 
 struct GroupedDigits : std::numpunct<char> {

@@ -22,6 +22,19 @@ TEST(RandomTest, FollowsTheClassicSequenceFromItsStartState) {
     Random::seed(1);
 }
 
+TEST(RandomTest, SkippedValuesReplayFromTheStateSkipReturns) {
+    Random::seed(3);
+    int drawn[6];
+    for (int& value : drawn) value = Random::next();
+
+    Random::seed(3);
+    std::uint32_t state = Random::skip(5);
+    EXPECT_EQ(Random::next(), drawn[5]);  // the program's sequence moved past all five
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::step(state), drawn[i]) << i;
+    EXPECT_EQ(Random::step(state), drawn[5]);
+    Random::seed(1);
+}
+
 TEST(RandomTest, TextsPassThroughUntranslatedWithoutALocale) {
     EXPECT_EQ(tr("Processing mode"), "Processing mode");
 }
