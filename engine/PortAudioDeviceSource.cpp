@@ -2,6 +2,8 @@
 #include <portaudio.h>
 
 #include "engine/AudioDeviceSource.h"
+#include "platform/JackServer.h"
+#include "platform/Log.h"
 
 namespace sarnox {
 
@@ -16,7 +18,17 @@ public:
 
     void initialize() override { Pa_Initialize(); }
 
-    void terminate() override { Pa_Terminate(); }
+    /// PortAudio's JACK host API closes its client when terminated and aborts the
+    /// program when that fails, which it does once the server has gone away (a
+    /// JACK server stopped while the program ran). Then the host APIs are left as
+    /// they are: this runs at exit, and the dead client has nothing to close.
+    void terminate() override {
+        if (Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && !jackServerAnswers()) {
+            logLine("The JACK server went away: PortAudio is left without terminating it");
+            return;
+        }
+        Pa_Terminate();
+    }
 
     int deviceCount() override { return Pa_GetDeviceCount(); }
 
