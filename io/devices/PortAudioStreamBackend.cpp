@@ -27,10 +27,11 @@ public:
 
     int close() override {
         if (!stream_) return paNoError;
-        if (onJack_ && !jackServerAnswers()) {
+        if (onJack_ && jackServerWentAway()) {
             // PortAudio's JACK host API closes a stream by waiting for the server's
             // process thread to take it off, for ten minutes when the server has gone
-            // away. The server took the callbacks with it: the stream is given up.
+            // away (even when one of the same name was started again). The server
+            // took the callbacks with it: the stream is given up.
             logLine("The JACK server went away: its audio stream is given up without closing");
             stream_ = nullptr;
             return paNoError;
