@@ -2,6 +2,8 @@
 #include <portaudio.h>
 
 #include "engine/AudioDeviceSource.h"
+#include "platform/JackServer.h"
+#include "platform/Log.h"
 
 namespace sarnox {
 
@@ -14,9 +16,25 @@ public:
         return text ? text : "";
     }
 
-    void initialize() override { Pa_Initialize(); }
+    /// With PortAudio's JACK host API up, the JACK server is watched from then on:
+    /// its clients die with the server, and closing them must be left alone then.
+    void initialize() override {
+        Pa_Initialize();
+        if (Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0) watchJackServer();
+    }
 
-    void terminate() override { Pa_Terminate(); }
+    /// PortAudio's JACK host API closes its client when terminated and aborts the
+    /// program when that fails, which it does once the server has gone away (a
+    /// JACK server stopped, or restarted, while the program ran). Then the host
+    /// APIs are left as they are: this runs at exit, and the dead client has
+    /// nothing to close.
+    void terminate() override {
+        if (Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && jackServerWentAway()) {
+            logLine("The JACK server went away: PortAudio is left without terminating it");
+            return;
+        }
+        Pa_Terminate();
+    }
 
     int deviceCount() override { return Pa_GetDeviceCount(); }
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <RtMidi.h>
-#include <jack/jack.h>
 
+#include "platform/JackServer.h"
 #include "platform/MidiSystem.h"
 
 namespace sarnox {
@@ -22,12 +22,7 @@ inline RtMidi::Api toRtMidiApi(MidiApi api) {
 /// server every listing or opening of a port would leave buffers behind: ask
 /// first, and leave RtMidi alone when nobody answers. GUI thread; takes no lock.
 inline bool midiApiReachable(MidiApi api) {
-    if (api != MidiApi::JackMidi) return true;
-    jack_status_t status{};
-    jack_client_t* probe = jack_client_open("Gizmol probe", JackNoStartServer, &status);
-    if (!probe) return false;
-    jack_client_close(probe);
-    return true;
+    return api != MidiApi::JackMidi || jackServerAnswers();
 }
 
 /// The port to open: `index` when its name is `name`, else the first port of

@@ -16,8 +16,29 @@
 
 namespace sarnox {
 
+std::size_t MidiInputRing::shortMessageLength(std::uint8_t status) {
+    if (status >= 0xF8) return 1;  // system real-time
+    switch (status & 0xF0) {
+        case 0xC0:
+        case 0xD0:
+            return 2;
+        case 0xF0:
+            if (status == 0xF1 || status == 0xF3) return 2;
+            if (status == 0xF2) return 3;
+            return 1;
+        default:
+            return 3;
+    }
+}
+
 bool MidiInputRing::receive(const unsigned char* bytes, std::size_t size) {
     if (!bytes || size == 0 || size > 3) return false;
+    // A partial message would read as a whole one with zeros for its missing data
+    // (a cut-short control change as value 0, a lone note-on status as a note-off).
+    if (bytes[0] < 0x80 || bytes[0] == 0xF0 || bytes[0] == 0xF7) return false;
+    if (size != shortMessageLength(bytes[0])) return false;
+    for (std::size_t i = 1; i < size; ++i)
+        if (bytes[i] >= 0x80) return false;
     receiving_.store(true, std::memory_order_seq_cst);
     bool stored = false;
     if (delivering_.load(std::memory_order_seq_cst)) {

@@ -36,11 +36,19 @@ public:
     MidiInputRing(const MidiInputRing&) = delete;
     MidiInputRing& operator=(const MidiInputRing&) = delete;
 
-    /// Stores one message of 1 to 3 bytes with its time stamp; longer messages
-    /// (system-exclusive data) and messages while delivery is off are thrown
-    /// away. False when the message was not stored.
+    /// Stores one whole short message with its time stamp: a status byte
+    /// followed by exactly the data bytes its kind carries (shortMessageLength),
+    /// each below 0x80. Anything else is thrown away: system-exclusive data, a
+    /// message cut short or too long, one that begins with a data byte (running
+    /// status, which a port delivers only as whole messages), and every message
+    /// while delivery is off. False when the message was not stored.
     /// System MIDI input thread; lock-free, does not allocate.
     bool receive(const unsigned char* bytes, std::size_t size);
+
+    /// Bytes in a short message with this status: 1 for system real-time and
+    /// the other one-byte system messages, 2 for program change, channel
+    /// pressure, MTC quarter frame and song select, 3 otherwise. Any thread; lock-free.
+    static std::size_t shortMessageLength(std::uint8_t status);
 
     /// Takes the oldest message; false when none waits.
     /// Processing thread only; does not allocate.

@@ -16,22 +16,6 @@ constexpr std::uint8_t kControlChange = 0xB0;
 constexpr std::uint8_t kAllNotesOff = 123;
 constexpr std::uint8_t kSustain = 64;
 
-/// Bytes in a short message with this status.
-std::size_t messageLength(std::uint8_t status) {
-    if (status >= 0xF8) return 1;  // system real-time
-    switch (status & 0xF0) {
-        case 0xC0:
-        case 0xD0:
-            return 2;
-        case 0xF0:
-            if (status == 0xF1 || status == 0xF3) return 2;
-            if (status == 0xF2) return 3;
-            return 1;
-        default:
-            return 3;
-    }
-}
-
 }  // namespace
 
 MidiPort::MidiPort(int index) {
@@ -112,7 +96,7 @@ bool MidiPort::send(const Message& message) {
     if (message.status < 0x80 || message.status == 0xF0 || message.status == 0xF7) return false;
     const unsigned char bytes[3] = {message.status, static_cast<unsigned char>(message.data1 & 0x7F),
                                     static_cast<unsigned char>(message.data2 & 0x7F)};
-    return outputConnection_->send(bytes, messageLength(message.status));
+    return outputConnection_->send(bytes, MidiInputRing::shortMessageLength(message.status));
 }
 
 void MidiPort::receive(const unsigned char* bytes, std::size_t size, void* self) {

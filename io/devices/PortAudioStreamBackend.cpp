@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "io/devices/AudioStreamBackend.h"
+#include "platform/JackServer.h"
+#include "platform/Log.h"
 
 namespace sarnox {
 
@@ -17,14 +19,23 @@ struct CallbackTarget {
 
 class PortAudioStream : public AudioStream {
 public:
-    PortAudioStream(PaStream* stream, std::unique_ptr<CallbackTarget> target)
-        : stream_(stream), target_(std::move(target)) {}
+    PortAudioStream(PaStream* stream, std::unique_ptr<CallbackTarget> target, bool onJack)
+        : stream_(stream), target_(std::move(target)), onJack_(onJack) {}
     ~PortAudioStream() override { close(); }
 
     int start() override { return Pa_StartStream(stream_); }
 
     int close() override {
         if (!stream_) return paNoError;
+        if (onJack_ && jackServerWentAway()) {
+            // PortAudio's JACK host API closes a stream by waiting for the server's
+            // process thread to take it off, for ten minutes when the server has gone
+            // away (even when one of the same name was started again). The server
+            // took the callbacks with it: the stream is given up.
+            logLine("The JACK server went away: its audio stream is given up without closing");
+            stream_ = nullptr;
+            return paNoError;
+        }
         const PaError result = Pa_CloseStream(stream_);
         stream_ = nullptr;
         return result;
@@ -39,7 +50,15 @@ public:
 private:
     PaStream* stream_;
     std::unique_ptr<CallbackTarget> target_;
+    const bool onJack_;  // a side of the stream is a device of PortAudio's JACK host API
 };
+
+/// A device of PortAudio's JACK host API.
+bool jackDevice(int device) {
+    const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+    const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+    return info && jack >= 0 && info->hostApi == jack;
+}
 
 PaStreamParameters parametersFor(int device, int channels) {
     PaStreamParameters parameters{};
@@ -79,7 +98,9 @@ public:
                                              request.outputChannels > 0 ? &output : nullptr, request.sampleRateHz,
                                              request.framesPerBuffer, paDitherOff, portAudioCallback, target.get());
         if (result != paNoError) return result;
-        stream = std::make_unique<PortAudioStream>(opened, std::move(target));
+        const bool onJack = (request.inputChannels > 0 && jackDevice(request.inputDevice)) ||
+                            (request.outputChannels > 0 && jackDevice(request.outputDevice));
+        stream = std::make_unique<PortAudioStream>(opened, std::move(target), onJack);
         return paNoError;
     }
 

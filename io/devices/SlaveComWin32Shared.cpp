@@ -22,6 +22,10 @@
 // another link of this process still holds it takes that link's check (one record
 // per loaded library, below).
 //
+// The ready mark. The areas are files that outlive every process holding them, so
+// the link's ready mark (key word 3) is taken back when its thread ends and
+// cleared at every start, in case a killed run left it standing.
+//
 // Turn-taking. The link is the only process that releases "gizmolSection16": a
 // count left from a run that was killed is taken away at every start, so each host
 // release is answered exactly once. The semaphore holds at most one answer; more
@@ -229,6 +233,8 @@ bool SlaveComWin32Shared::start() {
     }
     if (!areasWhole() || !guarded([this] {
             storeKey(keys_, SlaveShareLayout::keyCleared, 0);
+            // A ready mark left by a run that was killed would tell a host that nobody answers yet.
+            storeKey(keys_, SlaveShareLayout::keyLinkReady, 0);
             std::memset(output_, 0, SlaveShareLayout::audioAreaBytes);
         })) {
         logErrorLine("SlaveComWin32Shared: the shared areas are no longer whole (the host shrank them), "
@@ -340,6 +346,7 @@ void SlaveComWin32Shared::threadMain() {
     enum class State { Waiting, Running, TimedOut, Broken };
     State state = State::Waiting;
     bool answerBlocked = false;
+    bool areasBroken = false;
     ProcessingLog::logText("waiting for a HOST slot");
     while (!stopRequested_.load(std::memory_order_acquire)) {
         const int result = sharedSemaphoreWait(hostSemaphore_, 100);
@@ -367,11 +374,13 @@ void SlaveComWin32Shared::threadMain() {
                 std::memcpy(hostInput_, input_, SlaveShareLayout::audioAreaBytes);
             })) {
             reportBrokenHost();
+            areasBroken = true;
             break;
         }
         if (device_) device_->slaveCallback(inputChannels_, outputChannels_, SlaveShareLayout::frames);
         if (!guarded([this] { std::memcpy(output_, hostOutput_, SlaveShareLayout::audioAreaBytes); })) {
             reportBrokenHost();
+            areasBroken = true;
             break;
         }
         exchanges_.fetch_add(1, std::memory_order_acq_rel);
@@ -380,6 +389,9 @@ void SlaveComWin32Shared::threadMain() {
             ProcessingLog::logText("SlaveComWin32Shared: the host does not take its answers");
         answerBlocked = !released;
     }
+    // The areas outlive the link: a host that comes later must not take it for ready.
+    if (!areasBroken && !guarded([this] { storeKey(keys_, SlaveShareLayout::keyLinkReady, 0); }))
+        reportBrokenHost();
     ProcessingLog::logText("SlaveComWin32Shared: thread out");
 }
 

@@ -31,7 +31,7 @@ struct SlaveShareLayout {
     /// Key words (indexes into the key area).
     static constexpr int keyCleared = 1;      ///< cleared by the link at every start
     static constexpr int keyHostMapped = 2;   ///< non-zero once the host mapped the areas
-    static constexpr int keyLinkReady = 3;    ///< 1 once the link's thread is ready
+    static constexpr int keyLinkReady = 3;    ///< 1 while the link's thread is ready, 0 before and after
 
     static constexpr float inputMarker = 1234.5678f;
     static constexpr float outputMarker = -8765.4321f;

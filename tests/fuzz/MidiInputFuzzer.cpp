@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary messages from a MIDI input port into the port's input ring, read back in between.
 //
 // The input is cut into messages: one byte gives the length (its low 3 bits, 0 to 7) and whether a read of
-// up to 16 messages follows (bit 3); that many bytes follow. Messages of 1 to 3 bytes must come back whole,
-// in order; others never arrive; the ring never holds more than its capacity and counts what it dropped.
+// up to 16 messages follows (bit 3); that many bytes follow. Whole short messages must come back whole, in
+// order; others never arrive; the ring never holds more than its capacity and counts what it dropped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned char* bytes = data + at;
         at += available;
         const bool stored = ring.receive(bytes, available);
-        if (available >= 1 && available <= 3) {
+        bool whole = available >= 1 && available <= 3 && bytes[0] >= 0x80 && bytes[0] != 0xF0 &&
+                     bytes[0] != 0xF7 && available == MidiInputRing::shortMessageLength(bytes[0]);
+        for (std::size_t i = 1; whole && i < available; ++i) whole = bytes[i] < 0x80;
+        if (whole) {
             std::uint32_t packed = bytes[0];
             if (available > 1) packed |= static_cast<std::uint32_t>(bytes[1]) << 8;
             if (available > 2) packed |= static_cast<std::uint32_t>(bytes[2]) << 16;

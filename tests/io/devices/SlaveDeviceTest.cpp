@@ -321,6 +321,38 @@ TEST(SlaveDeviceTest, StopAndStartLeaveOneLinkThreadAndAKilledRunOrHostHangsNoth
     manager.stop();
 }
 
+TEST(SlaveDeviceTest, TheReadyMarkStandsOnlyWhileTheLinkRuns) {
+    SlaveRig rig;
+    // The shared areas as a host sees them: they outlive every process that maps them.
+    void* library = dlopen(rig.libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(library);
+    auto getKeys = reinterpret_cast<std::int32_t* (*)()>(dlsym(library, "getKeys"));
+    ASSERT_TRUE(getKeys);
+    std::int32_t* keys = getKeys();
+    ASSERT_TRUE(keys);
+    const auto ready = [keys] { return __atomic_load_n(&keys[SlaveShareLayout::keyLinkReady], __ATOMIC_ACQUIRE); };
+    // A run that was killed left the mark standing.
+    __atomic_store_n(&keys[SlaveShareLayout::keyLinkReady], 1, __ATOMIC_RELEASE);
+    {
+        GainLoop loop(256);
+        ASSERT_TRUE(loop.slave);
+        EXPECT_EQ(ready(), 1) << "left by the killed run";
+        DeviceManager& manager = DeviceManager::instance();
+        ASSERT_TRUE(manager.start());
+        EXPECT_EQ(rig.runHost(10, "0.5,1"), 0);
+        EXPECT_EQ(ready(), 1);
+        manager.stop();
+        EXPECT_EQ(ready(), 0) << "a host that starts now must wait for the next start";
+
+        // Started again: the mark comes back with the thread, and the link answers.
+        ASSERT_TRUE(manager.start());
+        EXPECT_EQ(rig.runHost(10, "0.5,1"), 0);
+        manager.stop();
+    }
+    EXPECT_EQ(ready(), 0);
+    dlclose(library);
+}
+
 TEST(SlaveDeviceTest, EverySlaveDeviceOfARunLinksNotOnlyTheFirst) {
     SlaveRig rig;
     DeviceManager& manager = DeviceManager::instance();

@@ -1,0 +1,154 @@
+// A JACK server that a test starts and stops, and the test program run again as the program that loses it.
+#include "support/VanishingJackServer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/JackServer.h"
+
+extern char** environ;
+
+namespace sarnox::test {
+
+namespace {
+
+// What the test's own run tells the program's run.
+constexpr const char* kServerVariable = "GIZMOL_VANISHING_SERVER";
+constexpr const char* kJackdVariable = "GIZMOL_VANISHING_JACKD";
+constexpr const char* kFateVariable = "GIZMOL_VANISHING_FATE";
+
+/// Waits for a child to end, up to `seconds`; its wait status, or -1 when it had to be killed.
+int waitFor(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+/// Starts a process with these arguments and the current environment; its id, or -1.
+pid_t spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+/// jackd with the dummy driver under the current JACK_DEFAULT_SERVER, ended with the
+/// process that started it (a run killed at its deadline leaves no server behind);
+/// its process id, or -1.
+pid_t spawnServer() {
+    const pid_t starter = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid < 0 ? -1 : pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != starter) _exit(127);
+    execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "256", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+const char* fateName(VanishingJackServer::Fate fate) {
+    return fate == VanishingJackServer::Fate::Stopped ? "stopped" : "restarted";
+}
+
+}  // namespace
+
+bool jackServerAnswersWithin(bool answering, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (jackServerAnswers() != answering) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+VanishingJackServer::VanishingJackServer() {
+    if (const char* previous = std::getenv("JACK_DEFAULT_SERVER")) {
+        previousServer_ = previous;
+        hadPreviousServer_ = true;
+    }
+    if (const char* server = std::getenv(kServerVariable)) {
+        // The program's run: the parent's server is already there.
+        programSide_ = true;
+        setenv("JACK_DEFAULT_SERVER", server, 1);
+        const char* jackd = std::getenv(kJackdVariable);
+        jackd_ = jackd ? static_cast<pid_t>(std::atol(jackd)) : -1;
+        started_ = jackd_ > 0;
+        return;
+    }
+    static int servers = 0;
+    const std::string name = "gizmol_vanishing_" + std::to_string(getpid()) + "_" + std::to_string(++servers);
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    jackd_ = spawnServer();
+    started_ = jackd_ > 0 && jackServerAnswersWithin(true, 20);
+}
+
+VanishingJackServer::~VanishingJackServer() {
+    if (!programSide_ && jackd_ > 0) {
+        kill(jackd_, SIGTERM);
+        waitFor(jackd_, 20);
+    }
+    if (hadPreviousServer_)
+        setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+}
+
+int VanishingJackServer::runProgram(Fate fate, const std::function<int(const std::function<bool()>& goAway)>& program,
+                                    int seconds) {
+    if (programSide_) {
+        const char* asked = std::getenv(kFateVariable);
+        if (!asked || std::string(asked) != fateName(fate)) return 0;
+        pid_t restarted = -1;
+        const pid_t jackd = jackd_;
+        const auto goAway = [jackd, fate, &restarted] {
+            kill(jackd, SIGTERM);
+            if (!jackServerAnswersWithin(false, 20)) return false;
+            if (fate == Fate::Stopped) return true;
+            restarted = spawnServer();
+            return restarted > 0 && jackServerAnswersWithin(true, 20);
+        };
+        const int code = program(goAway);
+        if (restarted > 0) {
+            kill(restarted, SIGTERM);
+            waitFor(restarted, 20);
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) return -1;
+    setenv(kServerVariable, std::getenv("JACK_DEFAULT_SERVER"), 1);
+    setenv(kJackdVariable, std::to_string(jackd_).c_str(), 1);
+    setenv(kFateVariable, fateName(fate), 1);
+    const pid_t child = spawn({"/proc/self/exe",
+                               std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    unsetenv(kServerVariable);
+    unsetenv(kJackdVariable);
+    unsetenv(kFateVariable);
+    if (child < 0) return -1;
+    const int status = waitFor(child, seconds);
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace sarnox::test
