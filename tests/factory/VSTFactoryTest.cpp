@@ -38,7 +38,9 @@ protected:
     std::string folder() const { return plugins_.path().string(); }
     std::string cache() const { return VstCacheFiles::readText(base_.file("vst.cache")); }
     std::string fileList() const { return VstCacheFiles::readText(base_.file("vstfilelist.cache")); }
-    std::unique_ptr<VSTFactory> start() { return std::make_unique<VSTFactory>(GIZMOL_PLUGIN_QUERY_PATH, 1500); }
+    // Long enough for a sanitizer-built query program to start on a busy machine: the one plug-in
+    // that hangs costs the whole time-out.
+    std::unique_ptr<VSTFactory> start() { return std::make_unique<VSTFactory>(GIZMOL_PLUGIN_QUERY_PATH, 10000); }
 
     TempDir plugins_;
     TempDir base_;
@@ -80,7 +82,7 @@ TEST_F(VSTFactoryTest, AScanRegistersPluginsAndReportsEveryProblem) {
     EXPECT_EQ("2  VST plugin(s) found\n\nThese VST problems were encountered: \n\n"
               "exited with status 3 in :  " + exits + "\n"
               "Access Violation in :  " + fault + "\n"
-              "did not answer within 1 seconds in :  " + hang + "\n"
+              "did not answer within 10 seconds in :  " + hang + "\n"
               "Common ID  : Gain ( " + common + " )\n"
               "Duplicate ID : TGan ( " + gain + " )\n"
               "Duplicate ID : TGan ( " + copy + " )\n",
