@@ -86,6 +86,8 @@ void Gain::scaleBlock(float* const* inputs, float* const* outputs, int frames, b
 #if GIZMOL_WIDE_LANES
     if (wide) processStereoWide(ramp_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
     else
+#else
+    (void)wide;
 #endif
         ramp_.processStereo(inputs[0], inputs[1], outputs[0], outputs[1], frames);
     ramp_.endBlock(target);
