@@ -48,6 +48,7 @@
 #include "modules/FifthOrderCrossoverKernel.h"
 #include "modules/FirstOrderCrossoverKernel.h"
 #include "modules/FirstOrderFilterKernel.h"
+#include "modules/Gain.h"
 #include "modules/GizmolRecursiveFunction.h"
 #include "modules/HilbertFirKernel.h"
 #include "modules/LadderFilterKernel.h"
@@ -604,6 +605,27 @@ void BM_RecursiveFunction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * block);
 }
 BENCHMARK(BM_RecursiveFunction);
+
+/// The gain module's block at a held gain: two rows in (0), or one row into both channels (1), as a
+/// mono voice feeds it; items are stereo samples.
+void BM_GainBlock(benchmark::State& state) {
+    Gain module;
+    if (!module.init()) {
+        state.SkipWithError("the gain module could not be initialised");
+        return;
+    }
+    auto left = noiseBlock(), right = noiseBlock();
+    std::vector<float> out0(block), out1(block);
+    float* inputs[] = {left.data(), state.range(0) ? left.data() : right.data()};
+    float* outputs[] = {out0.data(), out1.data()};
+    for (auto _ : state) {
+        module.processSamples(inputs, outputs, block);
+        benchmark::DoNotOptimize(out0.data());
+        benchmark::DoNotOptimize(out1.data());
+    }
+    state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_GainBlock)->Arg(0)->Arg(1);
 
 // Spectral kernels at FFT 512, overlap 2 (one frame per 256-sample block).
 constexpr int spectralFftSize = 512;

@@ -13,6 +13,7 @@ namespace {
 
 #if GIZMOL_WIDE_LANES
 // The ramp in AVX2 registers: the same multiplication (and ramp value) per sample, eight at a time.
+// Both channels from one row (a mono source into left and right) are read and scaled once.
 GIZMOL_WIDE_TARGET void processStereoWide(GainRampKernel& ramp, const float* in0, const float* in1, float* out0,
                                           float* out1, int n) {
     const float start = ramp.current;
@@ -20,9 +21,17 @@ GIZMOL_WIDE_TARGET void processStereoWide(GainRampKernel& ramp, const float* in0
     int i = 0;
     if (step == 0.0f) {
         const __m256 gain = _mm256_set1_ps(start);
-        for (; i + 8 <= n; i += 8) {
-            _mm256_storeu_ps(out0 + i, _mm256_mul_ps(_mm256_loadu_ps(in0 + i), gain));
-            _mm256_storeu_ps(out1 + i, _mm256_mul_ps(_mm256_loadu_ps(in1 + i), gain));
+        if (in0 == in1) {
+            for (; i + 8 <= n; i += 8) {
+                const __m256 y = _mm256_mul_ps(_mm256_loadu_ps(in0 + i), gain);
+                _mm256_storeu_ps(out0 + i, y);
+                _mm256_storeu_ps(out1 + i, y);
+            }
+        } else {
+            for (; i + 8 <= n; i += 8) {
+                _mm256_storeu_ps(out0 + i, _mm256_mul_ps(_mm256_loadu_ps(in0 + i), gain));
+                _mm256_storeu_ps(out1 + i, _mm256_mul_ps(_mm256_loadu_ps(in1 + i), gain));
+            }
         }
         for (; i < n; ++i) {
             out0[i] = in0[i] * start;
@@ -68,14 +77,37 @@ std::string Gain::getValueText(const Parameter& parameter) const {
 }
 
 void Gain::processSamples(float** inputs, float** outputs, int frames) {
+    scaleBlock(inputs, outputs, frames, WideLanes::enabled());
+}
+
+void Gain::scaleBlock(float* const* inputs, float* const* outputs, int frames, bool wide) {
     const float target = target_.load(std::memory_order_relaxed);
     ramp_.beginBlock(target, StaticDSP::inverseBufferSize);
 #if GIZMOL_WIDE_LANES
-    if (WideLanes::enabled()) processStereoWide(ramp_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+    if (wide) processStereoWide(ramp_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
     else
+#else
+    (void)wide;
 #endif
         ramp_.processStereo(inputs[0], inputs[1], outputs[0], outputs[1], frames);
     ramp_.endBlock(target);
+}
+
+const void* Gain::sideBySideKind() const {
+    static const char kind = 0;
+    return &kind;
+}
+
+void Gain::processSideBySide(Gizmol* const* modules, int count, bool* handled) {
+    // Each gain its own block as processSamples runs it, without the calls through the
+    // module's table (its MIDI, magnitude and frequency blocks do nothing).
+    const bool wide = WideLanes::enabled();
+    for (int i = 0; i < count; ++i) {
+        auto* gain = static_cast<Gain*>(modules[i]);
+        if (gain->getProcessingMode() != ProcessingMode::Process) continue;
+        gain->scaleBlock(gain->getSampleInputs(), gain->getSampleOutputs(), gain->getBlockSize(), wide);
+        handled[i] = true;
+    }
 }
 
 }  // namespace sarnox

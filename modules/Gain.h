@@ -35,6 +35,13 @@ public:
     void processSamples(float** inputs, float** outputs, int frames) override;
     /// Its block depends on its inputs, state and parameters alone. Any thread; lock-free.
     bool runsInAnyOrder() const override { return true; }
+    /// Gains run side by side: each its own block, one after another in one call.
+    /// Any thread; lock-free.
+    const void* sideBySideKind() const override;
+    /// The blocks of the gains among `modules` that process (neither muted nor
+    /// passed through), each the very samples of its processSamples.
+    /// Processing thread only; does not allocate.
+    void processSideBySide(Gizmol* const* modules, int count, bool* handled) override;
     void processMagnitudes(float***, float***, int) override {}
     void processFrequencies(float***, float***, int) override {}
     void processMidi(std::vector<MidiEventList>&, std::vector<MidiEventList>&) override {}
@@ -43,6 +50,9 @@ public:
     float getCurrentGain() const { return ramp_.current; }
 
 private:
+    // One block of the ramp over the two channels; wide: the AVX2 form (WideLanes::enabled()).
+    void scaleBlock(float* const* inputs, float* const* outputs, int frames, bool wide);
+
     std::atomic<float> target_{0.0f};
     GainRampKernel ramp_;
 };

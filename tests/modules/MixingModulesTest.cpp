@@ -1,10 +1,13 @@
 // Tests of the gain, pan, cross-fader and mixer modules through a small graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "engine/BlockSchedule.h"
+#include "engine/EngineLock.h"
 #include "engine/Parameter.h"
 #include "engine/StaticDSP.h"
 #include "modules/CrossFader.h"
@@ -13,6 +16,8 @@
 #include "modules/ModuleTestHelpers.h"
 #include "modules/Pan.h"
 #include "support/LaneWidths.h"
+#include "support/ProbeGizmol.h"
+#include "support/RealtimeCheck.h"
 
 namespace sarnox {
 namespace {
@@ -106,6 +111,88 @@ TEST(Gain, NonFiniteAmplitudeIsSilenceAndTheGainRecovers) {
     test::setAndNotify(rig.module, Gain::AmplitudeParameter, 0.5f);
     const auto out = rig.run(2);
     EXPECT_EQ(out[0].back(), 0.5f);
+}
+
+/// Gains on a two-channel source, each output into its own input of a sink: even ones read one row
+/// into both channels (a mono voice), odd ones the two rows; one muted, one passed through, one
+/// whose amplitude moves after block 2 (a ramp), one set to a gain that is not finite.
+struct GainBank {
+    /// A source the schedule may run anywhere before its listeners, as it runs the gains.
+    struct Source : ScriptedSource {
+        using ScriptedSource::ScriptedSource;
+        bool runsInAnyOrder() const override { return true; }
+    };
+    TestGraph graph{block};
+    Source& source;
+    std::vector<Gain*> gains;
+    test::ProbeGizmol* sink = nullptr;
+
+    GainBank() : source(graph.add<Source>(2)) {
+        std::vector<float> left(block * 8), right(block * 8);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            left[i] = std::sin(0.05f * static_cast<float>(i));
+            right[i] = 0.25f - 0.001f * static_cast<float>(i);
+        }
+        source.play(0, left, 0.5f);
+        source.play(1, right, -0.5f);
+        const float amplitudes[] = {0.5f, 1.0f, 0.01f, 2.0f, 0.3f, 0.7f, 1.5f, 0.125f, NAN, 0.9f, 0.0f};
+        for (int i = 0; i < 11; ++i) {
+            Gain& gain = graph.add<Gain>();
+            test::setAndNotify(gain, Gain::AmplitudeParameter, amplitudes[i]);
+            graph.link(source, 0, gain, 0);
+            graph.link(source, i % 2 ? 1 : 0, gain, 1);
+            gains.push_back(&gain);
+        }
+        gains[3]->setProcessingMode(ProcessingMode::Mute);
+        gains[6]->setProcessingMode(ProcessingMode::Passthrough);
+        sink = &graph.add<test::ProbeGizmol>(test::sampleCounts(static_cast<std::uint32_t>(2 * gains.size()), 0));
+        for (std::size_t i = 0; i < gains.size(); ++i) {
+            graph.link(*gains[i], 0, *sink, static_cast<std::uint16_t>(2 * i));
+            graph.link(*gains[i], 1, *sink, static_cast<std::uint16_t>(2 * i + 1));
+        }
+    }
+
+    std::vector<std::vector<float>> run(int blocks) {
+        const std::size_t inputs = 2 * gains.size();
+        std::vector<std::vector<float>> heard(inputs, std::vector<float>(static_cast<std::size_t>(block) * blocks));
+        for (int b = 0; b < blocks; ++b) {
+            if (b == 3) test::setAndNotify(*gains[4], Gain::AmplitudeParameter, 0.05f);
+            BlockLockGuard guard;
+            EXPECT_TRUE(guard.ownsLock());
+            for (std::size_t i = 0; i < inputs; ++i)
+                sink->pullInput(static_cast<std::uint16_t>(i), static_cast<std::int64_t>(b) * block,
+                                heard[i].data() + static_cast<std::size_t>(b) * block);
+        }
+        return heard;
+    }
+};
+
+// The compiled schedule runs the gains side by side: every channel is the one the recursive
+// pull gives, sample for sample, in either register width; the muted and passed-through gains
+// and the moving one included.
+TEST(Gain, GainsSideBySideSoundAsEachAlone) {
+    std::vector<std::vector<float>> recursive;
+    {
+        GainBank bank;
+        recursive = bank.run(6);
+    }
+    test::forEachLaneWidth([&](bool wide) {
+        GainBank bank;
+        Gizmol::refreshBlockSchedules();
+        ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
+        int together = 0;
+        for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
+            together = std::max(together, static_cast<int>(step.sideBySide));
+        EXPECT_GE(together, 8);
+        test::RealtimeWatch watch;
+        const std::vector<std::vector<float>> scheduled = bank.run(6);
+        EXPECT_TRUE(watch.clean());
+        for (std::size_t i = 0; i < scheduled.size(); ++i)
+            EXPECT_EQ(scheduled[i], recursive[i]) << (wide ? "wide, " : "narrow, ") << "channel " << i;
+        EXPECT_NE(scheduled[0][100], 0.0f);
+        EXPECT_EQ(scheduled[6][100], 0.0f);  // muted
+        EXPECT_EQ(scheduled[12][100], scheduled[0][100] / 0.5f);  // passed through
+    });
 }
 
 TEST(Pan, SpreadsByTheConstantPowerLaw) {
