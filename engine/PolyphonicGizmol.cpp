@@ -120,6 +120,7 @@ PolyphonicGizmol::~PolyphonicGizmol() {
             removed.push_back(std::move(voices_.front().module));
             voices_.clear();
         }
+        lanesVersion_ = 0;
         old = std::move(table_);
     }
     retireVoices(removed);
@@ -200,6 +201,7 @@ std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::commitVoices(std::vector
         voices_.push_back(std::move(voice));
     }
     std::swap(table_, table);
+    lanesVersion_ = 0;
     return table;  // the old records, deleted by the caller after the lock
 }
 
@@ -282,6 +284,7 @@ std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
         if (GizmolGroup* handed = voices_.front().group) handed->setFedByOwner(false);
         group = std::move(voices_.front().module);
         voices_.clear();
+        lanesVersion_ = 0;
         old = std::move(table_);
     }
     old.reset();
@@ -363,6 +366,7 @@ bool PolyphonicGizmol::init() {
     {
         EngineLockGuard guard;
         std::swap(table_, table);
+        lanesVersion_ = 0;
         std::swap(silentFrame_, silentFrame);
         std::swap(silentFrameTable_, silentFrameTable);
         std::swap(silentSpectral_, silentSpectral);
@@ -376,6 +380,19 @@ bool PolyphonicGizmol::voiceFits(const GizmolGroup& group) const {
     const ChannelCounts& counts = group.getChannelCounts();
     return counts.sampleIn == channelCounts_.sampleIn && counts.magnitudeIn <= silentSpectral_.size() &&
            counts.frequencyIn <= silentSpectral_.size() && counts.sampleOut <= voiceCounts_.sampleOut;
+}
+
+void PolyphonicGizmol::refreshLanes(std::uint64_t version) {
+    const std::size_t count = std::min(voices_.size(), static_cast<std::size_t>(kMaxVoiceCount + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        GizmolGroup* group = voices_[i].group;
+        VoiceLane& lane = lanes_[i];
+        lane.output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
+        lane.input = lane.output ? group->getInputConnector() : nullptr;
+        lane.outputs = lane.output ? static_cast<int>(group->getChannelCounts().sampleOut) : 0;
+    }
+    for (std::size_t i = count; i <= static_cast<std::size_t>(kMaxVoiceCount); ++i) lanes_[i] = VoiceLane();
+    lanesVersion_ = version;
 }
 
 void PolyphonicGizmol::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
@@ -395,21 +412,27 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
 
     const std::int64_t timeSamples = getCurrentTime();
     const int records = std::min(table_->recordCount(), static_cast<int>(voices_.size()));
+    const std::uint64_t version = graphVersion();
+    if (lanesVersion_ != version) refreshLanes(version);
 
     // Feed the voices that sound on the adapter's inputs and their records' events.
-    GroupConnector* collectors[kMaxVoiceCount + 1] = {};
+    // Per record: 0 not run, 1 run but cannot (silent), 2 run with its output connector collecting.
+    enum : std::uint8_t { NotRun, Silent, Collects };
+    std::uint8_t runState[kMaxVoiceCount + 1] = {};
     Gizmol* roots[kMaxVoiceCount + 1];
     int sounding = 0;
     for (int i = 0; i < records && i <= kMaxVoiceCount; ++i) {
         if (!table_->runs(i, applied_)) continue;
-        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
-        GroupConnector* output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
-        if (!output) continue;
-        if (GroupConnector* input = group->getInputConnector())
-            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
-                                    timeSamples, false, this);
-        collectors[i] = output;
-        roots[sounding++] = output;
+        const VoiceLane& lane = lanes_[i];
+        if (!lane.output) {
+            runState[i] = Silent;
+            continue;
+        }
+        if (lane.input)
+            lane.input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(),
+                                         silentSpectral_.data(), timeSamples, false, this);
+        runState[i] = Collects;
+        roots[sounding++] = lane.output;
     }
     // Each voice's outputs, less the activity output, summed in voice order: output k
     // collects the rows of the voices that have one, added several at a pass.
@@ -419,7 +442,6 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         addRowsInto(outputs[k], rows[k], rowCounts[k], frames);
         rowCounts[k] = 0;
     };
-    const std::uint64_t version = graphVersion();
     // The sounding voices in batches of kVoicesWalkedTogether, the last one taking what remains: each
     // batch's insides walked as one, like modules of its voices side by side, then its rows summed
     // while they are still in the cache. Where the voices' schedules do not allow it, each output
@@ -431,19 +453,19 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         // The records up to the batch's last voice; the last batch takes every record after it.
         int end = next;
         for (int taken = 0; end < records && taken < batch; ++end)
-            if (end <= kMaxVoiceCount && collectors[end]) ++taken;
+            if (end <= kMaxVoiceCount && runState[end] == Collects) ++taken;
         if (batch == left) end = records;
         if (batch > 1) walkBlockSchedulesTogether(roots + walked, batch, timeSamples);
         walked += batch;
         for (int i = next; i < end; ++i) {
-            if (!table_->runs(i, applied_)) continue;
-            GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
-            if (!output) {
+            const std::uint8_t state = i <= kMaxVoiceCount ? runState[i] : std::uint8_t{NotRun};
+            if (state == NotRun) continue;
+            if (state == Silent) {
                 table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
                 continue;
             }
-            GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
-            const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
+            GroupConnector* output = lanes_[i].output;
+            const int voiceOutputs = lanes_[i].outputs;
             // A voice walked whole reads the rows its schedule resolved: no pull through its output connector.
             const BlockSchedule* schedule = output->getBlockSchedule();
             const float* const* voiceOut =

@@ -258,6 +258,49 @@ TEST(PolyphonicVoicesTogether, AVoicesInputConnectorIsSkippedBetweenEventsAndDel
     EXPECT_EQ(std::count(byVoice[7].states.begin(), byVoice[7].states.end(), VoiceState::Free), 3);
 }
 
+TEST(PolyphonicVoicesTogether, AVoiceWhoseGroupChangesBetweenBlocksIsFedThroughItsNewConnectors) {
+    // The first note sounds on the last voice; its group gets new connectors between blocks (the same
+    // counts again), or counts the adapter cannot run and then its own again, while notes sound.
+    struct Case {
+        const char* what;
+        ChannelCounts changed;
+        bool fitsWhileChanged;
+    };
+    ChannelCounts same;
+    same.sampleOut = 3;
+    same.midiIn = 1;
+    ChannelCounts sampleInput = same;
+    sampleInput.sampleIn = 1;
+    const std::vector<MidiEventList> script = {{noteOn(60, 100, 0), noteOn(64, 90, 7)}, {}, {}, {}, {}, {}, {},
+                                               {noteOff(60, 11)}, {}, {}};
+    const std::size_t changedAt = 2, restoredAt = 4;
+    for (const Case& c : {Case{"same counts", same, true}, Case{"a sample input", sampleInput, false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<BlockHeard> heard[2];
+        for (bool scheduled : {false, true}) {
+            SynthRig rig(3, scheduled);
+            auto& voice = *static_cast<GizmolGroup*>(rig.adapter->getVoices().back());
+            for (std::size_t b = 0; b < script.size(); ++b) {
+                if (b == changedAt) ASSERT_TRUE(voice.setChannelCounts(c.changed));
+                if (b == restoredAt) ASSERT_TRUE(voice.setChannelCounts(same));
+                heard[scheduled].push_back(rig.block(script[b]));
+            }
+        }
+        for (std::size_t b = 0; b < script.size(); ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_EQ(heard[1][b].left, heard[0][b].left);
+            EXPECT_EQ(heard[1][b].right, heard[0][b].right);
+            EXPECT_EQ(heard[1][b].states, heard[0][b].states);
+        }
+        // Two voices sound; while the last one cannot run it is silent and keeps its note.
+        EXPECT_EQ(heard[1][changedAt].states.back(), VoiceState::Playing);
+        // With its own links made again, the note-off reaches the new connector: the voice is free after it.
+        if (c.fitsWhileChanged) {
+            EXPECT_EQ(heard[1].back().states.back(), VoiceState::Free);
+        }
+    }
+}
+
 /// Note-ons of notes 40 + k, k from first on, count of them, at one offset.
 MidiEventList notesOn(int first, int count, std::uint32_t offset) {
     MidiEventList events;
