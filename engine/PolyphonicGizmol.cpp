@@ -281,7 +281,11 @@ std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
             removed.push_back(std::move(voices_.back().module));
             voices_.pop_back();
         }
-        if (GizmolGroup* handed = voices_.front().group) handed->setFedByOwner(false);
+        if (GizmolGroup* handed = voices_.front().group) {
+            handed->setFedByOwner(false);
+            // Its input connector keeps its feed itself again.
+            if (GroupConnector* input = handed->getInputConnector()) input->keepFeedIn(nullptr);
+        }
         group = std::move(voices_.front().module);
         voices_.clear();
         lanesVersion_ = 0;
@@ -390,6 +394,10 @@ void PolyphonicGizmol::refreshLanes(std::uint64_t version) {
         lane.output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
         lane.input = lane.output ? group->getInputConnector() : nullptr;
         lane.outputs = lane.output ? static_cast<int>(group->getChannelCounts().sampleOut) : 0;
+        // The input connector keeps its feed here, starting as not fed.
+        GroupConnector* input = group ? group->getInputConnector() : nullptr;
+        if (input) input->keepFeedIn(&feeds_[i]);
+        lane.feedsTimeOnly = input && input->getChannelCounts().sampleOut == 0;
     }
     for (std::size_t i = count; i <= static_cast<std::size_t>(kMaxVoiceCount); ++i) lanes_[i] = VoiceLane();
     lanesVersion_ = version;
@@ -428,9 +436,17 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
             runState[i] = Silent;
             continue;
         }
-        if (lane.input)
-            lane.input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(),
-                                         silentSpectral_.data(), timeSamples, false, this);
+        if (lane.input) {
+            // Fed as last block and no events to deliver: only the time changes, in the record kept here.
+            GroupConnector::Feed& feed = feeds_[i];
+            std::vector<MidiEventList>* events = &table_->record(i).events;
+            float*** const silent = silentSpectral_.data();
+            bool same = lane.feedsTimeOnly && feed.samples == inputs && feed.midi == events && !feed.inPlace &&
+                        feed.magnitudes == silent && feed.frequencies == silent;
+            for (std::size_t k = 0; same && k < events->size(); ++k) same = (*events)[k].empty();
+            if (same) feed.time = timeSamples;
+            else lane.input->setInputPointers(inputs, events, silent, silent, timeSamples, false, this);
+        }
         runState[i] = Collects;
         roots[sounding++] = lane.output;
     }

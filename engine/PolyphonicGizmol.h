@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Gizmol.h"
+#include "engine/GroupConnector.h"
 #include "engine/PolyphonicVoiceTable.h"
 #include "engine/PolyphonyAdapterXml.h"
 
@@ -263,6 +264,7 @@ private:
         GroupConnector* input = nullptr;
         GroupConnector* output = nullptr;  // null: the voice cannot run (no group, or it does not fit)
         int outputs = 0;                   // the group's sample outputs
+        bool feedsTimeOnly = false;        // the input connector has no sample outputs (see feeds_)
     };
     // Brings lanes_ up to date with voices_ and the graph. Processing thread, or under the lock.
     void refreshLanes(std::uint64_t version);
@@ -281,6 +283,9 @@ private:
     std::vector<float**> silentSpectral_;   // a silent table per spectral input of a voice
     VoiceLane lanes_[kMaxVoiceCount + 1];   // per voice, valid for graph version lanesVersion_
     std::uint64_t lanesVersion_ = 0;        // 0: stale; cleared under the lock when voices change
+    // Per voice, the feed its input connector keeps here (GroupConnector::keepFeedIn): a block
+    // bringing it no events only writes the time, without reading the connector.
+    GroupConnector::Feed feeds_[kMaxVoiceCount + 1];
 };
 
 }  // namespace sarnox
