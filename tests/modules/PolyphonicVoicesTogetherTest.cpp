@@ -222,6 +222,34 @@ TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackIsNoLongerFedByItsOwner) {
     EXPECT_NE(Gizmol::graphVersion(), before);  // schedules that ran its inside are compiled again
 }
 
+TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackAfterSoundingFeedsItselfOnceTheAdapterIsGone) {
+    SynthRig rig(2, true);
+    auto* voiceZero = static_cast<GizmolGroup*>(rig.adapter->getVoiceZero());
+    // Three notes on three records: the last one steals and starts on voice 0, which is fed by the adapter.
+    rig.block({noteOn(60, 100, 0), noteOn(64, 100, 0), noteOn(67, 100, 0)});
+    for (int b = 0; b < 3; ++b) rig.block();
+    ASSERT_NE(rig.adapter->getVoiceTable()->record(0).state, VoiceState::Free);
+    std::unique_ptr<Gizmol> handed = rig.adapter->takeGroup();
+    ASSERT_EQ(handed.get(), voiceZero);
+    rig.graph.remove(*rig.adapter).reset();
+    rig.adapter = nullptr;
+
+    // On its own in the graph, the group delivers its own MIDI input to the voice inside.
+    rig.graph.adopt(std::move(handed));
+    rig.graph.link(rig.notes, 0, *voiceZero,
+                   static_cast<std::uint16_t>(voiceZero->findChannel(ChannelType::Midi, 0, true, 0)));
+    Gizmol::refreshBlockSchedules();
+    rig.notes.emit() = {noteOn(72, 100, 0)};
+    const float* first = rig.graph.runBlock(*voiceZero, 0);
+    rig.notes.emit().clear();
+    ASSERT_NE(first, nullptr);
+    const float* second = rig.graph.runBlock(*voiceZero, 0);
+    ASSERT_NE(second, nullptr);
+    bool sounded = false;
+    for (int i = 0; i < rig.graph.blockSize(); ++i) sounded = sounded || second[i] != 0.0f;
+    EXPECT_TRUE(sounded);
+}
+
 // A sounding voice's input connector, fed MIDI alone, is skipped while its feeds bring no events
 // (its schedule skips it on its record, the extractor after it too), and delivers each event that
 // comes after such a stretch at its offset: the blocks sound as voice by voice.
