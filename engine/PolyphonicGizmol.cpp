@@ -502,8 +502,9 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
                 }
                 rows[k][rowCounts[k]++] = voiceOut[k];
             }
-            const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
-            table_->blockEnded(i, silent);
+            // Only a released voice asks whether it fell silent: the activity row is read for it alone.
+            if (table_->record(i).state == VoiceState::Released)
+                table_->blockEnded(i, voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f);
             if (!pulled) continue;
             // Rows collected stay as they are until the mix buffers are cleared: those of a voice
             // whose output connector sums into its own rows are added before that.
