@@ -471,7 +471,12 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         for (int taken = 0; end < records && taken < batch; ++end)
             if (end <= kMaxVoiceCount && runState[end] == Collects) ++taken;
         if (batch == left) end = records;
-        if (batch > 1) walkBlockSchedulesTogether(roots + walked, batch, timeSamples);
+        // The rows of each voice walked whole, as the walk found them; null: the voice is pulled.
+        const float* const* walkedRows[kMaxVoiceCount + 1];
+        std::size_t walkedRowCounts[kMaxVoiceCount + 1];
+        const bool together =
+            batch > 1 && walkBlockSchedulesTogether(roots + walked, batch, timeSamples, walkedRows, walkedRowCounts);
+        int root = 0;  // the batch's voice at hand
         walked += batch;
         for (int i = next; i < end; ++i) {
             const std::uint8_t state = i <= kMaxVoiceCount ? runState[i] : std::uint8_t{NotRun};
@@ -483,12 +488,16 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
             GroupConnector* output = lanes_[i].output;
             const int voiceOutputs = lanes_[i].outputs;
             // A voice walked whole reads the rows its schedule resolved: no pull through its output connector.
-            const BlockSchedule* schedule = output->getBlockSchedule();
-            const float* const* voiceOut =
-                schedule && schedule->holdsBlock(timeSamples, version) &&
-                        schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs)
-                    ? schedule->rootSampleRows()
-                    : nullptr;
+            const float* const* voiceOut = nullptr;
+            if (together) {
+                if (walkedRowCounts[root] == static_cast<std::size_t>(voiceOutputs)) voiceOut = walkedRows[root];
+                ++root;
+            } else {
+                const BlockSchedule* schedule = output->getBlockSchedule();
+                if (schedule && schedule->holdsBlock(timeSamples, version) &&
+                    schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs))
+                    voiceOut = schedule->rootSampleRows();
+            }
             const bool pulled = voiceOut == nullptr;
             if (pulled) {
                 output->pullInputs(timeSamples);
