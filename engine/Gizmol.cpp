@@ -1101,7 +1101,8 @@ void Gizmol::runSideBySide(const BlockSchedule* const* schedules, const BlockSch
     }
 }
 
-bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples) {
+bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples,
+                                        const float* const** rootRows, std::size_t* rootRowCounts) {
     if (count < 1 || count > maxWalkedTogether) return false;
     // Every walk current and free to interleave with the others; else each root pulls as before.
     // Draws from shared state keep the order the roots one after another would give them
@@ -1128,6 +1129,11 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
         schedules[r]->previousWalkedTime = schedules[r]->walkedTime;
         schedules[r]->walkedTime = timeSamples;
         whole[r] = true;
+        // Taken now, while the schedule is at hand; kept below only for a walk done whole.
+        if (rootRows) {
+            rootRows[r] = schedules[r]->rootSampleRows();
+            rootRowCounts[r] = schedules[r]->rootSampleRowCount();
+        }
     }
 
     // Step by step across the walks; the modules of one kind at a step side by side.
@@ -1169,7 +1175,13 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
             }
         }
     }
-    for (int r = 0; r < count; ++r) schedules[r]->walkedWhole = whole[r];
+    for (int r = 0; r < count; ++r) {
+        schedules[r]->walkedWhole = whole[r];
+        if (rootRows && !whole[r]) {
+            rootRows[r] = nullptr;
+            rootRowCounts[r] = 0;
+        }
+    }
     return true;
 }
 

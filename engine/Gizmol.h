@@ -647,8 +647,14 @@ protected:
     /// order, at most one of them drawing from shared state, at the same step
     /// in every walk (so such draws keep their order). Then every walk counts
     /// as done for the block and true is returned; otherwise nothing is done
-    /// and each root pulls as before. Processing thread only; does not allocate.
-    static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples);
+    /// and each root pulls as before. With rootRows (count entries), a walk
+    /// done whole leaves its schedule's rootSampleRows there (with their count
+    /// in rootRowCounts), read while the walks begin; any other walk leaves
+    /// null and 0: its root gathers its inputs with its own pull.
+    /// Processing thread only; does not allocate.
+    static bool walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::int64_t timeSamples,
+                                           const float* const** rootRows = nullptr,
+                                           std::size_t* rootRowCounts = nullptr);
     /// The most schedules walkBlockSchedulesTogether takes at once.
     static constexpr int maxWalkedTogether = 64;
 

@@ -53,12 +53,13 @@ void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList
                                       const Gizmol* steadyFrom) {
     for (std::size_t i = 0; i < fedSteady_.size(); ++i)
         fedSteady_[i] = steadyFrom && steadyFrom->isSampleInputConstant(static_cast<std::uint32_t>(i)) ? 1 : 0;
-    fedInPlace_ = handOutInPlace && handOutInPlaceAllowed.load(std::memory_order_relaxed);
-    fedSamples_ = samples;
-    fedMidi_ = midi;
-    fedMagnitudes_ = magnitudes;
-    fedFrequencies_ = frequencies;
-    fedTime_ = timeSamples;
+    Feed& feed = *feed_;
+    feed.inPlace = handOutInPlace && handOutInPlaceAllowed.load(std::memory_order_relaxed);
+    feed.samples = samples;
+    feed.midi = midi;
+    feed.magnitudes = magnitudes;
+    feed.frequencies = frequencies;
+    feed.time = timeSamples;
     // A connector holding still (see processAll) delivers a block that brings events.
     if (midi) {
         for (const MidiEventList& list : *midi) {
@@ -67,6 +68,11 @@ void GroupConnector::setInputPointers(float** samples, std::vector<MidiEventList
             break;
         }
     }
+}
+
+void GroupConnector::keepFeedIn(Feed* feed) {
+    feed_ = feed ? feed : &ownFeed_;
+    *feed_ = Feed();
 }
 
 bool GroupConnector::runsInAnyOrder() const { return kind_ == Kind::Input && group_.isFedByOwner(); }
@@ -98,7 +104,7 @@ void GroupConnector::processAll() {
     if (fromInside) group_.processFromInside(timeSamples);
     deliver();
     if (fromInside) group_.finishInsidePull();
-    fedTime_ = -1;
+    feed_->time = -1;
     deliveredTime_ = -1;
     const ChannelCounts& counts = getChannelCounts();
     if (counts.sampleOut == 0 && counts.magnitudeOut == 0 && counts.frequencyOut == 0) {
@@ -116,7 +122,8 @@ void GroupConnector::processAll() {
 void GroupConnector::processSamples(float** /*inputs*/, float** outputs, int frames) {
     const std::uint32_t count = getChannelCounts().sampleOut;
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(frames);
-    const bool inPlace = fedInPlace_ && handOut_.size() >= count;
+    float** const fedSamples = feed_->samples;
+    const bool inPlace = feed_->inPlace && handOut_.size() >= count;
     std::fill(handOut_.begin(), handOut_.end(), nullptr);
     if (inPlace) {
         // The group's inputs fed by one producer done with this block: that producer's row
@@ -129,12 +136,12 @@ void GroupConnector::processSamples(float** /*inputs*/, float** outputs, int fra
             const ChannelInfo& input = groupInputs[link.listenerChannelId];
             if (input.type != ChannelType::Samples || input.linkCount != 1 || input.index >= count) continue;
             if (!producer->isActive() || producer->isPulling() || producer->getLastTime() != timeSamples) continue;
-            handOut_[input.index] = fedSamples_[input.index];
+            handOut_[input.index] = fedSamples[input.index];
         }
         sampleHandOutVersion_ = graphVersion();
     }
     for (std::uint32_t i = 0; i < count; ++i)
-        if (!handOut_[i]) std::memcpy(outputs[i], fedSamples_[i], bytes);
+        if (!handOut_[i]) std::memcpy(outputs[i], fedSamples[i], bytes);
     // What was delivered holds one value where the fed row did.
     std::copy(fedSteady_.begin(), fedSteady_.end(), steady_.begin());
     steadyTime_ = getCurrentTime();
@@ -151,22 +158,25 @@ bool GroupConnector::isSampleOutputConstant(std::uint16_t channelId) const {
 void GroupConnector::processMagnitudes(float*** /*inputs*/, float*** outputs, int frameLength) {
     const std::uint32_t count = getChannelCounts().magnitudeOut;
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(frameLength);
+    float*** const fed = feed_->magnitudes;
     for (std::uint32_t i = 0; i < count; ++i)
-        for (int f = 0; f < getFramesPerBlock(); ++f) std::memcpy(outputs[i][f], fedMagnitudes_[i][f], bytes);
+        for (int f = 0; f < getFramesPerBlock(); ++f) std::memcpy(outputs[i][f], fed[i][f], bytes);
 }
 
 void GroupConnector::processFrequencies(float*** /*inputs*/, float*** outputs, int frameLength) {
     const std::uint32_t count = getChannelCounts().frequencyOut;
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(frameLength);
+    float*** const fed = feed_->frequencies;
     for (std::uint32_t i = 0; i < count; ++i)
-        for (int f = 0; f < getFramesPerBlock(); ++f) std::memcpy(outputs[i][f], fedFrequencies_[i][f], bytes);
+        for (int f = 0; f < getFramesPerBlock(); ++f) std::memcpy(outputs[i][f], fed[i][f], bytes);
 }
 
 void GroupConnector::processMidi(std::vector<MidiEventList>& /*inputs*/, std::vector<MidiEventList>& outputs) {
-    if (!fedMidi_) return;
-    const std::size_t count = std::min(outputs.size(), fedMidi_->size());
+    std::vector<MidiEventList>* const fedMidi = feed_->midi;
+    if (!fedMidi) return;
+    const std::size_t count = std::min(outputs.size(), fedMidi->size());
     for (std::size_t i = 0; i < count; ++i) {
-        const MidiEventList& fed = (*fedMidi_)[i];
+        const MidiEventList& fed = (*fedMidi)[i];
         if (outputs[i].empty() && fed.empty()) continue;  // most blocks bring no events
         outputs[i].clear();
         appendMidiEvents(outputs[i], fed);

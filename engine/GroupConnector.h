@@ -37,6 +37,17 @@ class GizmolGroup;
 /// blocks are skipped until a feed brings events (setInputPointers wakes it).
 class GroupConnector : public Gizmol {
 public:
+    /// What setInputPointers keeps of a feed: the buffers, the time fed for
+    /// (-1: not fed) and whether fed rows may be handed out in place.
+    struct Feed {
+        float** samples = nullptr;
+        std::vector<MidiEventList>* midi = nullptr;
+        float*** magnitudes = nullptr;
+        float*** frequencies = nullptr;
+        std::int64_t time = -1;
+        bool inPlace = false;
+    };
+
     /// Which side of the group the connector stands for; the numbers are fixed.
     enum class Kind : std::uint8_t {
         Output = 0,  ///< inputs are the group's outputs
@@ -93,7 +104,17 @@ public:
 
     /// Whether setInputPointers fed the connector for this time and it has not
     /// processed since. Processing thread only; does not allocate.
-    bool isFedFor(std::int64_t timeSamples) const { return fedTime_ == timeSamples && fedTime_ >= 0; }
+    bool isFedFor(std::int64_t timeSamples) const { return feed_->time == timeSamples && feed_->time >= 0; }
+
+    /// Keeps the feed in `feed`, a record of the feeder's (null: the connector's own
+    /// again), which starts as not fed. A feeder that feeds the same buffers every
+    /// block keeps its voices' records side by side and, for a block that brings no
+    /// MIDI events to a connector without sample outputs, only writes the time into
+    /// the record (what setInputPointers would have changed) instead of calling it.
+    /// The feeder keeps the record as long as the connector may run, and hands it
+    /// back (null) before the connector leaves it. Processing thread or under the
+    /// engine lock; does not allocate.
+    void keepFeedIn(Feed* feed);
 
     /// Copies the fed buffers to the outputs, once per time, when the connector
     /// was fed for the time of its pull under way. The group calls it while the
@@ -148,16 +169,12 @@ public:
 private:
     Kind kind_;
     GizmolGroup& group_;
-    float** fedSamples_ = nullptr;
-    std::vector<MidiEventList>* fedMidi_ = nullptr;
-    float*** fedMagnitudes_ = nullptr;
-    float*** fedFrequencies_ = nullptr;
-    bool fedInPlace_ = false;          // setInputPointers allowed handing fed rows out in place
+    Feed ownFeed_;
+    Feed* feed_ = &ownFeed_;           // what setInputPointers fed: ownFeed_, or a feeder's record (keepFeedIn)
     std::vector<float*> handOut_;      // per sample output: the fed row handed out, or null (see Gizmol)
     std::vector<std::uint8_t> fedSteady_;  // per sample output: the fed row holds one value (setInputPointers)
     std::vector<std::uint8_t> steady_;     // per sample output: what processSamples delivered holds one value
     std::int64_t steadyTime_ = -1;         // the time steady_ holds for; -1: none
-    std::int64_t fedTime_ = -1;       // the time the group fed the connector for; -1: not fed
     std::int64_t deliveredTime_ = -1;  // the time the fed buffers were last copied out for
 };
 

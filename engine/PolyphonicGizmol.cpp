@@ -120,6 +120,7 @@ PolyphonicGizmol::~PolyphonicGizmol() {
             removed.push_back(std::move(voices_.front().module));
             voices_.clear();
         }
+        lanesVersion_ = 0;
         old = std::move(table_);
     }
     retireVoices(removed);
@@ -200,6 +201,7 @@ std::unique_ptr<PolyphonicVoiceTable> PolyphonicGizmol::commitVoices(std::vector
         voices_.push_back(std::move(voice));
     }
     std::swap(table_, table);
+    lanesVersion_ = 0;
     return table;  // the old records, deleted by the caller after the lock
 }
 
@@ -279,9 +281,14 @@ std::unique_ptr<Gizmol> PolyphonicGizmol::takeGroup() {
             removed.push_back(std::move(voices_.back().module));
             voices_.pop_back();
         }
-        if (GizmolGroup* handed = voices_.front().group) handed->setFedByOwner(false);
+        if (GizmolGroup* handed = voices_.front().group) {
+            handed->setFedByOwner(false);
+            // Its input connector keeps its feed itself again.
+            if (GroupConnector* input = handed->getInputConnector()) input->keepFeedIn(nullptr);
+        }
         group = std::move(voices_.front().module);
         voices_.clear();
+        lanesVersion_ = 0;
         old = std::move(table_);
     }
     old.reset();
@@ -363,6 +370,7 @@ bool PolyphonicGizmol::init() {
     {
         EngineLockGuard guard;
         std::swap(table_, table);
+        lanesVersion_ = 0;
         std::swap(silentFrame_, silentFrame);
         std::swap(silentFrameTable_, silentFrameTable);
         std::swap(silentSpectral_, silentSpectral);
@@ -376,6 +384,23 @@ bool PolyphonicGizmol::voiceFits(const GizmolGroup& group) const {
     const ChannelCounts& counts = group.getChannelCounts();
     return counts.sampleIn == channelCounts_.sampleIn && counts.magnitudeIn <= silentSpectral_.size() &&
            counts.frequencyIn <= silentSpectral_.size() && counts.sampleOut <= voiceCounts_.sampleOut;
+}
+
+void PolyphonicGizmol::refreshLanes(std::uint64_t version) {
+    const std::size_t count = std::min(voices_.size(), static_cast<std::size_t>(kMaxVoiceCount + 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        GizmolGroup* group = voices_[i].group;
+        VoiceLane& lane = lanes_[i];
+        lane.output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
+        lane.input = lane.output ? group->getInputConnector() : nullptr;
+        lane.outputs = lane.output ? static_cast<int>(group->getChannelCounts().sampleOut) : 0;
+        // The input connector keeps its feed here, starting as not fed.
+        GroupConnector* input = group ? group->getInputConnector() : nullptr;
+        if (input) input->keepFeedIn(&feeds_[i]);
+        lane.feedsTimeOnly = input && input->getChannelCounts().sampleOut == 0;
+    }
+    for (std::size_t i = count; i <= static_cast<std::size_t>(kMaxVoiceCount); ++i) lanes_[i] = VoiceLane();
+    lanesVersion_ = version;
 }
 
 void PolyphonicGizmol::processMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventList>&) {
@@ -395,21 +420,35 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
 
     const std::int64_t timeSamples = getCurrentTime();
     const int records = std::min(table_->recordCount(), static_cast<int>(voices_.size()));
+    const std::uint64_t version = graphVersion();
+    if (lanesVersion_ != version) refreshLanes(version);
 
     // Feed the voices that sound on the adapter's inputs and their records' events.
-    GroupConnector* collectors[kMaxVoiceCount + 1] = {};
+    // Per record: 0 not run, 1 run but cannot (silent), 2 run with its output connector collecting.
+    enum : std::uint8_t { NotRun, Silent, Collects };
+    std::uint8_t runState[kMaxVoiceCount + 1] = {};
     Gizmol* roots[kMaxVoiceCount + 1];
     int sounding = 0;
     for (int i = 0; i < records && i <= kMaxVoiceCount; ++i) {
         if (!table_->runs(i, applied_)) continue;
-        GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
-        GroupConnector* output = group && voiceFits(*group) ? group->getOutputConnector() : nullptr;
-        if (!output) continue;
-        if (GroupConnector* input = group->getInputConnector())
-            input->setInputPointers(inputs, &table_->record(i).events, silentSpectral_.data(), silentSpectral_.data(),
-                                    timeSamples, false, this);
-        collectors[i] = output;
-        roots[sounding++] = output;
+        const VoiceLane& lane = lanes_[i];
+        if (!lane.output) {
+            runState[i] = Silent;
+            continue;
+        }
+        if (lane.input) {
+            // Fed as last block and no events to deliver: only the time changes, in the record kept here.
+            GroupConnector::Feed& feed = feeds_[i];
+            std::vector<MidiEventList>* events = &table_->record(i).events;
+            float*** const silent = silentSpectral_.data();
+            bool same = lane.feedsTimeOnly && feed.samples == inputs && feed.midi == events && !feed.inPlace &&
+                        feed.magnitudes == silent && feed.frequencies == silent;
+            for (std::size_t k = 0; same && k < events->size(); ++k) same = (*events)[k].empty();
+            if (same) feed.time = timeSamples;
+            else lane.input->setInputPointers(inputs, events, silent, silent, timeSamples, false, this);
+        }
+        runState[i] = Collects;
+        roots[sounding++] = lane.output;
     }
     // Each voice's outputs, less the activity output, summed in voice order: output k
     // collects the rows of the voices that have one, added several at a pass.
@@ -419,7 +458,6 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         addRowsInto(outputs[k], rows[k], rowCounts[k], frames);
         rowCounts[k] = 0;
     };
-    const std::uint64_t version = graphVersion();
     // The sounding voices in batches of kVoicesWalkedTogether, the last one taking what remains: each
     // batch's insides walked as one, like modules of its voices side by side, then its rows summed
     // while they are still in the cache. Where the voices' schedules do not allow it, each output
@@ -431,26 +469,35 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
         // The records up to the batch's last voice; the last batch takes every record after it.
         int end = next;
         for (int taken = 0; end < records && taken < batch; ++end)
-            if (end <= kMaxVoiceCount && collectors[end]) ++taken;
+            if (end <= kMaxVoiceCount && runState[end] == Collects) ++taken;
         if (batch == left) end = records;
-        if (batch > 1) walkBlockSchedulesTogether(roots + walked, batch, timeSamples);
+        // The rows of each voice walked whole, as the walk found them; null: the voice is pulled.
+        const float* const* walkedRows[kMaxVoiceCount + 1];
+        std::size_t walkedRowCounts[kMaxVoiceCount + 1];
+        const bool together =
+            batch > 1 && walkBlockSchedulesTogether(roots + walked, batch, timeSamples, walkedRows, walkedRowCounts);
+        int root = 0;  // the batch's voice at hand
         walked += batch;
         for (int i = next; i < end; ++i) {
-            if (!table_->runs(i, applied_)) continue;
-            GroupConnector* output = i <= kMaxVoiceCount ? collectors[i] : nullptr;
-            if (!output) {
+            const std::uint8_t state = i <= kMaxVoiceCount ? runState[i] : std::uint8_t{NotRun};
+            if (state == NotRun) continue;
+            if (state == Silent) {
                 table_->blockEnded(i, true);  // a voice that cannot run produces nothing: silent
                 continue;
             }
-            GizmolGroup* group = voices_[static_cast<std::size_t>(i)].group;
-            const int voiceOutputs = static_cast<int>(group->getChannelCounts().sampleOut);
+            GroupConnector* output = lanes_[i].output;
+            const int voiceOutputs = lanes_[i].outputs;
             // A voice walked whole reads the rows its schedule resolved: no pull through its output connector.
-            const BlockSchedule* schedule = output->getBlockSchedule();
-            const float* const* voiceOut =
-                schedule && schedule->holdsBlock(timeSamples, version) &&
-                        schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs)
-                    ? schedule->rootSampleRows()
-                    : nullptr;
+            const float* const* voiceOut = nullptr;
+            if (together) {
+                if (walkedRowCounts[root] == static_cast<std::size_t>(voiceOutputs)) voiceOut = walkedRows[root];
+                ++root;
+            } else {
+                const BlockSchedule* schedule = output->getBlockSchedule();
+                if (schedule && schedule->holdsBlock(timeSamples, version) &&
+                    schedule->rootSampleRowCount() == static_cast<std::size_t>(voiceOutputs))
+                    voiceOut = schedule->rootSampleRows();
+            }
             const bool pulled = voiceOut == nullptr;
             if (pulled) {
                 output->pullInputs(timeSamples);
@@ -464,8 +511,9 @@ void PolyphonicGizmol::processSamples(float** inputs, float** outputs, int frame
                 }
                 rows[k][rowCounts[k]++] = voiceOut[k];
             }
-            const bool silent = voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f;
-            table_->blockEnded(i, silent);
+            // Only a released voice asks whether it fell silent: the activity row is read for it alone.
+            if (table_->record(i).state == VoiceState::Released)
+                table_->blockEnded(i, voiceOutputs <= outputCount || voiceOut[outputCount][frames - 1] == 0.0f);
             if (!pulled) continue;
             // Rows collected stay as they are until the mix buffers are cleared: those of a voice
             // whose output connector sums into its own rows are added before that.

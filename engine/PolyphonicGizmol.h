@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Gizmol.h"
+#include "engine/GroupConnector.h"
 #include "engine/PolyphonicVoiceTable.h"
 #include "engine/PolyphonyAdapterXml.h"
 
@@ -257,6 +258,17 @@ private:
     bool voiceFits(const GizmolGroup& group) const;
     int sampleOutputCount() const { return static_cast<int>(channelCounts_.sampleOut); }
 
+    // What a block reads of each voice's group, side by side: its connectors and sample output
+    // count, taken again when the graph version moves or the voices change (lanesVersion_ 0).
+    struct VoiceLane {
+        GroupConnector* input = nullptr;
+        GroupConnector* output = nullptr;  // null: the voice cannot run (no group, or it does not fit)
+        int outputs = 0;                   // the group's sample outputs
+        bool feedsTimeOnly = false;        // the input connector has no sample outputs (see feeds_)
+    };
+    // Brings lanes_ up to date with voices_ and the graph. Processing thread, or under the lock.
+    void refreshLanes(std::uint64_t version);
+
     std::vector<Voice> voices_;                    // [0] voice 0, then the clones; changed under the lock
     std::unique_ptr<PolyphonicVoiceTable> table_;  // null until init; swapped under the lock
     std::atomic<NoteProtection> noteProtection_{NoteProtection::Lowest};
@@ -269,6 +281,11 @@ private:
     std::vector<float> silentFrame_;        // one zeroed spectral frame
     std::vector<float*> silentFrameTable_;  // every frame of a block pointing at it
     std::vector<float**> silentSpectral_;   // a silent table per spectral input of a voice
+    VoiceLane lanes_[kMaxVoiceCount + 1];   // per voice, valid for graph version lanesVersion_
+    std::uint64_t lanesVersion_ = 0;        // 0: stale; cleared under the lock when voices change
+    // Per voice, the feed its input connector keeps here (GroupConnector::keepFeedIn): a block
+    // bringing it no events only writes the time, without reading the connector.
+    GroupConnector::Feed feeds_[kMaxVoiceCount + 1];
 };
 
 }  // namespace sarnox

@@ -222,6 +222,34 @@ TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackIsNoLongerFedByItsOwner) {
     EXPECT_NE(Gizmol::graphVersion(), before);  // schedules that ran its inside are compiled again
 }
 
+TEST(PolyphonicVoicesTogether, AVoiceGroupHandedBackAfterSoundingFeedsItselfOnceTheAdapterIsGone) {
+    SynthRig rig(2, true);
+    auto* voiceZero = static_cast<GizmolGroup*>(rig.adapter->getVoiceZero());
+    // Three notes on three records: the last one steals and starts on voice 0, which is fed by the adapter.
+    rig.block({noteOn(60, 100, 0), noteOn(64, 100, 0), noteOn(67, 100, 0)});
+    for (int b = 0; b < 3; ++b) rig.block();
+    ASSERT_NE(rig.adapter->getVoiceTable()->record(0).state, VoiceState::Free);
+    std::unique_ptr<Gizmol> handed = rig.adapter->takeGroup();
+    ASSERT_EQ(handed.get(), voiceZero);
+    rig.graph.remove(*rig.adapter).reset();
+    rig.adapter = nullptr;
+
+    // On its own in the graph, the group delivers its own MIDI input to the voice inside.
+    rig.graph.adopt(std::move(handed));
+    rig.graph.link(rig.notes, 0, *voiceZero,
+                   static_cast<std::uint16_t>(voiceZero->findChannel(ChannelType::Midi, 0, true, 0)));
+    Gizmol::refreshBlockSchedules();
+    rig.notes.emit() = {noteOn(72, 100, 0)};
+    const float* first = rig.graph.runBlock(*voiceZero, 0);
+    rig.notes.emit().clear();
+    ASSERT_NE(first, nullptr);
+    const float* second = rig.graph.runBlock(*voiceZero, 0);
+    ASSERT_NE(second, nullptr);
+    bool sounded = false;
+    for (int i = 0; i < rig.graph.blockSize(); ++i) sounded = sounded || second[i] != 0.0f;
+    EXPECT_TRUE(sounded);
+}
+
 // A sounding voice's input connector, fed MIDI alone, is skipped while its feeds bring no events
 // (its schedule skips it on its record, the extractor after it too), and delivers each event that
 // comes after such a stretch at its offset: the blocks sound as voice by voice.
@@ -256,6 +284,49 @@ TEST(PolyphonicVoicesTogether, AVoicesInputConnectorIsSkippedBetweenEventsAndDel
     // Two voices through blocks 2-5 at least.
     EXPECT_GE(connectorsSkipped, 8);
     EXPECT_EQ(std::count(byVoice[7].states.begin(), byVoice[7].states.end(), VoiceState::Free), 3);
+}
+
+TEST(PolyphonicVoicesTogether, AVoiceWhoseGroupChangesBetweenBlocksIsFedThroughItsNewConnectors) {
+    // The first note sounds on the last voice; its group gets new connectors between blocks (the same
+    // counts again), or counts the adapter cannot run and then its own again, while notes sound.
+    struct Case {
+        const char* what;
+        ChannelCounts changed;
+        bool fitsWhileChanged;
+    };
+    ChannelCounts same;
+    same.sampleOut = 3;
+    same.midiIn = 1;
+    ChannelCounts sampleInput = same;
+    sampleInput.sampleIn = 1;
+    const std::vector<MidiEventList> script = {{noteOn(60, 100, 0), noteOn(64, 90, 7)}, {}, {}, {}, {}, {}, {},
+                                               {noteOff(60, 11)}, {}, {}};
+    const std::size_t changedAt = 2, restoredAt = 4;
+    for (const Case& c : {Case{"same counts", same, true}, Case{"a sample input", sampleInput, false}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<BlockHeard> heard[2];
+        for (bool scheduled : {false, true}) {
+            SynthRig rig(3, scheduled);
+            auto& voice = *static_cast<GizmolGroup*>(rig.adapter->getVoices().back());
+            for (std::size_t b = 0; b < script.size(); ++b) {
+                if (b == changedAt) ASSERT_TRUE(voice.setChannelCounts(c.changed));
+                if (b == restoredAt) ASSERT_TRUE(voice.setChannelCounts(same));
+                heard[scheduled].push_back(rig.block(script[b]));
+            }
+        }
+        for (std::size_t b = 0; b < script.size(); ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_EQ(heard[1][b].left, heard[0][b].left);
+            EXPECT_EQ(heard[1][b].right, heard[0][b].right);
+            EXPECT_EQ(heard[1][b].states, heard[0][b].states);
+        }
+        // Two voices sound; while the last one cannot run it is silent and keeps its note.
+        EXPECT_EQ(heard[1][changedAt].states.back(), VoiceState::Playing);
+        // With its own links made again, the note-off reaches the new connector: the voice is free after it.
+        if (c.fitsWhileChanged) {
+            EXPECT_EQ(heard[1].back().states.back(), VoiceState::Free);
+        }
+    }
 }
 
 /// Note-ons of notes 40 + k, k from first on, count of them, at one offset.
