@@ -11,23 +11,15 @@ namespace {
 
 // The user stops the JACK server (or restarts it) while the program runs, then quits it.
 TEST(JackServerGoneJackTest, TheAudioApiEndsQuietlyAfterTheServerWentAway) {
-    using Fate = test::VanishingJackServer::Fate;
-    for (const Fate fate : {Fate::Stopped, Fate::Restarted}) {
-        SCOPED_TRACE(fate == Fate::Stopped ? "stopped" : "restarted");
-        test::VanishingJackServer server;
-        ASSERT_TRUE(server.started()) << "the test's JACK server did not start";
-        const int exitCode = server.runProgram(
-            fate,
-            [](const std::function<bool()>& goAway) {
-                std::unique_ptr<AudioDeviceSource> audio = AudioDeviceSource::makePortAudio();
-                audio->initialize();
-                if (!goAway()) return 3;
-                audio->terminate();
-                return 0;
-            },
-            60);
-        EXPECT_EQ(exitCode, 0) << "-1: the program was ended by a signal or hung";
-    }
+    test::VanishingJackServer::expectEachFateEndsCleanly(
+        [](const std::function<bool()>& goAway) {
+            std::unique_ptr<AudioDeviceSource> audio = AudioDeviceSource::makePortAudio();
+            audio->initialize();
+            if (!goAway()) return 3;
+            audio->terminate();
+            return 0;
+        },
+        60, "the program was ended by a signal or hung");
 }
 
 }  // namespace

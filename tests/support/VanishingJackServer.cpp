@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/JackServer.h"
+#include "support/ChildProcess.h"
 
 extern char** environ;
 
@@ -25,21 +26,6 @@ namespace {
 constexpr const char* kServerVariable = "GIZMOL_VANISHING_SERVER";
 constexpr const char* kJackdVariable = "GIZMOL_VANISHING_JACKD";
 constexpr const char* kFateVariable = "GIZMOL_VANISHING_FATE";
-
-/// Waits for a child to end, up to `seconds`; its wait status, or -1 when it had to be killed.
-int waitFor(pid_t pid, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return status;
-}
 
 /// Starts a process with these arguments and the current environment; its id, or -1.
 pid_t spawn(std::vector<std::string> args) {
@@ -104,7 +90,7 @@ VanishingJackServer::VanishingJackServer() {
 VanishingJackServer::~VanishingJackServer() {
     if (!programSide_ && jackd_ > 0) {
         kill(jackd_, SIGTERM);
-        waitFor(jackd_, 20);
+        waitForChild(jackd_, 20);
     }
     if (hadPreviousServer_)
         setenv("JACK_DEFAULT_SERVER", previousServer_.c_str(), 1);
@@ -112,8 +98,7 @@ VanishingJackServer::~VanishingJackServer() {
         unsetenv("JACK_DEFAULT_SERVER");
 }
 
-int VanishingJackServer::runProgram(Fate fate, const std::function<int(const std::function<bool()>& goAway)>& program,
-                                    int seconds) {
+int VanishingJackServer::runProgram(Fate fate, const Program& program, int seconds) {
     if (programSide_) {
         const char* asked = std::getenv(kFateVariable);
         if (!asked || std::string(asked) != fateName(fate)) return 0;
@@ -129,7 +114,7 @@ int VanishingJackServer::runProgram(Fate fate, const std::function<int(const std
         const int code = program(goAway);
         if (restarted > 0) {
             kill(restarted, SIGTERM);
-            waitFor(restarted, 20);
+            waitForChild(restarted, 20);
         }
         std::fflush(nullptr);
         _exit(code);
@@ -146,9 +131,18 @@ int VanishingJackServer::runProgram(Fate fate, const std::function<int(const std
     unsetenv(kJackdVariable);
     unsetenv(kFateVariable);
     if (child < 0) return -1;
-    const int status = waitFor(child, seconds);
+    const int status = waitForChild(child, seconds);
     if (status == -1 || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+void VanishingJackServer::expectEachFateEndsCleanly(const Program& program, int seconds, const char* whenNot) {
+    for (const Fate fate : {Fate::Stopped, Fate::Restarted}) {
+        SCOPED_TRACE(fateName(fate));
+        VanishingJackServer server;
+        ASSERT_TRUE(server.started()) << "the test's JACK server did not start";
+        EXPECT_EQ(server.runProgram(fate, program, seconds), 0) << "-1: " << whenNot;
+    }
 }
 
 }  // namespace sarnox::test

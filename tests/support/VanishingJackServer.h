@@ -20,6 +20,8 @@ class VanishingJackServer {
 public:
     /// What the program run by runProgram does to the server.
     enum class Fate { Stopped, Restarted };
+    /// The program's part: given goAway (see runProgram), its exit code.
+    using Program = std::function<int(const std::function<bool()>& goAway)>;
 
     VanishingJackServer();
     ~VanishingJackServer();
@@ -36,7 +38,11 @@ public:
     /// was ended by a signal or did not end within `seconds`. In the program's
     /// own process this runs `program` when `fate` is the one asked for, ends the
     /// process with its result, and returns 0 for the other fates.
-    int runProgram(Fate fate, const std::function<int(const std::function<bool()>& goAway)>& program, int seconds);
+    int runProgram(Fate fate, const Program& program, int seconds);
+
+    /// Runs `program` once for each fate, each time on a server of its own, and
+    /// expects it to end with 0; `whenNot` says what an answer of -1 means.
+    static void expectEachFateEndsCleanly(const Program& program, int seconds, const char* whenNot);
 
 private:
     std::string previousServer_;

@@ -27,38 +27,30 @@ int countingCallback(const float* const*, float* const* outputs, unsigned long f
 // The user stops the JACK server (or restarts it) while processing runs on it, then
 // stops processing: closing the stream must not wait for a server that is gone.
 TEST(AudioStreamServerGoneJackTest, ClosingAStreamWhoseServerWentAwayReturns) {
-    using Fate = test::VanishingJackServer::Fate;
-    for (const Fate fate : {Fate::Stopped, Fate::Restarted}) {
-        SCOPED_TRACE(fate == Fate::Stopped ? "stopped" : "restarted");
-        test::VanishingJackServer server;
-        ASSERT_TRUE(server.started()) << "the test's JACK server did not start";
-        const int exitCode = server.runProgram(
-            fate,
-            [](const std::function<bool()>& goAway) {
-                std::unique_ptr<AudioDeviceSource> audio = AudioDeviceSource::makePortAudio();
-                audio->initialize();
-                const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
-                if (jack < 0) return 4;
-                AudioStreamRequest request;
-                request.outputDevice = Pa_GetHostApiInfo(jack)->defaultOutputDevice;
-                request.outputChannels = 2;
-                request.sampleRateHz = 44100;
-                request.framesPerBuffer = 256;
-                std::unique_ptr<AudioStream> stream;
-                if (AudioStreamBackend::current().open(request, countingCallback, nullptr, stream) != 0) return 5;
-                if (stream->start() != 0) return 6;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (callbacks.load() < 4 && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (callbacks.load() < 4) return 7;
-                if (!goAway()) return 3;
-                stream->close();
-                stream.reset();
-                return 0;
-            },
-            60);
-        EXPECT_EQ(exitCode, 0) << "-1: the program was ended by a signal or did not return from closing";
-    }
+    test::VanishingJackServer::expectEachFateEndsCleanly(
+        [](const std::function<bool()>& goAway) {
+            std::unique_ptr<AudioDeviceSource> audio = AudioDeviceSource::makePortAudio();
+            audio->initialize();
+            const PaHostApiIndex jack = Pa_HostApiTypeIdToHostApiIndex(paJACK);
+            if (jack < 0) return 4;
+            AudioStreamRequest request;
+            request.outputDevice = Pa_GetHostApiInfo(jack)->defaultOutputDevice;
+            request.outputChannels = 2;
+            request.sampleRateHz = 44100;
+            request.framesPerBuffer = 256;
+            std::unique_ptr<AudioStream> stream;
+            if (AudioStreamBackend::current().open(request, countingCallback, nullptr, stream) != 0) return 5;
+            if (stream->start() != 0) return 6;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (callbacks.load() < 4 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (callbacks.load() < 4) return 7;
+            if (!goAway()) return 3;
+            stream->close();
+            stream.reset();
+            return 0;
+        },
+        60, "the program was ended by a signal or did not return from closing");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "modules/ModuleTestHelpers.h"
 #include "platform/AppConfig.h"
 #include "platform/SharedSemaphore.h"
+#include "support/ChildProcess.h"
 #include "support/ProbeGizmol.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
@@ -116,20 +117,7 @@ public:
         return pid;
     }
 
-    static int waitHost(pid_t pid, int seconds) {
-        if (pid <= 0) return -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    static int waitHost(pid_t pid, int seconds) { return test::exitCodeOfChild(pid, seconds); }
 
 private:
     test::TempDir base_;
