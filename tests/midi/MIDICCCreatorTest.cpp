@@ -24,13 +24,7 @@ struct CreatorRig {
         graph.link(source, 0, creator, 0);
         graph.link(source, 1, creator, 1);
     }
-    MidiEventList run() {
-        MidiEventList out;
-        out.reserve(512);
-        graph.pull(creator, 0, graph.time(), nullptr, &out);
-        graph.setTime(graph.time() + graph.blockSize());
-        return out;
-    }
+    MidiEventList run() { return graph.runMidiBlock(creator); }
 };
 
 TEST(MIDICCCreatorTest, ShapeAndMessageLimit) {

@@ -185,13 +185,7 @@ struct CreatorRig {
     CreatorRig() {
         for (std::uint16_t k = 0; k < 4; ++k) graph.link(source, k, creator, k);
     }
-    MidiEventList run() {
-        MidiEventList out;
-        out.reserve(512);
-        graph.pull(creator, 0, graph.time(), nullptr, &out);
-        graph.setTime(graph.time() + graph.blockSize());
-        return out;
-    }
+    MidiEventList run() { return graph.runMidiBlock(creator); }
     /// A signal that holds `before` until sample `at`, then `after`.
     static std::vector<float> step(float before, int at, float after) {
         std::vector<float> samples(64, after);
@@ -300,11 +294,7 @@ TEST(GizmolMIDINoteCreatorTest, LevelsSaidToHoldGiveTheEventsOfTheSampleBySample
             source.hold(1, levels.amplitude);
             source.hold(2, levels.gate);
             source.hold(3, levels.trigger);
-            MidiEventList out;
-            out.reserve(512);
-            graph.pull(creator, 0, graph.time(), nullptr, &out);
-            graph.setTime(graph.time() + graph.blockSize());
-            heard.back().push_back(out);
+            heard.back().push_back(graph.runMidiBlock(creator));
         }
     }
     for (std::size_t b = 0; b < std::size(blocks); ++b) {

@@ -180,10 +180,7 @@ TEST(Gain, GainsSideBySideSoundAsEachAlone) {
         GainBank bank;
         Gizmol::refreshBlockSchedules();
         ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
-        int together = 0;
-        for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
-            together = std::max(together, static_cast<int>(step.sideBySide));
-        EXPECT_GE(together, 8);
+        EXPECT_GE(test::widestSideBySide(*bank.sink), 8);
         test::RealtimeWatch watch;
         const std::vector<std::vector<float>> scheduled = bank.run(6);
         EXPECT_TRUE(watch.clean());

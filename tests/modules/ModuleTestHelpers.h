@@ -1,9 +1,11 @@
 // Helpers of the module tests: a source module that plays scripted samples, and rendering a module's outputs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "engine/BlockSchedule.h"
 #include "engine/Gizmol.h"
 #include "support/TestGraph.h"
 
@@ -79,6 +81,16 @@ inline std::vector<std::vector<float>> render(TestGraph& graph, Gizmol& module, 
 inline void setAndNotify(Gizmol& module, int id, float value) {
     module.setParameterFloat(id, value);
     module.notifyParameterChanged(id);
+}
+
+/// The most modules that the root's compiled schedule runs side by side at one step
+/// (0 without a schedule).
+inline int widestSideBySide(const Gizmol& root) {
+    int widest = 0;
+    if (const BlockSchedule* schedule = root.getBlockSchedule())
+        for (const BlockSchedule::Step& step : schedule->walk())
+            widest = std::max(widest, static_cast<int>(step.sideBySide));
+    return widest;
 }
 
 }  // namespace sarnox::test

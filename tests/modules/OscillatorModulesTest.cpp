@@ -407,10 +407,7 @@ TEST(ToneGenerator, OscillatorsSideBySideSoundAsEachAlone) {
         OscillatorBank bank;
         Gizmol::refreshBlockSchedules();
         ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
-        int grouped = 0;
-        for (const BlockSchedule::Step& step : bank.sink->getBlockSchedule()->walk())
-            grouped = std::max(grouped, static_cast<int>(step.sideBySide));
-        EXPECT_GE(grouped, 8);
+        EXPECT_GE(test::widestSideBySide(*bank.sink), 8);
         test::RealtimeWatch watch;
         const std::vector<std::vector<float>> scheduled = bank.run(12);
         EXPECT_TRUE(watch.clean());

@@ -181,13 +181,7 @@ struct NoteRig {
         graph.link(creator, 0, extractor, 0);
     }
     /// The creator's events of one block.
-    MidiEventList notes() {
-        MidiEventList out;
-        out.reserve(64);
-        graph.pull(creator, 0, graph.time(), nullptr, &out);
-        graph.setTime(graph.time() + graph.blockSize());
-        return out;
-    }
+    MidiEventList notes() { return graph.runMidiBlock(creator); }
 };
 
 TEST(StillBlocks, ANoteCreatorOnHeldLevelsIsSkippedAndWakesWhenALevelChanges) {

@@ -94,4 +94,12 @@ float* TestGraph::runBlock(Gizmol& module, std::uint16_t outputChannel) {
     return answer > 0 ? samples : nullptr;
 }
 
+MidiEventList TestGraph::runMidiBlock(Gizmol& module, std::uint16_t outputChannel) {
+    MidiEventList events;
+    events.reserve(512);
+    pull(module, outputChannel, time_, nullptr, &events);
+    time_ += blockSize_;
+    return events;
+}
+
 }  // namespace sarnox::test

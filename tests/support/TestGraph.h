@@ -62,6 +62,10 @@ public:
     /// block was skipped or nothing was handed out).
     float* runBlock(Gizmol& module, std::uint16_t outputChannel = 0);
 
+    /// runBlock for a MIDI output channel: the events of the block (room for 512
+    /// reserved first, so that the block itself allocates nothing).
+    MidiEventList runMidiBlock(Gizmol& module, std::uint16_t outputChannel = 0);
+
     /// The running time of runBlock (starts at 0).
     std::int64_t time() const { return time_; }
     void setTime(std::int64_t timeSamples) { time_ = timeSamples; }
