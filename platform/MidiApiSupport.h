@@ -1,20 +1,16 @@
 // What the MIDI port classes of this folder share about RtMidi (included by their sources only).
 #pragma once
 
-#include <RtMidi.h>
+#include <string>
 
 #include "platform/JackServer.h"
 #include "platform/MidiSystem.h"
+#include "platform/MidiSystemPort.h"
 
 namespace sarnox {
 
 /// The client name the program's MIDI ports are registered under.
 inline const char* const midiClientName = "Gizmol";
-
-/// RtMidi's number for an API.
-inline RtMidi::Api toRtMidiApi(MidiApi api) {
-    return api == MidiApi::JackMidi ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-}
 
 /// Whether the API can be used now: always for the ALSA sequencer; for JACK,
 /// when a server answers. RtMidi's JACK output makes a new ring buffer each
@@ -27,12 +23,12 @@ inline bool midiApiReachable(MidiApi api) {
 
 /// The port to open: `index` when its name is `name`, else the first port of
 /// that name, else -1. GUI thread; takes no lock.
-template <typename Port>
-int findMidiPort(Port& port, int index, const std::string& name) {
-    const unsigned int count = port.getPortCount();
-    if (index >= 0 && static_cast<unsigned int>(index) < count && port.getPortName(index) == name) return index;
+inline int findMidiPort(MidiSystemPort& port, int index, const std::string& name) {
+    const unsigned int count = port.portCount();
+    if (index >= 0 && static_cast<unsigned int>(index) < count && port.portName(static_cast<unsigned int>(index)) == name)
+        return index;
     for (unsigned int i = 0; i < count; ++i)
-        if (port.getPortName(i) == name) return static_cast<int>(i);
+        if (port.portName(i) == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -41,14 +37,12 @@ int findMidiPort(Port& port, int index, const std::string& name) {
 /// them anew each time, so a port of another program that comes or goes in
 /// between can shift the numbers: the name at the number is checked after
 /// opening, and the port opened again when it differs. GUI thread; takes no lock.
-template <typename Port>
-bool openMidiPortNamed(Port& port, int index, const std::string& name, const std::string& ownName) {
+inline bool openMidiPortNamed(MidiSystemPort& port, int index, const std::string& name, const std::string& ownName) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int number = findMidiPort(port, index, name);
         if (number < 0) return false;
-        port.openPort(static_cast<unsigned int>(number), ownName);
-        if (!port.isPortOpen()) return false;
-        if (port.getPortName(static_cast<unsigned int>(number)) == name) return true;
+        if (!port.openPort(static_cast<unsigned int>(number), ownName)) return false;
+        if (port.portName(static_cast<unsigned int>(number)) == name) return true;
         port.closePort();
         index = -1;
     }

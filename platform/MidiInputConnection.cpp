@@ -1,7 +1,7 @@
-// An open MIDI input port through RtMidi.
+// An open MIDI input port through RtMidi's C interface.
 #include "platform/MidiInputConnection.h"
 
-#include <exception>
+#include <rtmidi_c.h>
 
 #include "platform/MidiApiSupport.h"
 
@@ -10,39 +10,35 @@ namespace sarnox {
 MidiInputConnection::MidiInputConnection(int index, const std::string& name, MidiInputHandler handler,
                                          void* userData)
     : handler_(handler), userData_(userData) {
-    try {
-        input_ = std::make_unique<RtMidiIn>(toRtMidiApi(MidiSystem::api()), midiClientName);
-        // Clock and transport messages pass; system-exclusive data and active sensing do not.
-        input_->ignoreTypes(true, false, true);
-        input_->setCallback(
-            [](double, std::vector<unsigned char>* message, void* self) {
-                auto* connection = static_cast<MidiInputConnection*>(self);
-                if (message && !message->empty())
-                    connection->handler_(message->data(), message->size(), connection->userData_);
-            },
-            this);
-        if (!openMidiPortNamed(*input_, index, name, "Gizmol Input")) {
-            errorText_ = "no MIDI input port named \"" + name + "\" could be opened";
-            input_.reset();
-            return;
-        }
-        open_ = input_->isPortOpen();
-        if (!open_) errorText_ = "the MIDI input port \"" + name + "\" did not open";
-    } catch (const std::exception& error) {
-        errorText_ = error.what();
-        open_ = false;
+    input_ = std::make_unique<MidiSystemPort>(MidiPortDirection::Input, midiClientName);
+    if (!input_->isValid()) {
+        errorText_ = "the MIDI system could not open an input";
+        input_.reset();
+        return;
     }
-    if (!open_) input_.reset();
+    // Clock and transport messages pass; system-exclusive data and active sensing do not.
+    rtmidi_in_ignore_types(input_->device(), true, false, true);
+    rtmidi_in_set_callback(
+        input_->device(),
+        [](double, const unsigned char* message, std::size_t size, void* self) {
+            auto* connection = static_cast<MidiInputConnection*>(self);
+            if (message && size > 0) connection->handler_(message, size, connection->userData_);
+        },
+        this);
+    if (!openMidiPortNamed(*input_, index, name, "Gizmol Input")) {
+        errorText_ = "no MIDI input port named \"" + name + "\" could be opened";
+        rtmidi_in_cancel_callback(input_->device());
+        input_.reset();
+        return;
+    }
+    open_ = true;
 }
 
 MidiInputConnection::~MidiInputConnection() {
     if (!input_) return;
-    try {
-        input_->cancelCallback();
-        input_->closePort();
-    } catch (const std::exception&) {
-        // Closing a port that went away: nothing left to do.
-    }
+    // The port first, so that no message is on its way when the callback goes.
+    input_->closePort();
+    rtmidi_in_cancel_callback(input_->device());
     input_.reset();
 }
 

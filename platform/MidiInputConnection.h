@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-class RtMidiIn;
-
 namespace sarnox {
+
+class MidiSystemPort;
 
 /// Receives one message: its bytes and their count. Called on the system's MIDI
 /// input thread; it must not allocate, lock or log.
@@ -38,7 +38,7 @@ public:
     const std::string& errorText() const { return errorText_; }
 
 private:
-    std::unique_ptr<RtMidiIn> input_;
+    std::unique_ptr<MidiSystemPort> input_;
     MidiInputHandler handler_;
     void* userData_;
     bool open_ = false;

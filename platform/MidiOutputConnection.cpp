@@ -1,7 +1,7 @@
-// An open MIDI output port through RtMidi.
+// An open MIDI output port through RtMidi's C interface.
 #include "platform/MidiOutputConnection.h"
 
-#include <exception>
+#include <rtmidi_c.h>
 
 #include "platform/MidiApiSupport.h"
 
@@ -12,35 +12,21 @@ MidiOutputConnection::MidiOutputConnection(int index, const std::string& name) {
         errorText_ = "no JACK server answers";
         return;
     }
-    try {
-        output_ = std::make_unique<RtMidiOut>(toRtMidiApi(MidiSystem::api()), midiClientName);
+    output_ = std::make_unique<MidiSystemPort>(MidiPortDirection::Output, midiClientName);
+    if (!output_->isValid()) {
+        errorText_ = "the MIDI system could not open an output";
+    } else {
         open_ = openMidiPortNamed(*output_, index, name, "Gizmol Output");
         if (!open_) errorText_ = "no MIDI output port named \"" + name + "\" could be opened";
-    } catch (const std::exception& error) {
-        errorText_ = error.what();
-        open_ = false;
     }
     if (!open_) output_.reset();
 }
 
-MidiOutputConnection::~MidiOutputConnection() {
-    if (!output_) return;
-    try {
-        output_->closePort();
-    } catch (const std::exception&) {
-        // Closing a port that went away: nothing left to do.
-    }
-    output_.reset();
-}
+MidiOutputConnection::~MidiOutputConnection() = default;
 
 bool MidiOutputConnection::send(const unsigned char* bytes, std::size_t size) {
     if (!open_ || !bytes || size == 0) return false;
-    try {
-        output_->sendMessage(bytes, size);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return rtmidi_out_send_message(output_->device(), bytes, static_cast<int>(size)) == 0;
 }
 
 }  // namespace sarnox

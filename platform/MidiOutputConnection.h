@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-class RtMidiOut;
-
 namespace sarnox {
+
+class MidiSystemPort;
 
 /// An output port of the API chosen in MidiSystem, opened on construction.
 class MidiOutputConnection {
@@ -34,7 +34,7 @@ public:
     bool send(const unsigned char* bytes, std::size_t size);
 
 private:
-    std::unique_ptr<RtMidiOut> output_;
+    std::unique_ptr<MidiSystemPort> output_;
     bool open_ = false;
     std::string errorText_;
 };

@@ -1,12 +1,9 @@
 // The MIDI API choice and the port lists, through RtMidi.
 #include "platform/MidiSystem.h"
 
-#include <RtMidi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <exception>
 
 #include "platform/MidiApiSupport.h"
 
@@ -18,30 +15,25 @@ std::atomic<MidiApi> currentApi{MidiApi::AlsaSequencer};
 
 /// The port names of one listing. RtMidi asks the system again for every name,
 /// so a port that comes or goes in between shifts the names.
-template <typename Port>
-std::vector<std::string> listOnce(Port& port) {
+std::vector<std::string> listOnce(MidiSystemPort& port) {
     std::vector<std::string> names;
-    const unsigned int count = port.getPortCount();
-    for (unsigned int i = 0; i < count; ++i) names.push_back(port.getPortName(i));
+    const unsigned int count = port.portCount();
+    for (unsigned int i = 0; i < count; ++i) names.push_back(port.portName(i));
     return names;
 }
 
-template <typename Port>
-std::vector<std::string> portNames() {
+std::vector<std::string> portNames(MidiPortDirection direction) {
     std::vector<std::string> names;
     if (!midiApiReachable(MidiSystem::api())) return names;
-    try {
-        Port port(toRtMidiApi(MidiSystem::api()), midiClientName);
-        // Two listings in a row that agree are a consistent one.
-        names = listOnce(port);
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            std::vector<std::string> again = listOnce(port);
-            if (again == names) break;
-            names = std::move(again);
-        }
-    } catch (const std::exception&) {
-        // No such API on this machine: no ports.
-        names.clear();
+    MidiSystemPort port(direction, midiClientName);
+    // No such API on this machine: no ports.
+    if (!port.isValid()) return names;
+    // Two listings in a row that agree are a consistent one.
+    names = listOnce(port);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<std::string> again = listOnce(port);
+        if (again == names) break;
+        names = std::move(again);
     }
     return names;
 }
@@ -59,8 +51,8 @@ MidiApi MidiSystem::apiFromName(const std::string& name) {
     return upper == "JACK" ? MidiApi::JackMidi : MidiApi::AlsaSequencer;
 }
 
-std::vector<std::string> MidiSystem::outputPortNames() { return portNames<RtMidiOut>(); }
+std::vector<std::string> MidiSystem::outputPortNames() { return portNames(MidiPortDirection::Output); }
 
-std::vector<std::string> MidiSystem::inputPortNames() { return portNames<RtMidiIn>(); }
+std::vector<std::string> MidiSystem::inputPortNames() { return portNames(MidiPortDirection::Input); }
 
 }  // namespace sarnox
