@@ -12,11 +12,11 @@ pkg_check_modules(GIZMOL_RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
 pkg_check_modules(GIZMOL_JACKCLIENT REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(GIZMOL_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
-# Linked: libsndfile, muParser. Xerces-C comes from its static archive (the
+# Linked: muParser. Xerces-C comes from its static archive (the
 # shared library drags in a second libcurl with its whole TLS stack and ICU at
 # every start): its ICU part is linked, its curl part reaches our delay-loaded
 # definitions (platform/CurlFunctions.cpp).
-foreach(dep sndfile muparser)
+foreach(dep muparser)
   string(TOUPPER ${dep} depUpper)
   if(NOT TARGET gizmol::${dep})
     add_library(gizmol::${dep} INTERFACE IMPORTED)
@@ -33,8 +33,9 @@ endif()
 
 # Delay-loaded (platform/DelayLoadedLibrary.h): headers only. The program defines the
 # functions it calls and loads the library by its run-time name on the first call, so
-# that a start maps none of them (nor JACK, ALSA, TLS and the rest they drag in).
-foreach(dep portaudio curl rtmidi jackclient fontconfig)
+# that a start maps none of them (nor JACK, ALSA, TLS, the audio codecs and the rest
+# they drag in).
+foreach(dep portaudio curl rtmidi jackclient fontconfig sndfile)
   string(TOUPPER ${dep} depUpper)
   if(NOT TARGET gizmol::${dep})
     add_library(gizmol::${dep} INTERFACE IMPORTED)

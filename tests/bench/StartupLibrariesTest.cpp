@@ -1,4 +1,4 @@
-// A process that reads a layout and runs blocks maps none of the device, download and font libraries; their first use maps each.
+// A process that reads a layout and runs blocks maps none of the device, download, font and audio file libraries; their first use maps each.
 //
 // The check runs in a fresh process (this program started again for one test):
 // earlier tests in this one may have used the libraries already.
@@ -48,9 +48,9 @@ bool mapped(const std::string& prefix) {
     return false;
 }
 
-/// The libraries only devices, downloads and fonts need, with what they drag in.
-const std::vector<std::string> lateLibraries = {"libcurl", "libportaudio", "libjack", "librtmidi",
-                                                "libasound", "libfontconfig", "libxerces", "libgnutls"};
+/// The libraries only devices, downloads, fonts and audio files need, with what they drag in.
+const std::vector<std::string> lateLibraries = {"libcurl",   "libportaudio", "libjack",   "librtmidi", "libasound",
+                                                "libfontconfig", "libxerces", "libgnutls", "libsndfile", "libFLAC"};
 
 TEST(StartupLibrariesTest, LibrariesAreMappedOnlyByTheirFirstUse) {
     if (std::getenv(childVariable)) GTEST_SKIP() << "the child's own run";
@@ -92,11 +92,14 @@ TEST(StartupLibrariesTest, ChildRun) {
     ASSERT_TRUE(sink->init());
     std::string problem;
     ASSERT_TRUE(bench::connectSink(root, *sink, {}, reader.idRemap(), problem)) << problem;
+    sink->keepFrames(256);
     EXPECT_TRUE(bench::runOffline(*sink, bench::countProcessingModules(root), 0.1).outputFinite);
     for (const std::string& library : lateLibraries)
         EXPECT_FALSE(mapped(library)) << library << " after reading a layout and running blocks";
 
     // Each first use maps its library (whether or not there is anything to find).
+    EXPECT_TRUE(bench::writeKeptOutput(*sink, folder.file("kept.wav"), problem)) << problem;
+    EXPECT_TRUE(mapped("libsndfile.so.1"));
     MonospaceFonts::find();
     EXPECT_TRUE(mapped("libfontconfig.so.1"));
     try {
