@@ -403,10 +403,15 @@ TEST(PolyphonicVoicesTogether, VoicesWalkedInSeveralBatchesSoundAsVoiceByVoice) 
 }
 
 
-double rmsOf(const std::vector<float>& row) {
+/// The RMS of the left output over the next blocks (long enough that the notes' beats even out).
+double rmsOfBlocks(SynthRig& rig, int blocks) {
     double sum = 0.0;
-    for (float x : row) sum += static_cast<double>(x) * static_cast<double>(x);
-    return row.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(row.size()));
+    std::size_t count = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (float x : rig.block().left) sum += static_cast<double>(x) * static_cast<double>(x);
+        count += static_cast<std::size_t>(rig.graph.blockSize());
+    }
+    return std::sqrt(sum / static_cast<double>(count));
 }
 
 // The adapter's editor shows voice 0's exported parameters; a value typed there moves every voice, the
@@ -418,7 +423,7 @@ TEST(PolyphonicVoicesTogether, AnExportedValueSetThroughTheAdapterMovesEveryVoic
         // Three notes on three voices (the fourth record is the reserve a steal takes).
         rig.block({noteOn(69, 100, 0), noteOn(72, 100, 0), noteOn(76, 100, 0)});
         for (int b = 0; b < 20; ++b) rig.block();
-        const double before = rmsOf(rig.block().left);
+        const double before = rmsOfBlocks(rig, 20);
         ASSERT_GT(before, 0.01);
 
         // As the editor's text box does: the text into the exported parameter, then its owner notified.
@@ -437,8 +442,8 @@ TEST(PolyphonicVoicesTogether, AnExportedValueSetThroughTheAdapterMovesEveryVoic
             }
         }
         for (int b = 0; b < 20; ++b) rig.block();
-        // A one-pole low-pass at 50 Hz takes notes of 440 Hz and above down by far more than half.
-        EXPECT_LT(rmsOf(rig.block().left), before * 0.25);
+        // A one-pole low-pass at 50 Hz takes notes of 440 Hz and above down to a tenth of what 1000 Hz lets by.
+        EXPECT_LT(rmsOfBlocks(rig, 20), before * 0.25);
     }
 }
 
