@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #include <sys/mman.h>
@@ -38,6 +39,9 @@ constexpr std::size_t largePage = std::size_t{2} << 20;
 // while they are not built.
 void* tableBlock = nullptr;
 std::size_t tableBlockBytes = 0;
+
+// Keeps two builders apart, and a build apart from freeBandLimitedTables (taken after the engine lock).
+std::mutex buildMutex;
 
 // A block of blockBytes (whole large pages) on a large-page boundary, asked to
 // be backed by large pages and faulted in at once: megabytes touched 4 KB at a
@@ -166,7 +170,9 @@ BandLimitedTableSet* buildSet(const SetPlan& plan, double* storage) {
 }  // namespace
 
 void buildBandLimitedTables() {
-    EngineLockGuard lock;
+    // Built without the engine lock: a block reads a set only once its slot holds it (published with
+    // release), so the first band-limited wave picked while sound plays skips no block.
+    std::lock_guard<std::mutex> building(buildMutex);
     if (tableBlock) return;
     const SetPlan plans[3] = {SetPlan(triangleRecipe), SetPlan(sawtoothRecipe), SetPlan(squareRecipe)};
     std::size_t rows = 0;
@@ -184,7 +190,8 @@ void buildBandLimitedTables() {
 }
 
 void freeBandLimitedTables() {
-    EngineLockGuard lock;
+    EngineLockGuard lock;  // no block reads a set once it is gone
+    std::lock_guard<std::mutex> building(buildMutex);
     for (auto& slot : sets) delete slot.exchange(nullptr, std::memory_order_acq_rel);
     if (tableBlock) munmap(tableBlock, tableBlockBytes);
     tableBlock = nullptr;

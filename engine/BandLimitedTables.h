@@ -57,7 +57,9 @@ struct WavetableReader {
 /// few large pages at a time) the first time it is called and does nothing
 /// afterwards (until freeBandLimitedTables). An oscillator calls it (through
 /// newWavetableReader) the first time it may play a band-limited wave, so a
-/// program that plays none never builds them. GUI thread; takes the engine lock.
+/// program that plays none never builds them. Blocks go on meanwhile: a set
+/// is published to them only once it is complete. GUI thread; takes no engine
+/// lock (a lock of its own keeps builders apart).
 void buildBandLimitedTables();
 
 /// Frees the three sets (StaticDSP::freeTables calls it at exit).
@@ -69,7 +71,7 @@ void freeBandLimitedTables();
 const BandLimitedTableSet* bandLimitedTableSet(int kind);
 
 /// A new reader of the set of kind 1, 2 or 3 (building the sets when needed);
-/// null for any other kind. GUI thread; takes the engine lock.
+/// null for any other kind. GUI thread; takes no engine lock.
 std::unique_ptr<WavetableReader> newWavetableReader(int kind);
 
 }  // namespace sarnox

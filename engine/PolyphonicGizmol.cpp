@@ -23,6 +23,7 @@
 #include "engine/ParameterPool.h"
 #include "engine/PolyphonicVoiceCloner.h"
 #include "engine/StaticDSP.h"
+#include "engine/VirtualParameter.h"
 #include "platform/Log.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
@@ -51,6 +52,17 @@ std::string formatCreatingVoice(int i, int n) {
 
 void leaveParameterPool(Gizmol& module) {
     if (ParameterPool* pool = ParameterPool::existingInstance()) pool->removeSource(module);
+}
+
+// The parameters of voice 0 every clone follows: its linkable ones and every parameter it exports,
+// linkable or not (a Constant's value set through the adapter's editor moves every voice's Constant).
+void followedParameters(Gizmol& voiceZero, std::vector<Parameter*>& out) {
+    voiceZero.getLinkableParameters(out);
+    std::vector<Parameter*> all;
+    voiceZero.getParameters(all);
+    for (Parameter* p : all) {
+        if (dynamic_cast<VirtualParameter*>(p) && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    }
 }
 
 }  // namespace
@@ -143,7 +155,7 @@ std::vector<std::unique_ptr<Gizmol>> PolyphonicGizmol::prepareClones(int count, 
     cloneSource_ = cloner.sourceText();
 
     std::vector<Parameter*> sources;
-    voiceZero.getLinkableParameters(sources);
+    followedParameters(voiceZero, sources);
 
     std::string failure;
     int failed = 0;
@@ -219,7 +231,7 @@ void PolyphonicGizmol::linkToVoiceZeroLocked(Gizmol& clone) {
     GIZMOL_ASSERT_ENGINE_LOCKED();
     Gizmol& voiceZero = *voices_.front().module;
     std::vector<Parameter*> sources;
-    voiceZero.getLinkableParameters(sources);
+    followedParameters(voiceZero, sources);
     for (Parameter* p : sources) {
         if (Parameter* q = clone.getParameter(p->getId())) p->getOwner()->addLinkLocked(p->getId(), q);
     }
@@ -230,7 +242,7 @@ void PolyphonicGizmol::unlinkFromVoiceZeroLocked(Gizmol& clone) {
     if (voices_.empty() || voices_.front().module.get() == &clone) return;
     Gizmol& voiceZero = *voices_.front().module;
     std::vector<Parameter*> sources;
-    voiceZero.getLinkableParameters(sources);
+    followedParameters(voiceZero, sources);
     for (Parameter* p : sources) {
         if (Parameter* q = clone.getParameter(p->getId())) p->getOwner()->removeLinkLocked(p->getId(), q);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/GizmolGroup.h"
 #include "engine/GroupConnector.h"
 #include "engine/PolyphonicGizmol.h"
+#include "engine/VirtualParameter.h"
+#include "engine/Parameter.h"
 #include "factory/LayoutVoiceCloneSupport.h"
 #include "factory/XmlPlatform.h"
 #include "midi/GizmolMIDIToFreqAmp.h"
@@ -41,7 +44,11 @@ enum class FirstOutput { OneLink, Summed };
 /// A voice as instruments are built: note extractor into a sine, a one-pole low-pass at a constant
 /// cutoff and a stereo gain; the extractor's gate is the activity output, so a released voice is free
 /// at the end of its block.
-std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave, FirstOutput first = FirstOutput::OneLink) {
+/// What the voice group exports: nothing, or the cutoff Constant's value (id 0) and the gain's amplitude (id 1).
+enum class Exported { None, CutoffAndLevel };
+
+std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave, FirstOutput first = FirstOutput::OneLink,
+                                            Exported exported = Exported::None) {
     auto group = std::make_unique<GizmolGroup>();
     group->setName("Voice");
     EXPECT_TRUE(group->setChannelCounts(0, 3, 1, 0, 0, 0, 0, 0));
@@ -66,6 +73,12 @@ std::unique_ptr<GizmolGroup> makeSynthVoice(ToneGenerator::WaveType wave, FirstO
     EXPECT_TRUE(group->addLink(describe(gain, 1, *group, 1)));
     EXPECT_TRUE(group->addLink(describe(extractor, 2, *group, 2)));
     if (first == FirstOutput::Summed) EXPECT_TRUE(group->addLink(describe(filter, 0, *group, 0)));
+    if (exported == Exported::CutoffAndLevel) {
+        EXPECT_TRUE(group->addVirtualParameter(
+            std::make_unique<VirtualParameter>(group.get(), 0, cutoff.getParameter(Constant::ValueParameter))));
+        EXPECT_TRUE(group->addVirtualParameter(
+            std::make_unique<VirtualParameter>(group.get(), 1, gain.getParameter(Gain::AmplitudeParameter))));
+    }
     return group;
 }
 
@@ -88,10 +101,10 @@ struct SynthRig {
     bool scheduled;
 
     SynthRig(int clones, bool scheduledBlocks, ToneGenerator::WaveType wave = ToneGenerator::Sine,
-             FirstOutput first = FirstOutput::OneLink)
+             FirstOutput first = FirstOutput::OneLink, Exported exported = Exported::None)
         : scheduled(scheduledBlocks) {
         installPolyphonySupport();  // clones are made through the layout code, as at start-up
-        std::unique_ptr<Gizmol> voice = makeSynthVoice(wave, first);
+        std::unique_ptr<Gizmol> voice = makeSynthVoice(wave, first, exported);
         std::unique_ptr<PolyphonicGizmol> made = PolyphonicGizmol::create(voice, clones);
         EXPECT_NE(made, nullptr);
         adapter = made.get();
@@ -386,6 +399,51 @@ TEST(PolyphonicVoicesTogether, VoicesWalkedInSeveralBatchesSoundAsVoiceByVoice) 
         bool sounded = false;
         for (float s : together[1].left) sounded = sounded || s != 0.0f;
         EXPECT_TRUE(sounded);
+    }
+}
+
+
+/// The RMS of the left output over the next blocks (long enough that the notes' beats even out).
+double rmsOfBlocks(SynthRig& rig, int blocks) {
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (float x : rig.block().left) sum += static_cast<double>(x) * static_cast<double>(x);
+        count += static_cast<std::size_t>(rig.graph.blockSize());
+    }
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+// The adapter's editor shows voice 0's exported parameters; a value typed there moves every voice, the
+// Constant's value (a parameter nothing may link to from outside) as much as the gain's amplitude.
+TEST(PolyphonicVoicesTogether, AnExportedValueSetThroughTheAdapterMovesEveryVoice) {
+    for (bool scheduled : {false, true}) {
+        SCOPED_TRACE(scheduled ? "voices together" : "voice by voice");
+        SynthRig rig(3, scheduled, ToneGenerator::Sine, FirstOutput::OneLink, Exported::CutoffAndLevel);
+        // Three notes on three voices (the fourth record is the reserve a steal takes).
+        rig.block({noteOn(69, 100, 0), noteOn(72, 100, 0), noteOn(76, 100, 0)});
+        for (int b = 0; b < 20; ++b) rig.block();
+        const double before = rmsOfBlocks(rig, 20);
+        ASSERT_GT(before, 0.01);
+
+        // As the editor's text box does: the text into the exported parameter, then its owner notified.
+        Parameter* cutoff = rig.adapter->getParameter(0);
+        ASSERT_NE(cutoff, nullptr);
+        ASSERT_TRUE(cutoff->setString("50"));
+        cutoff->getOwner()->notifyParameterChanged(cutoff->getId());
+        for (Gizmol* voice : rig.adapter->getVoices()) {
+            auto* group = static_cast<GizmolGroup*>(voice);
+            for (const std::string& id : group->getChildIds()) {
+                Gizmol* module = group->getChild(id);
+                if (module->getType() != "com.sarnox.Constant") continue;
+                float value = 0.0f;
+                EXPECT_TRUE(module->getParameter(Constant::ValueParameter)->getFloat(value));
+                EXPECT_EQ(value, 50.0f) << group->getId();
+            }
+        }
+        for (int b = 0; b < 20; ++b) rig.block();
+        // A one-pole low-pass at 50 Hz takes notes of 440 Hz and above down to a tenth of what 1000 Hz lets by.
+        EXPECT_LT(rmsOfBlocks(rig, 20), before * 0.25);
     }
 }
 
