@@ -289,7 +289,7 @@ private:
     }
 
     // One step of the closed form where WideLanes allows, fused: the four samples' outputs from the
-    // (flushed) inputs x0..x3, each broadcast over its filter's four lanes, and the previous output;
+    // inputs x0..x3 (read as zero where denormal: see beginFlushing), each broadcast over its filter's four lanes, and the previous output;
     // the very order of operations in both register widths.
     __attribute__((target("avx2,fma"), always_inline)) static __m128 fusedStep(const __m128* columns, __m128 powers,
                                                                               __m128 x, __m128 previous) {
@@ -308,26 +308,49 @@ private:
         return _mm256_fmadd_ps(powers, previous, fromInput);
     }
 
+    // The fused steps run with the processor reading denormal inputs as zero and flushing denormal
+    // results to zero (DAZ and FTZ in MXCSR): the flushing the SSE2 form does with masks, without
+    // their work (a flushed zero may keep its sign; a denormal inside the closed form is flushed
+    // too, which moves the outputs by less than the smallest normal float). The mode is set only
+    // where the thread does not have it already (the audio device's thread has it) and restored after.
+    // The loop's state passes through memory on both changes, so that no arithmetic of the steps
+    // moves across them and none of what is computed before them moves in.
+    static constexpr unsigned int flushingModeBits = 0x8040u;  // FTZ | DAZ
+    template <typename State>
+    __attribute__((always_inline)) static unsigned int beginFlushing(State& state) {
+        unsigned int mode;
+        asm volatile("stmxcsr %0" : "=m"(mode));
+        const unsigned int flushing = mode | flushingModeBits;
+        if (flushing != mode) asm volatile("ldmxcsr %1" : "+m"(state) : "m"(flushing) : "memory");
+        return mode;
+    }
+    template <typename State>
+    __attribute__((always_inline)) static void endFlushing(State& state, unsigned int mode) {
+        if ((mode | flushingModeBits) != mode) asm volatile("ldmxcsr %1" : "+m"(state) : "m"(mode) : "memory");
+        else asm volatile("" : "+m"(state) : : "memory");
+    }
+
     // runPoles<1> where WideLanes allows: one filter in an SSE register, with the fused arithmetic
-    // of runPolePairs, so that a filter alone gives the floats it gives side by side.
+    // and the flushing of runPolePairs, so that a filter alone gives the floats it gives side by side.
     GIZMOL_FUSED_TARGET static void runPoleFused(const PoleLane& lane, int n) {
         float y = lane.kernel->y1;
         int i = 0;
         if (n >= 4) {
             const PoleColumns w = poleColumns(lane);
-            const __m128 columns[4] = {w.column0, w.column1, w.column2, w.column3};
-            __m128 previous = _mm_set1_ps(y);
-            const __m128 smallest = _mm_set1_ps(FLT_MIN);
-            const __m128 signBits = _mm_set1_ps(-0.0f);
+            struct State {
+                __m128 columns[4];
+                __m128 powers, previous;
+            } c = {{w.column0, w.column1, w.column2, w.column3}, w.powers, _mm_set1_ps(y)};
+            const float* input = lane.input;
+            float* output = lane.output;
+            const unsigned int mode = beginFlushing(c);
             for (; i + 4 <= n; i += 4) {
-                __m128 x = _mm_loadu_ps(lane.input + i);
-                x = _mm_andnot_ps(_mm_cmp_ps(_mm_andnot_ps(signBits, x), smallest, _CMP_LT_OQ), x);
-                const __m128 out = fusedStep(columns, w.powers, x, previous);
-                _mm_storeu_ps(lane.output + i,
-                              _mm_andnot_ps(_mm_cmp_ps(_mm_andnot_ps(signBits, out), smallest, _CMP_LT_OQ), out));
-                previous = _mm_permute_ps(out, 0xFF);
+                const __m128 out = fusedStep(c.columns, c.powers, _mm_loadu_ps(input + i), c.previous);
+                _mm_storeu_ps(output + i, out);
+                c.previous = _mm_permute_ps(out, 0xFF);
             }
-            y = SampleMath::flush(_mm_cvtss_f32(previous));
+            endFlushing(c, mode);
+            y = SampleMath::flush(_mm_cvtss_f32(c.previous));
         }
         finishPoles(&lane, 1, &y, i, n);
     }
@@ -359,21 +382,18 @@ private:
             c[q].powers = join(low.powers, high.powers);
             c[q].previous = join(_mm_set1_ps(y[2 * q]), _mm_set1_ps(y[2 * q + 1]));
         }
-        const __m256 smallest = _mm256_set1_ps(FLT_MIN);
-        const __m256 signBits = _mm256_set1_ps(-0.0f);
         int i = 0;
+        const unsigned int mode = beginFlushing(c);
         for (; i + 4 <= n; i += 4) {
             for (int q = 0; q < pairs; ++q) {
-                __m256 x = join(_mm_loadu_ps(input[2 * q] + i), _mm_loadu_ps(input[2 * q + 1] + i));
-                x = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, x), smallest, _CMP_LT_OQ), x);
+                const __m256 x = join(_mm_loadu_ps(input[2 * q] + i), _mm_loadu_ps(input[2 * q + 1] + i));
                 const __m256 out = fusedStep(c[q].columns, c[q].powers, x, c[q].previous);
-                const __m256 flushed =
-                    _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, out), smallest, _CMP_LT_OQ), out);
-                _mm_storeu_ps(output[2 * q] + i, _mm256_castps256_ps128(flushed));
-                _mm_storeu_ps(output[2 * q + 1] + i, _mm256_extractf128_ps(flushed, 1));
+                _mm_storeu_ps(output[2 * q] + i, _mm256_castps256_ps128(out));
+                _mm_storeu_ps(output[2 * q + 1] + i, _mm256_extractf128_ps(out, 1));
                 c[q].previous = _mm256_permute_ps(out, 0xFF);
             }
         }
+        endFlushing(c, mode);
         for (int q = 0; q < pairs; ++q) {
             y[2 * q] = SampleMath::flush(_mm256_cvtss_f32(c[q].previous));
             y[2 * q + 1] = SampleMath::flush(_mm_cvtss_f32(_mm256_extractf128_ps(c[q].previous, 1)));
