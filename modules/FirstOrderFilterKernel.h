@@ -288,19 +288,17 @@ private:
         return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     }
 
-    // One step of the closed form where WideLanes allows, fused: the four samples' outputs from the
-    // inputs x0..x3 (read as zero where denormal: see beginFlushing), each broadcast over its filter's four lanes, and the previous output;
-    // the very order of operations in both register widths.
-    __attribute__((target("avx2,fma"), always_inline)) static __m128 fusedStep(const __m128* columns, __m128 powers,
-                                                                              __m128 x, __m128 previous) {
+    // One step of the closed form where WideLanes allows, fused: the four samples' outputs of each
+    // filter from its four inputs x (each broadcast over the filter's four lanes; a denormal reads as
+    // zero: see beginFlushing) and its previous output, in the very same order in both register widths.
+    GIZMOL_FUSED_INLINE static __m128 fusedStep(const __m128* columns, __m128 powers, __m128 x, __m128 previous) {
         __m128 fromInput = _mm_mul_ps(columns[3], _mm_permute_ps(x, 0xFF));
         fromInput = _mm_fmadd_ps(columns[2], _mm_permute_ps(x, 0xAA), fromInput);
         fromInput = _mm_fmadd_ps(columns[1], _mm_permute_ps(x, 0x55), fromInput);
         fromInput = _mm_fmadd_ps(columns[0], _mm_permute_ps(x, 0x00), fromInput);
         return _mm_fmadd_ps(powers, previous, fromInput);
     }
-    __attribute__((target("avx2,fma"), always_inline)) static __m256 fusedStep(const __m256* columns, __m256 powers,
-                                                                              __m256 x, __m256 previous) {
+    GIZMOL_FUSED_INLINE static __m256 fusedStep(const __m256* columns, __m256 powers, __m256 x, __m256 previous) {
         __m256 fromInput = _mm256_mul_ps(columns[3], _mm256_permute_ps(x, 0xFF));
         fromInput = _mm256_fmadd_ps(columns[2], _mm256_permute_ps(x, 0xAA), fromInput);
         fromInput = _mm256_fmadd_ps(columns[1], _mm256_permute_ps(x, 0x55), fromInput);

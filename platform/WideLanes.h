@@ -12,6 +12,7 @@
 // The kernels whose side-by-side and lone forms both fuse a multiply and an add on purpose (the
 // one-pole filters' closed form) take FMA as well; a plain AVX2 kernel never fuses.
 #define GIZMOL_FUSED_TARGET __attribute__((target("avx2,fma")))
+#define GIZMOL_FUSED_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 #else
 #define GIZMOL_WIDE_LANES 0
 #endif
