@@ -310,10 +310,12 @@ private:
     // results to zero (DAZ and FTZ in MXCSR): the flushing the SSE2 form does with masks, without
     // their work (a flushed zero may keep its sign; a denormal inside the closed form is flushed
     // too, which moves the outputs by less than the smallest normal float). The mode is set only
-    // where the thread does not have it already (the audio device's thread has it) and restored after.
-    // The loop's state passes through memory on both changes, so that no arithmetic of the steps
-    // moves across them and none of what is computed before them moves in.
+    // where the thread does not have it already (the audio device's thread has it) and restored after,
+    // keeping the exception flags the steps raised. The loop's state passes through memory on both
+    // changes, so that no arithmetic of the steps moves across them and none of what is computed
+    // before them moves in.
     static constexpr unsigned int flushingModeBits = 0x8040u;  // FTZ | DAZ
+    static constexpr unsigned int exceptionFlagBits = 0x3Fu;
     template <typename State>
     __attribute__((always_inline)) static unsigned int beginFlushing(State& state) {
         unsigned int mode;
@@ -324,8 +326,14 @@ private:
     }
     template <typename State>
     __attribute__((always_inline)) static void endFlushing(State& state, unsigned int mode) {
-        if ((mode | flushingModeBits) != mode) asm volatile("ldmxcsr %1" : "+m"(state) : "m"(mode) : "memory");
-        else asm volatile("" : "+m"(state) : : "memory");
+        if ((mode | flushingModeBits) != mode) {
+            unsigned int now;
+            asm volatile("stmxcsr %0" : "=m"(now), "+m"(state) : : "memory");
+            const unsigned int back = (mode & ~exceptionFlagBits) | (now & exceptionFlagBits);
+            asm volatile("ldmxcsr %1" : "+m"(state) : "m"(back) : "memory");
+        } else {
+            asm volatile("" : "+m"(state) : : "memory");
+        }
     }
 
     // runPoles<1> where WideLanes allows: one filter in an SSE register, with the fused arithmetic
