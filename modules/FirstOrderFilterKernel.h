@@ -145,20 +145,21 @@ struct FirstOrderFilterKernel {
     /// One to eight one-pole filters of a steady block run interleaved, so that
     /// their chains from one group of samples to the next overlap: each gives
     /// the very floats (outputs and history) of its own processSteady. Where
-    /// WideLanes allows, two filters share each AVX2 register (one per half,
-    /// each half doing the four-lane arithmetic); else up to four at a time
-    /// in SSE2 registers.
+    /// WideLanes allows, two filters share each AVX2 register (one per half)
+    /// and the closed form fuses its multiplies and adds (FMA), as
+    /// processSteady then does alone; else up to four at a time in SSE2
+    /// registers, unfused.
     static void runPolesSideBySide(const PoleLane* lanes, int count, int n) {
 #if GIZMOL_WIDE_LANES
-        if (count >= 2 && n >= 4 && WideLanes::enabled()) {
-            const int pairs = count / 2;
-            switch (pairs) {
+        if (WideLanes::enabled()) {
+            switch (count / 2) {
+                case 0: break;
                 case 1: runPolePairs<1>(lanes, n); break;
                 case 2: runPolePairs<2>(lanes, n); break;
                 case 3: runPolePairs<3>(lanes, n); break;
                 default: runPolePairs<4>(lanes, n); break;
             }
-            if (count % 2) runPoles<1>(lanes + count - 1, n);
+            if (count % 2) runPoleFused(lanes[count - 1], n);
             return;
         }
 #endif
@@ -189,8 +190,9 @@ struct FirstOrderFilterKernel {
 private:
     // y = a x + b y[-1]. With SSE2, four samples per step in closed form from the previous output
     // (y[k] = sum of a b^(k-j) x[j] + b^(k+1) y[-1]), so that the loop carries one multiply-add per
-    // four samples instead of one per sample; every output is flushed (a denormal carried inside the
-    // block changes the next outputs by less than the smallest normal float).
+    // four samples instead of one per sample (fused where WideLanes allows: runPoleFused); every
+    // output is flushed (a denormal carried inside the block changes the next outputs by less than
+    // the smallest normal float).
     void runPole(const float* input, float* output, int n, float a, float b) {
         PoleLane lane;
         lane.kernel = this;
@@ -198,6 +200,12 @@ private:
         lane.output = output;
         lane.a = a;
         lane.b = b;
+#if GIZMOL_WIDE_LANES
+        if (WideLanes::enabled()) {
+            runPoleFused(lane, n);
+            return;
+        }
+#endif
         runPoles<1>(&lane, n);
     }
 
@@ -220,8 +228,9 @@ private:
     }
 #endif
 
-    // The samples after the last group of four, one by one, and the history.
-    static void finishPoles(const PoleLane* lane, int lanes, const float* y, int i, int n) {
+    // The samples after the last group of four, one by one, and the history. Never inlined: the
+    // same unfused arithmetic whichever kernel calls it.
+    __attribute__((noinline)) static void finishPoles(const PoleLane* lane, int lanes, const float* y, int i, int n) {
         for (int k = 0; k < lanes; ++k) {
             float yk = y[k];
             for (int j = i; j < n; ++j) {
@@ -279,47 +288,118 @@ private:
         return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     }
 
+    // One step of the closed form where WideLanes allows, fused: the four samples' outputs of each
+    // filter from its four inputs x (each broadcast over the filter's four lanes; a denormal reads as
+    // zero: see beginFlushing) and its previous output, in the very same order in both register widths.
+    GIZMOL_FUSED_INLINE static __m128 fusedStep(const __m128* columns, __m128 powers, __m128 x, __m128 previous) {
+        __m128 fromInput = _mm_mul_ps(columns[3], _mm_permute_ps(x, 0xFF));
+        fromInput = _mm_fmadd_ps(columns[2], _mm_permute_ps(x, 0xAA), fromInput);
+        fromInput = _mm_fmadd_ps(columns[1], _mm_permute_ps(x, 0x55), fromInput);
+        fromInput = _mm_fmadd_ps(columns[0], _mm_permute_ps(x, 0x00), fromInput);
+        return _mm_fmadd_ps(powers, previous, fromInput);
+    }
+    GIZMOL_FUSED_INLINE static __m256 fusedStep(const __m256* columns, __m256 powers, __m256 x, __m256 previous) {
+        __m256 fromInput = _mm256_mul_ps(columns[3], _mm256_permute_ps(x, 0xFF));
+        fromInput = _mm256_fmadd_ps(columns[2], _mm256_permute_ps(x, 0xAA), fromInput);
+        fromInput = _mm256_fmadd_ps(columns[1], _mm256_permute_ps(x, 0x55), fromInput);
+        fromInput = _mm256_fmadd_ps(columns[0], _mm256_permute_ps(x, 0x00), fromInput);
+        return _mm256_fmadd_ps(powers, previous, fromInput);
+    }
+
+    // The fused steps run with the processor reading denormal inputs as zero and flushing denormal
+    // results to zero (DAZ and FTZ in MXCSR): the flushing the SSE2 form does with masks, without
+    // their work (a flushed zero may keep its sign; a denormal inside the closed form is flushed
+    // too, which moves the outputs by less than the smallest normal float). The mode is set only
+    // where the thread does not have it already (the audio device's thread has it) and restored after,
+    // keeping the exception flags the steps raised. The loop's state passes through memory on both
+    // changes, so that no arithmetic of the steps moves across them and none of what is computed
+    // before them moves in.
+    static constexpr unsigned int flushingModeBits = 0x8040u;  // FTZ | DAZ
+    static constexpr unsigned int exceptionFlagBits = 0x3Fu;
+    template <typename State>
+    __attribute__((always_inline)) static unsigned int beginFlushing(State& state) {
+        unsigned int mode;
+        asm volatile("stmxcsr %0" : "=m"(mode));
+        const unsigned int flushing = mode | flushingModeBits;
+        if (flushing != mode) asm volatile("ldmxcsr %1" : "+m"(state) : "m"(flushing) : "memory");
+        return mode;
+    }
+    template <typename State>
+    __attribute__((always_inline)) static void endFlushing(State& state, unsigned int mode) {
+        if ((mode | flushingModeBits) != mode) {
+            unsigned int now;
+            asm volatile("stmxcsr %0" : "=m"(now), "+m"(state) : : "memory");
+            const unsigned int back = (mode & ~exceptionFlagBits) | (now & exceptionFlagBits);
+            asm volatile("ldmxcsr %1" : "+m"(state) : "m"(back) : "memory");
+        } else {
+            asm volatile("" : "+m"(state) : : "memory");
+        }
+    }
+
+    // runPoles<1> where WideLanes allows: one filter in an SSE register, with the fused arithmetic
+    // and the flushing of runPolePairs, so that a filter alone gives the floats it gives side by side.
+    GIZMOL_FUSED_TARGET static void runPoleFused(const PoleLane& lane, int n) {
+        float y = lane.kernel->y1;
+        int i = 0;
+        if (n >= 4) {
+            const PoleColumns w = poleColumns(lane);
+            struct State {
+                __m128 columns[4];
+                __m128 powers, previous;
+            } c = {{w.column0, w.column1, w.column2, w.column3}, w.powers, _mm_set1_ps(y)};
+            const float* input = lane.input;
+            float* output = lane.output;
+            const unsigned int mode = beginFlushing(c);
+            for (; i + 4 <= n; i += 4) {
+                const __m128 out = fusedStep(c.columns, c.powers, _mm_loadu_ps(input + i), c.previous);
+                _mm_storeu_ps(output + i, out);
+                c.previous = _mm_permute_ps(out, 0xFF);
+            }
+            endFlushing(c, mode);
+            y = SampleMath::flush(_mm_cvtss_f32(c.previous));
+        }
+        finishPoles(&lane, 1, &y, i, n);
+    }
+
     // runPoles for pairs * 2 filters (n >= 4): filters 2q and 2q + 1 in the low and high half of one
-    // AVX2 register, each half doing runPoles's four-lane arithmetic for its own filter.
+    // AVX2 register, each half doing runPoleFused's arithmetic for its own filter.
     template <int pairs>
-    GIZMOL_WIDE_TARGET static void runPolePairs(const PoleLane* lane, int n) {
+    GIZMOL_FUSED_TARGET static void runPolePairs(const PoleLane* lane, int n) {
         constexpr int lanes = 2 * pairs;
         struct Columns {
-            __m256 column0, column1, column2, column3, powers, previous;
+            __m256 columns[4];
+            __m256 powers, previous;
         } c[pairs];
+        // The rows in locals: the stores to the outputs cannot then make the loop read the lanes again.
+        const float* input[lanes];
+        float* output[lanes];
         float y[lanes];
-        for (int k = 0; k < lanes; ++k) y[k] = lane[k].kernel->y1;
+        for (int k = 0; k < lanes; ++k) {
+            y[k] = lane[k].kernel->y1;
+            input[k] = lane[k].input;
+            output[k] = lane[k].output;
+        }
         for (int q = 0; q < pairs; ++q) {
             const PoleColumns low = poleColumns(lane[2 * q]), high = poleColumns(lane[2 * q + 1]);
-            c[q].column0 = join(low.column0, high.column0);
-            c[q].column1 = join(low.column1, high.column1);
-            c[q].column2 = join(low.column2, high.column2);
-            c[q].column3 = join(low.column3, high.column3);
+            c[q].columns[0] = join(low.column0, high.column0);
+            c[q].columns[1] = join(low.column1, high.column1);
+            c[q].columns[2] = join(low.column2, high.column2);
+            c[q].columns[3] = join(low.column3, high.column3);
             c[q].powers = join(low.powers, high.powers);
             c[q].previous = join(_mm_set1_ps(y[2 * q]), _mm_set1_ps(y[2 * q + 1]));
         }
-        const __m256 smallest = _mm256_set1_ps(FLT_MIN);
-        const __m256 signBits = _mm256_set1_ps(-0.0f);
         int i = 0;
+        const unsigned int mode = beginFlushing(c);
         for (; i + 4 <= n; i += 4) {
             for (int q = 0; q < pairs; ++q) {
-                const PoleLane& first = lane[2 * q];
-                const PoleLane& second = lane[2 * q + 1];
-                __m256 x = join(_mm_loadu_ps(first.input + i), _mm_loadu_ps(second.input + i));
-                x = _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, x), smallest, _CMP_LT_OQ), x);
-                const __m256 x0 = _mm256_shuffle_ps(x, x, 0x00), x1v = _mm256_shuffle_ps(x, x, 0x55);
-                const __m256 x2 = _mm256_shuffle_ps(x, x, 0xAA), x3 = _mm256_shuffle_ps(x, x, 0xFF);
-                const __m256 fromInput =
-                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(c[q].column0, x0), _mm256_mul_ps(c[q].column1, x1v)),
-                                  _mm256_add_ps(_mm256_mul_ps(c[q].column2, x2), _mm256_mul_ps(c[q].column3, x3)));
-                const __m256 out = _mm256_add_ps(fromInput, _mm256_mul_ps(c[q].powers, c[q].previous));
-                const __m256 flushed =
-                    _mm256_andnot_ps(_mm256_cmp_ps(_mm256_andnot_ps(signBits, out), smallest, _CMP_LT_OQ), out);
-                _mm_storeu_ps(first.output + i, _mm256_castps256_ps128(flushed));
-                _mm_storeu_ps(second.output + i, _mm256_extractf128_ps(flushed, 1));
-                c[q].previous = _mm256_shuffle_ps(out, out, 0xFF);
+                const __m256 x = join(_mm_loadu_ps(input[2 * q] + i), _mm_loadu_ps(input[2 * q + 1] + i));
+                const __m256 out = fusedStep(c[q].columns, c[q].powers, x, c[q].previous);
+                _mm_storeu_ps(output[2 * q] + i, _mm256_castps256_ps128(out));
+                _mm_storeu_ps(output[2 * q + 1] + i, _mm256_extractf128_ps(out, 1));
+                c[q].previous = _mm256_permute_ps(out, 0xFF);
             }
         }
+        endFlushing(c, mode);
         for (int q = 0; q < pairs; ++q) {
             y[2 * q] = SampleMath::flush(_mm256_cvtss_f32(c[q].previous));
             y[2 * q + 1] = SampleMath::flush(_mm_cvtss_f32(_mm256_extractf128_ps(c[q].previous, 1)));

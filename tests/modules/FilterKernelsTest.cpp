@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "modules/BiquadKernel.h"
 #include "modules/DspConstants.h"
 #include "modules/FirstOrderFilterKernel.h"
@@ -116,6 +120,50 @@ TEST(FirstOrderFilterKernel, OnePolesSideBySideAreEachOneAloneExactly) {
         }
     });
 }
+
+#if defined(__SSE2__)
+// Where the filters flush through the processor's mode (the eight-lane form), denormal inputs still
+// give zeros, alone and side by side, and the thread gets back the floating-point mode it had, whether
+// it flushed already (the audio device's thread) or not, with the exception flags the filters raised.
+TEST(FirstOrderFilterKernel, OnePolesHandTheThreadsFloatModeBack) {
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const unsigned int plain = _mm_getcsr();
+    struct RestoreMode {
+        unsigned int mode;
+        ~RestoreMode() { _mm_setcsr(mode); }
+    } restore{plain};
+    test::forEachLaneWidth([&](bool wide) {
+        const unsigned int control = ~0x3Fu;  // all but the exception flags
+        for (unsigned int mode : {plain & ~0x8040u & control, (plain | 0x8040u) & control}) {
+            _mm_setcsr(mode);
+            FirstOrderFilterKernel kernels[3];
+            // Two steps of four and no sample after them: the flags come from the steps alone. The
+            // smallest normal float gives denormal results (flushed: the underflow flag).
+            const float smallest = std::numeric_limits<float>::min();
+            std::vector<float> input = {1e-40f, -1e-39f, tiny, -tiny, smallest, -1e-40f, 5e-39f, -tiny};
+            std::vector<float> outputs[3];
+            FirstOrderFilterKernel::PoleLane lanes[2];
+            for (int k = 0; k < 2; ++k) {
+                outputs[k].assign(input.size(), 1.0f);
+                lanes[k].kernel = &kernels[k];
+                lanes[k].input = input.data();
+                lanes[k].output = outputs[k].data();
+                ASSERT_TRUE(FirstOrderFilterKernel::steadyPole(k ? Type::onePoleHighPass : Type::onePoleLowPass,
+                                                               1000.0f, rate44k, lanes[k].a, lanes[k].b));
+            }
+            FirstOrderFilterKernel::runPolesSideBySide(lanes, 2, static_cast<int>(input.size()));
+            EXPECT_EQ(_mm_getcsr() & control, mode) << (wide ? "wide" : "narrow");
+            EXPECT_NE(_mm_getcsr() & 0x10u, 0u) << (wide ? "wide" : "narrow") << ": the underflow flag";
+            outputs[2].assign(input.size(), 1.0f);
+            kernels[2].processSteady(Type::onePoleLowPass, input.data(), 1000.0f, outputs[2].data(),
+                                     static_cast<int>(input.size()), rate44k, 11025.0f);
+            EXPECT_EQ(_mm_getcsr() & control, mode) << (wide ? "wide" : "narrow");
+            for (const auto& output : outputs)
+                for (float y : output) EXPECT_EQ(y, 0.0f) << (wide ? "wide" : "narrow") << " mode " << mode;
+        }
+    });
+}
+#endif
 
 TEST(FirstOrderFilterKernel, SteadyCutoffKeepsTheFlushAndRecoveryRules) {
     for (int t = 0; t < FirstOrderFilterKernel::typeCount; ++t) {

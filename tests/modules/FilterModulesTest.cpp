@@ -342,12 +342,14 @@ struct BasicFilterBank {
 // recursive pull gives, sample for sample, four at a time in SSE2 registers and (where the
 // processor has AVX2) eight at a time in AVX2 registers; the oscillators before them likewise.
 TEST(BasicFilter, FiltersSideBySideSoundAsEachAlone) {
-    std::vector<std::vector<float>> recursive;
-    {
-        BasicFilterBank bank;
-        recursive = bank.run(10);
-    }
     test::forEachLaneWidth([&](bool wide) {
+        // Alone each filter takes the arithmetic of the width in force (the eight-lane form fuses).
+        std::vector<std::vector<float>> recursive;
+        {
+            BasicFilterBank bank;
+            ASSERT_FALSE(bank.sink->hasCurrentBlockSchedule());
+            recursive = bank.run(10);
+        }
         BasicFilterBank bank;
         Gizmol::refreshBlockSchedules();
         ASSERT_TRUE(bank.sink->hasCurrentBlockSchedule());
