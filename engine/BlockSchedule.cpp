@@ -366,11 +366,14 @@ void BlockSchedule::prepareHeldRecords() {
 }
 
 void BlockSchedule::unbindModules() {
+    if (graphVersion_ != Gizmol::graphVersion()) return;
     HeldRecord* held = packed_.held;
-    if (!held || graphVersion_ != Gizmol::graphVersion()) return;
-    for (std::size_t k = 0; k < heldCount_ && k < packed_.stepCount; ++k) {
-        if (!held[k].bound) continue;
-        packed_.steps[k].module->dropSkipRecord(held[k]);
+    for (std::size_t k = 0; k < packed_.stepCount; ++k) {
+        Gizmol* module = packed_.steps[k].module;
+        // Inputs taken by a step of this schedule: taken again in full by whatever comes next.
+        if (module->inputsTakenBy_ == &packed_.steps[k]) module->inputsTakenBy_ = nullptr;
+        if (!held || k >= heldCount_ || !held[k].bound) continue;
+        module->dropSkipRecord(held[k]);
         held[k].bound = false;
     }
 }
@@ -532,6 +535,7 @@ bool BlockSchedule::resolveInputs(Step& step, const std::unordered_set<const Giz
         resolved_.push_back(resolved);
     }
     step.resolved = true;
+    for (std::size_t i = first; i < resolved_.size(); ++i) step.asksSteady = step.asksSteady || resolved_[i].askSteady;
     step.firstResolved = static_cast<std::uint32_t>(first);
     step.resolvedCount = static_cast<std::uint16_t>(resolved_.size() - first);
     // One link at most per sample input: as many resolved inputs as sample inputs are all of them.

@@ -69,6 +69,8 @@ public:
         /// may hold still and runs on its own. Its producers, those of its input links,
         /// are heldProducerCount entries from firstHeldProducer on in heldProducers().
         bool mayHold = false;
+        /// Resolved, and some resolved input asks its producer whether it is steady (askSteady).
+        bool asksSteady = false;
         std::uint16_t heldProducerCount = 0;
         std::uint32_t firstHeldProducer = 0;
     };
@@ -127,8 +129,9 @@ public:
     /// feedback). Processing thread only; does not allocate.
     HeldRecord* heldRecords() const { return packed_.held; }
     /// Unbinds the modules bound to this schedule's held records (Gizmol::skipHeldStep), before
-    /// it is retired: they count their own times again. Only for a schedule of the graph version
-    /// of now (its modules all live). GUI thread, under the engine lock.
+    /// it is retired: they count their own times again, and take their inputs in full next time.
+    /// Only for a schedule of the graph version of now (its modules all live). GUI thread, under
+    /// the engine lock.
     void unbindModules();
     /// The producers of a step that keeps a HeldRecord. Any thread; lock-free.
     const HeldProducer* heldProducers(const Step& step) const { return packed_.producers + step.firstHeldProducer; }

@@ -549,6 +549,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     {
         EngineLockGuard guard;
         std::swap(store_, fresh);
+        inputsTakenBy_ = nullptr;
         channelCounts_ = c;
         passCounts_ = ok ? pass : PassCounts();
         noteGraphChanged();
@@ -563,6 +564,7 @@ void Gizmol::freeChannels() {
     {
         EngineLockGuard guard;
         std::swap(store_, old);
+        inputsTakenBy_ = nullptr;
         noteGraphChanged();
     }
     old.release();
@@ -654,6 +656,7 @@ void Gizmol::zeroOwnInput(const ChannelInfo& channel) {
 
 void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
+    inputsTakenBy_ = nullptr;
     switch (channel.type) {
         case ChannelType::Samples:
             // Silence: the shared zeros, or the own row (zeroed below) of a module that writes its inputs.
@@ -756,6 +759,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
                 if (u < store_.sampleInCount && !store_.sampleInBlock) {
                     std::swap(releasedRow, store_.sampleInRows[u]);
                     store_.sampleInPointers[u] = store_.zeros;
+                    inputsTakenBy_ = nullptr;
                 }
             } else if (float*** own = ownFrames(record->type, u)) {
                 std::swap(releasedFrames, *own);
@@ -1039,19 +1043,25 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
         pullLinks(timeSamples);
         return;
     }
+    // The same step took them last, under the same graph: the rows and fixed flags are in
+    // place already, only answers that may change are asked again (most steps have none).
+    const bool taken = inputsTakenBy_ == &step && inputsTakenVersion_ == schedule.graphVersion();
+    if (taken && !step.asksSteady) return;
     // The producers ran earlier in this walk: their rows, as the pull would hand them out.
     // Inputs no link feeds hold their value (their row is silence); where every input is
     // resolved each one's flag is simply written.
     ChannelStore& s = store_;
     float** pointers = s.sampleInPointers.data();
     std::uint8_t* constant = s.sampleInConstant.data();
-    if (!step.everyInputResolved) std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
+    if (!taken && !step.everyInputResolved)
+        std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
     const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
     BlockSchedule::SteadyAnswer* answers = schedule.steadyAnswers() + step.firstResolved;
     const BlockSchedule::HeldRecord* records = schedule.heldRecords();
     for (int i = 0; i < step.resolvedCount; ++i) {
         const BlockSchedule::ResolvedInput& input = inputs[i];
-        pointers[input.input] = input.row;
+        if (taken && !input.askSteady) continue;
+        if (!taken) pointers[input.input] = input.row;
         bool steady = input.steady;
         if (input.askSteady) {
             // A producer skipped on its record has not processed since the run of held walks
@@ -1061,6 +1071,8 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
                 records && input.askSteadyStep != BlockSchedule::noIndex ? &records[input.askSteadyStep] : nullptr;
             if (held && held->skippedAt == timeSamples && held->since >= 0 && answer.at >= held->since) {
                 steady = answer.steady;
+                // Kept since the run began, and written when it was asked.
+                if (taken) continue;
             } else {
                 steady = input.askSteady->isSampleOutputConstant(input.channelId);
                 answer.at = timeSamples;
@@ -1069,6 +1081,8 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
         }
         constant[input.input] = steady ? 1 : 0;
     }
+    inputsTakenBy_ = &step;
+    inputsTakenVersion_ = schedule.graphVersion();
 }
 
 void Gizmol::runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
@@ -1315,6 +1329,7 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
     const int frameLength = s.frameLength;
     float** magnitudeScratch = s.magnitudeScratch.data();
     float** frequencyScratch = s.frequencyScratch.data();
+    inputsTakenBy_ = nullptr;
     std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
 
     for (const InputLink& link : inputLinks_) {

@@ -818,6 +818,10 @@ private:
     std::int64_t lastProcessedTime_ = -1;   // the last block processed, not skipped
     std::int64_t lastChange_ = -1;          // the last block that changed an output (tracksChanges_ only)
     std::uint64_t stillVersion_ = 0;        // the graph version holdStill() was declared under
+    // The scheduled step whose resolved rows the sample inputs hold, and its schedule's graph
+    // version (null: taken otherwise since): taking them again writes nothing new.
+    const BlockSchedule::Step* inputsTakenBy_ = nullptr;
+    std::uint64_t inputsTakenVersion_ = 0;
     bool outputsKept_ = false;              // keepOutputs() in the block under way
     std::uint8_t stillProducerCount_ = 0;   // the producers of the input links when holdStill() was declared
     static constexpr std::uint8_t maxStillProducers = 4;
