@@ -12,6 +12,7 @@
 #include "engine/BlockSchedule.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -138,9 +139,57 @@ std::unique_ptr<BlockSchedule> BlockSchedule::compile(const Gizmol& root, std::u
         } else if (noneSeenThrough) {
             seeThrough.allowed = false;
         } else {
+            if (schedule) schedule->pack();
             return schedule;
         }
     }
+}
+
+void BlockSchedule::FreePacked::operator()(unsigned char* memory) const {
+    ::operator delete(memory, std::align_val_t(64));
+}
+
+void BlockSchedule::pack() {
+    const std::vector<Step>& steps = walk();
+    // In the order a walk reads them; each part starts on 16 bytes.
+    const auto rounded = [](std::size_t bytes) { return (bytes + 15) & ~static_cast<std::size_t>(15); };
+    const std::size_t stepBytes = rounded(steps.size() * sizeof(Step));
+    const std::size_t heldBytes = rounded(heldCount_ * sizeof(HeldRecord));
+    const std::size_t producerBytes = rounded(heldProducers_.size() * sizeof(HeldProducer));
+    const std::size_t resolvedBytes = rounded(resolved_.size() * sizeof(ResolvedInput));
+    const std::size_t answerBytes = rounded(answerCount_ * sizeof(SteadyAnswer));
+    const std::size_t rowBytes = rounded(rootSampleRows_.size() * sizeof(const float*));
+    const std::size_t total = stepBytes + heldBytes + producerBytes + resolvedBytes + answerBytes + rowBytes;
+    packed_ = Packed();
+    packedMemory_.reset();
+    if (total == 0) return;
+    packedMemory_.reset(static_cast<unsigned char*>(::operator new(total, std::align_val_t(64))));
+    unsigned char* at = packedMemory_.get();
+    const auto place = [&at](std::size_t bytes) {
+        unsigned char* part = at;
+        at += bytes;
+        return part;
+    };
+    Step* packedSteps = reinterpret_cast<Step*>(place(stepBytes));
+    for (std::size_t k = 0; k < steps.size(); ++k) new (packedSteps + k) Step(steps[k]);
+    packed_.steps = packedSteps;
+    packed_.stepCount = steps.size();
+    HeldRecord* held = reinterpret_cast<HeldRecord*>(place(heldBytes));
+    for (std::size_t k = 0; k < heldCount_; ++k) new (held + k) HeldRecord();
+    packed_.held = heldCount_ > 0 ? held : nullptr;
+    HeldProducer* producers = reinterpret_cast<HeldProducer*>(place(producerBytes));
+    for (std::size_t k = 0; k < heldProducers_.size(); ++k) new (producers + k) HeldProducer(heldProducers_[k]);
+    packed_.producers = producers;
+    ResolvedInput* resolved = reinterpret_cast<ResolvedInput*>(place(resolvedBytes));
+    for (std::size_t k = 0; k < resolved_.size(); ++k) new (resolved + k) ResolvedInput(resolved_[k]);
+    packed_.resolved = resolved;
+    SteadyAnswer* answers = reinterpret_cast<SteadyAnswer*>(place(answerBytes));
+    for (std::size_t k = 0; k < answerCount_; ++k) new (answers + k) SteadyAnswer();
+    packed_.answers = answers;
+    const float** rows = reinterpret_cast<const float**>(place(rowBytes));
+    for (std::size_t k = 0; k < rootSampleRows_.size(); ++k) rows[k] = rootSampleRows_[k];
+    packed_.rootRows = rows;
+    packed_.rootRowCount = rootSampleRows_.size();
 }
 
 std::unique_ptr<BlockSchedule> BlockSchedule::compileOnce(const Gizmol& root, std::uint64_t graphVersion,
@@ -312,8 +361,21 @@ void BlockSchedule::prepareHeldRecords() {
     }
     for (ResolvedInput& input : resolved_)
         if (input.askSteady) input.askSteadyStep = find(input.askSteady);
-    held_.assign(steps.size(), HeldRecord{});
-    steadyAnswers_.assign(resolved_.size(), SteadyAnswer{});
+    heldCount_ = steps.size();
+    answerCount_ = resolved_.size();
+}
+
+void BlockSchedule::unbindModules() {
+    if (graphVersion_ != Gizmol::graphVersion()) return;
+    HeldRecord* held = packed_.held;
+    for (std::size_t k = 0; k < packed_.stepCount; ++k) {
+        Gizmol* module = packed_.steps[k].module;
+        // Inputs taken by a step of this schedule: taken again in full by whatever comes next.
+        if (module->inputsTakenBy_ == &packed_.steps[k]) module->inputsTakenBy_ = nullptr;
+        if (!held || k >= heldCount_ || !held[k].bound) continue;
+        module->dropSkipRecord(held[k]);
+        held[k].bound = false;
+    }
 }
 
 void BlockSchedule::decideInterleaving() {
@@ -473,6 +535,7 @@ bool BlockSchedule::resolveInputs(Step& step, const std::unordered_set<const Giz
         resolved_.push_back(resolved);
     }
     step.resolved = true;
+    for (std::size_t i = first; i < resolved_.size(); ++i) step.asksSteady = step.asksSteady || resolved_[i].askSteady;
     step.firstResolved = static_cast<std::uint32_t>(first);
     step.resolvedCount = static_cast<std::uint16_t>(resolved_.size() - first);
     // One link at most per sample input: as many resolved inputs as sample inputs are all of them.

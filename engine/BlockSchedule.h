@@ -46,7 +46,7 @@ class SharedZeroRow;
 /// (Gizmol::holdStill), so that the next walks skip it without reading the
 /// module while nothing woke any module since (Gizmol::wakeCount) and each of
 /// its producers was skipped as well or is done with the block unchanged.
-class BlockSchedule {
+class alignas(64) BlockSchedule {
 public:
     /// One step: begin (mark as pulling) or run (process) a module. In the
     /// walking order, sideBySide > 1 on a run step says that it and the next
@@ -69,6 +69,8 @@ public:
         /// may hold still and runs on its own. Its producers, those of its input links,
         /// are heldProducerCount entries from firstHeldProducer on in heldProducers().
         bool mayHold = false;
+        /// Resolved, and some resolved input asks its producer whether it is steady (askSteady).
+        bool asksSteady = false;
         std::uint16_t heldProducerCount = 0;
         std::uint32_t firstHeldProducer = 0;
     };
@@ -84,6 +86,9 @@ public:
         std::int64_t skippedAt = -1;      // the last walk that skipped the module on this record alone
         std::int64_t lastProcessed = -1;  // the module's last processed block when the run began
         std::uint64_t wakes = 0;          // the wake count read before the run began
+        /// The module's times stand here while it is skipped: its pull times were last written
+        /// when it was bound, and skippedAt is its last block done since (Gizmol::doneTime).
+        bool bound = false;
     };
     /// A producer of a step that keeps a HeldRecord: the module and its step in walk()
     /// (noIndex: not a step of this walk).
@@ -115,16 +120,21 @@ public:
     };
 
     /// The resolved inputs of a step of walk(). Any thread; lock-free.
-    const ResolvedInput* resolvedInputs(const Step& step) const { return resolved_.data() + step.firstResolved; }
+    const ResolvedInput* resolvedInputs(const Step& step) const { return packed_.resolved + step.firstResolved; }
     /// The last answers of the resolved inputs (as resolvedInputs: from step.firstResolved on).
     /// Processing thread only; does not allocate.
-    SteadyAnswer* steadyAnswers() const { return steadyAnswers_.data(); }
+    SteadyAnswer* steadyAnswers() const { return packed_.answers; }
 
     /// One HeldRecord per step of walk(), or null when no step keeps one (a walk with
     /// feedback). Processing thread only; does not allocate.
-    HeldRecord* heldRecords() const { return held_.empty() ? nullptr : held_.data(); }
+    HeldRecord* heldRecords() const { return packed_.held; }
+    /// Unbinds the modules bound to this schedule's held records (Gizmol::skipHeldStep), before
+    /// it is retired: they count their own times again, and take their inputs in full next time.
+    /// Only for a schedule of the graph version of now (its modules all live). GUI thread, under
+    /// the engine lock.
+    void unbindModules();
     /// The producers of a step that keeps a HeldRecord. Any thread; lock-free.
-    const HeldProducer* heldProducers(const Step& step) const { return heldProducers_.data() + step.firstHeldProducer; }
+    const HeldProducer* heldProducers(const Step& step) const { return packed_.producers + step.firstHeldProducer; }
 
     /// The most modules run side by side as one group.
     static constexpr int maxSideBySide = 64;
@@ -148,6 +158,10 @@ public:
     /// order among themselves), the pull order kept within a level, and runs of one side-by-side kind at one
     /// level are marked as groups; otherwise this is steps(). Any thread; lock-free.
     const std::vector<Step>& walk() const { return walk_.empty() ? steps_ : walk_; }
+    /// walk() as a block reads it: walkSize() steps, in one block of memory with what the
+    /// walk reads beside them (records, resolved inputs, producers). Any thread; lock-free.
+    const Step* walkSteps() const { return packed_.steps; }
+    std::size_t walkSize() const { return packed_.stepCount; }
     /// Whether the walk may be interleaved step by step with the walks of
     /// other schedules whose modules share nothing with it
     /// (Gizmol::walkBlockSchedulesTogether): no feedback, every module runs in
@@ -182,9 +196,9 @@ public:
     /// row of the walk (rootRows); null otherwise. What the root would gather
     /// with its own pull once the walk has run whole, without asking the
     /// producers. Any thread; lock-free.
-    const float* const* rootSampleRows() const { return rootSampleRows_.empty() ? nullptr : rootSampleRows_.data(); }
+    const float* const* rootSampleRows() const { return packed_.rootRowCount == 0 ? nullptr : packed_.rootRows; }
     /// How many rows rootSampleRows holds. Any thread; lock-free.
-    std::size_t rootSampleRowCount() const { return rootSampleRows_.size(); }
+    std::size_t rootSampleRowCount() const { return packed_.rootRowCount; }
 
     /// The block time last walked (-1 before the first). Processing thread only; does not allocate.
     std::int64_t walkedTime = -1;
@@ -202,6 +216,30 @@ public:
     }
 
 private:
+    // What every block reads comes first, beside the walk's times above: two cache lines.
+    std::uint64_t graphVersion_ = 0;
+    std::size_t sharedStateStep_ = noStep;
+    bool interleaves_ = false;
+    // The walk and what it reads, packed in one block of memory (see pack()).
+    struct Packed {
+        const Step* steps = nullptr;
+        std::size_t stepCount = 0;
+        HeldRecord* held = nullptr;  // null: no step keeps a record
+        SteadyAnswer* answers = nullptr;
+        const ResolvedInput* resolved = nullptr;
+        const HeldProducer* producers = nullptr;
+        const float* const* rootRows = nullptr;
+        std::size_t rootRowCount = 0;
+    } packed_;
+    std::vector<GizmolGroup*> flatGroups_;
+    struct FreePacked {
+        void operator()(unsigned char* memory) const;
+    };
+    std::unique_ptr<unsigned char, FreePacked> packedMemory_;
+
+    // Copies the walk and what it reads into one block of memory, in the order a walk reads
+    // them, so that a block touches few cache lines of the schedule. Ends a compile.
+    void pack();
     struct SeeThrough;  // which groups one compile sees through, and how a link reads through them
 
     // One compile with the groups seeThrough allows; null with blame set when a group must
@@ -230,14 +268,10 @@ private:
     std::vector<const float*> rootSampleRows_;  // empty: some sample input reads no single row
     std::vector<ResolvedInput> resolved_;
     std::vector<HeldProducer> heldProducers_;
-    // What walks write (sized here, never grown by a block).
-    mutable std::vector<HeldRecord> held_;
-    mutable std::vector<SteadyAnswer> steadyAnswers_;
-    std::vector<GizmolGroup*> flatGroups_;
+    // How many HeldRecords and SteadyAnswers the walks keep (pack() makes them).
+    std::size_t heldCount_ = 0;
+    std::size_t answerCount_ = 0;
     std::shared_ptr<const SharedZeroRow> zeros_;  // what a link to a group input or output fed by nothing reads
-    std::uint64_t graphVersion_ = 0;
-    bool interleaves_ = false;
-    std::size_t sharedStateStep_ = noStep;
 };
 
 }  // namespace sarnox

@@ -549,6 +549,7 @@ bool Gizmol::rebuildChannels(const ChannelCounts& counts) {
     {
         EngineLockGuard guard;
         std::swap(store_, fresh);
+        inputsTakenBy_ = nullptr;
         channelCounts_ = c;
         passCounts_ = ok ? pass : PassCounts();
         noteGraphChanged();
@@ -563,6 +564,7 @@ void Gizmol::freeChannels() {
     {
         EngineLockGuard guard;
         std::swap(store_, old);
+        inputsTakenBy_ = nullptr;
         noteGraphChanged();
     }
     old.release();
@@ -654,6 +656,7 @@ void Gizmol::zeroOwnInput(const ChannelInfo& channel) {
 
 void Gizmol::pointInputAtOwnBuffer(const ChannelInfo& channel) {
     const std::uint32_t u = channel.index;
+    inputsTakenBy_ = nullptr;
     switch (channel.type) {
         case ChannelType::Samples:
             // Silence: the shared zeros, or the own row (zeroed below) of a module that writes its inputs.
@@ -756,6 +759,7 @@ void Gizmol::inputUnlinked(std::uint16_t channelId) {
                 if (u < store_.sampleInCount && !store_.sampleInBlock) {
                     std::swap(releasedRow, store_.sampleInRows[u]);
                     store_.sampleInPointers[u] = store_.zeros;
+                    inputsTakenBy_ = nullptr;
                 }
             } else if (float*** own = ownFrames(record->type, u)) {
                 std::swap(releasedFrames, *own);
@@ -824,9 +828,10 @@ private:
 int Gizmol::getOutputBuffer(std::uint16_t channelId, std::int64_t timeSamples, float** sampleOut,
                             MidiEventList* midiOut, float** magnitudeOut, float** frequencyOut) {
     if (!isActive()) return 0;
-    if (timeSamples != lastTime_ && !pulling_.load(std::memory_order_relaxed)) {
+    if (timeSamples != doneTime() && !pulling_.load(std::memory_order_relaxed)) {
         pulling_.store(true, std::memory_order_relaxed);
         PullMarkRelease release(pulling_);
+        dropSkipRecord();
         currentTime_ = timeSamples;
         processPulledBlock(timeSamples);
     }
@@ -894,7 +899,7 @@ bool Gizmol::staysStill(std::int64_t timeSamples) const {
     // graph is as it was when they were kept.
     for (std::uint8_t i = 0; i < stillProducerCount_; ++i) {
         const Gizmol* producer = stillProducers_[i];
-        if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
+        if (!producer->tracksChanges_ || producer->doneTime() != timeSamples ||
             producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= lastProcessedTime_)
             return false;
     }
@@ -931,6 +936,7 @@ void Gizmol::clearPullMarks() {
         Gizmol* module = entry.second;
         module->pulling_.store(false, std::memory_order_relaxed);
         module->scheduledBeginTime_ = -1;
+        module->dropSkipRecord();
         // Times may start again from anywhere: every module processes its next block.
         module->still_.store(false, std::memory_order_relaxed);
         module->lastProcessedTime_ = -1;
@@ -961,6 +967,8 @@ void Gizmol::refreshBlockSchedules() {
             EngineLockGuard guard;
             if (graphVersion() == version) {
                 std::swap(module->schedule_, fresh);
+                // The modules bound to the old schedule's records count their own times again.
+                if (fresh) fresh->unbindModules();
                 module->scheduleWanted_.store(false, std::memory_order_relaxed);
             }
         }
@@ -981,24 +989,27 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
     if (!schedule->flatGroupsProcess()) return;
     schedule->previousWalkedTime = schedule->walkedTime;
     schedule->walkedTime = timeSamples;
-    const std::vector<BlockSchedule::Step>& walk = schedule->walk();
+    const BlockSchedule::Step* walk = schedule->walkSteps();
+    const std::size_t walkSize = schedule->walkSize();
     // A walk cut short by a throw leaves no module marked by one of its begin steps.
     struct BeginMarksRelease {
-        const std::vector<BlockSchedule::Step>& walk;
+        const BlockSchedule::Step* walk;
+        std::size_t walkSize;
         std::int64_t timeSamples;
         bool done = false;
         ~BeginMarksRelease() {
             if (done) return;
-            for (const BlockSchedule::Step& step : walk) {
+            for (std::size_t k = 0; k < walkSize; ++k) {
+                const BlockSchedule::Step& step = walk[k];
                 Gizmol* module = step.module;
                 if (!step.begin || module->scheduledBeginTime_ != timeSamples) continue;
                 module->scheduledBeginTime_ = -1;
                 module->pulling_.store(false, std::memory_order_relaxed);
             }
         }
-    } beginMarks{walk, timeSamples};
+    } beginMarks{walk, walkSize, timeSamples};
     bool whole = true;
-    for (std::size_t i = 0; i < walk.size();) {
+    for (std::size_t i = 0; i < walkSize;) {
         const BlockSchedule::Step& step = walk[i];
         if (step.sideBySide > 1) {
             const BlockSchedule* schedules[BlockSchedule::maxSideBySide];
@@ -1009,7 +1020,7 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
                 steps[k] = &walk[i + static_cast<std::size_t>(k)];
             }
             runSideBySide(schedules, steps, count, timeSamples);
-            for (std::size_t k = i; k < i + step.sideBySide; ++k) whole = whole && walk[k].module->lastTime_ == timeSamples;
+            for (std::size_t k = i; k < i + step.sideBySide; ++k) whole = whole && walk[k].module->doneTime() == timeSamples;
             i += step.sideBySide;
             continue;
         }
@@ -1019,7 +1030,7 @@ void Gizmol::walkBlockSchedule(std::int64_t timeSamples) {
             whole = runHeldStep(timeSamples, *schedule, i) && whole;
         } else {
             step.module->runScheduledPull(timeSamples, *schedule, step);
-            whole = whole && step.module->lastTime_ == timeSamples;
+            whole = whole && step.module->doneTime() == timeSamples;
         }
         ++i;
     }
@@ -1032,19 +1043,25 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
         pullLinks(timeSamples);
         return;
     }
+    // The same step took them last, under the same graph: the rows and fixed flags are in
+    // place already, only answers that may change are asked again (most steps have none).
+    const bool taken = inputsTakenBy_ == &step && inputsTakenVersion_ == schedule.graphVersion();
+    if (taken && !step.asksSteady) return;
     // The producers ran earlier in this walk: their rows, as the pull would hand them out.
     // Inputs no link feeds hold their value (their row is silence); where every input is
     // resolved each one's flag is simply written.
     ChannelStore& s = store_;
     float** pointers = s.sampleInPointers.data();
     std::uint8_t* constant = s.sampleInConstant.data();
-    if (!step.everyInputResolved) std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
+    if (!taken && !step.everyInputResolved)
+        std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
     const BlockSchedule::ResolvedInput* inputs = schedule.resolvedInputs(step);
     BlockSchedule::SteadyAnswer* answers = schedule.steadyAnswers() + step.firstResolved;
     const BlockSchedule::HeldRecord* records = schedule.heldRecords();
     for (int i = 0; i < step.resolvedCount; ++i) {
         const BlockSchedule::ResolvedInput& input = inputs[i];
-        pointers[input.input] = input.row;
+        if (taken && !input.askSteady) continue;
+        if (!taken) pointers[input.input] = input.row;
         bool steady = input.steady;
         if (input.askSteady) {
             // A producer skipped on its record has not processed since the run of held walks
@@ -1054,6 +1071,8 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
                 records && input.askSteadyStep != BlockSchedule::noIndex ? &records[input.askSteadyStep] : nullptr;
             if (held && held->skippedAt == timeSamples && held->since >= 0 && answer.at >= held->since) {
                 steady = answer.steady;
+                // Kept since the run began, and written when it was asked.
+                if (taken) continue;
             } else {
                 steady = input.askSteady->isSampleOutputConstant(input.channelId);
                 answer.at = timeSamples;
@@ -1062,6 +1081,8 @@ void Gizmol::takeInputs(std::int64_t timeSamples, const BlockSchedule& schedule,
         }
         constant[input.input] = steady ? 1 : 0;
     }
+    inputsTakenBy_ = &step;
+    inputsTakenVersion_ = schedule.graphVersion();
 }
 
 void Gizmol::runSideBySide(const BlockSchedule* const* schedules, const BlockSchedule::Step* const* steps,
@@ -1080,10 +1101,11 @@ void Gizmol::runSideBySide(const BlockSchedule* const* schedules, const BlockSch
     } readyMarks{ready, readyCount};
     for (int i = 0; i < count && i < BlockSchedule::maxSideBySide; ++i) {
         Gizmol* module = steps[i]->module;
-        if (!module->isActive() || timeSamples == module->lastTime_ || module->pulling_.load(std::memory_order_relaxed))
+        if (!module->isActive() || timeSamples == module->doneTime() || module->pulling_.load(std::memory_order_relaxed))
             continue;
         module->pulling_.store(true, std::memory_order_relaxed);
         ready[readyCount++] = module;
+        module->dropSkipRecord();
         module->currentTime_ = timeSamples;
         module->takeInputs(timeSamples, *schedules[i], *steps[i]);
         module->clearMidiOutputs();
@@ -1122,7 +1144,7 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
             drawingStep = drawing;
         }
         schedules[r] = schedule;
-        longest = std::max(longest, schedule->walk().size());
+        longest = std::max(longest, schedule->walkSize());
     }
     bool whole[maxWalkedTogether];
     for (int r = 0; r < count; ++r) {
@@ -1142,8 +1164,8 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
     // No prefetch of the next step's modules: asking for their lines cost more than the misses it hid.
     for (std::size_t k = 0; k < longest; ++k) {
         for (int r = 0; r < count;) {
-            const std::vector<BlockSchedule::Step>& walk = schedules[r]->walk();
-            if (k >= walk.size()) {
+            const BlockSchedule::Step* walk = schedules[r]->walkSteps();
+            if (k >= schedules[r]->walkSize()) {
                 ++r;
                 continue;
             }
@@ -1152,8 +1174,8 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
             int batch = 0;
             if (kind) {
                 for (int q = r; q < count; ++q) {
-                    const std::vector<BlockSchedule::Step>& other = schedules[q]->walk();
-                    if (k >= other.size() || other[k].kind != kind) break;
+                    const BlockSchedule::Step* other = schedules[q]->walkSteps();
+                    if (k >= schedules[q]->walkSize() || other[k].kind != kind) break;
                     batchSchedules[batch] = schedules[q];
                     batchSteps[batch] = &other[k];
                     ++batch;
@@ -1162,14 +1184,14 @@ bool Gizmol::walkBlockSchedulesTogether(Gizmol* const* roots, int count, std::in
             if (batch > 1) {
                 runSideBySide(batchSchedules, batchSteps, batch, timeSamples);
                 for (int q = 0; q < batch; ++q)
-                    whole[r + q] = whole[r + q] && batchSteps[q]->module->lastTime_ == timeSamples;
+                    whole[r + q] = whole[r + q] && batchSteps[q]->module->doneTime() == timeSamples;
                 r += batch;
             } else {
                 if (step.mayHold) {
                     whole[r] = runHeldStep(timeSamples, *schedules[r], k) && whole[r];
                 } else {
                     step.module->runScheduledPull(timeSamples, *schedules[r], step);
-                    whole[r] = whole[r] && step.module->lastTime_ == timeSamples;
+                    whole[r] = whole[r] && step.module->doneTime() == timeSamples;
                 }
                 ++r;
             }
@@ -1194,21 +1216,23 @@ void Gizmol::addRowsInto(float* target, const float* const* sources, int sourceC
 }
 
 void Gizmol::beginScheduledPull(std::int64_t timeSamples) {
-    if (!isActive() || timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return;
+    if (!isActive() || timeSamples == doneTime() || pulling_.load(std::memory_order_relaxed)) return;
     pulling_.store(true, std::memory_order_relaxed);
+    dropSkipRecord();
     currentTime_ = timeSamples;
     scheduledBeginTime_ = timeSamples;
 }
 
 bool Gizmol::runScheduledPull(std::int64_t timeSamples, const BlockSchedule& schedule,
                               const BlockSchedule::Step& step) {
-    if (!isActive() || timeSamples == lastTime_) return false;
+    if (!isActive() || timeSamples == doneTime()) return false;
     if (pulling_.load(std::memory_order_relaxed)) {
         // Pulling: marked by a begin step of this block, else some other pull is under way.
         if (scheduledBeginTime_ != timeSamples) return false;
         scheduledBeginTime_ = -1;
     } else {
         pulling_.store(true, std::memory_order_relaxed);
+        dropSkipRecord();
         currentTime_ = timeSamples;
     }
     PullMarkRelease release(pulling_);
@@ -1229,7 +1253,7 @@ bool Gizmol::skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedul
     if (record.heldAt < 0 || record.heldAt != schedule.previousWalkedTime || timeSamples <= record.heldAt ||
         record.wakes != wakeCounter.load(std::memory_order_seq_cst))
         return false;
-    const BlockSchedule::Step& step = schedule.walk()[k];
+    const BlockSchedule::Step& step = schedule.walkSteps()[k];
     // Every producer unchanged since the module's last processed block: skipped in this walk
     // on its own record, or done with the block without a change since then (as staysStill).
     const BlockSchedule::HeldProducer* producers = schedule.heldProducers(step);
@@ -1237,15 +1261,20 @@ bool Gizmol::skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedul
         const BlockSchedule::HeldProducer& held = producers[i];
         if (held.step != BlockSchedule::noIndex && records[held.step].skippedAt == timeSamples) continue;
         const Gizmol* producer = held.module;
-        if (!producer->tracksChanges_ || producer->lastTime_ != timeSamples ||
+        if (!producer->tracksChanges_ || producer->doneTime() != timeSamples ||
             producer->pulling_.load(std::memory_order_relaxed) || producer->lastChange_ >= record.lastProcessed)
             return false;
     }
     // What finishStillBlock leaves, without the load of the rest of the module (the graph is
     // the schedule's, so the module is active; without feedback no pull of it is under way).
-    Gizmol* module = step.module;
-    module->currentTime_ = timeSamples;
-    module->lastTime_ = timeSamples;
+    // Once the module is bound to the record its times are read from the record: a skip then
+    // writes nothing of the module's own.
+    if (!record.bound) {
+        Gizmol* module = step.module;
+        module->bindSkipRecord(record, schedule.graphVersion());
+        module->currentTime_ = timeSamples;
+        module->lastTime_ = timeSamples;
+    }
     record.heldAt = timeSamples;
     record.skippedAt = timeSamples;
     return true;
@@ -1253,7 +1282,7 @@ bool Gizmol::skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedul
 
 bool Gizmol::runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k) {
     if (skipHeldStep(timeSamples, schedule, k)) return true;
-    const BlockSchedule::Step& step = schedule.walk()[k];
+    const BlockSchedule::Step& step = schedule.walkSteps()[k];
     BlockSchedule::HeldRecord& record = schedule.heldRecords()[k];
     // Read before the module is: a wake from now on moves it past what the record keeps.
     const std::uint64_t wakes = wakeCounter.load(std::memory_order_seq_cst);
@@ -1268,14 +1297,22 @@ bool Gizmol::runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule
         record.heldAt = -1;
         record.since = -1;
     }
-    return module->lastTime_ == timeSamples;
+    return module->doneTime() == timeSamples;
+}
+
+void Gizmol::bindSkipRecord(BlockSchedule::HeldRecord& record, std::uint64_t graphVersion) {
+    if (skipRecord_ != &record || skipVersion_ != graphVersion) dropSkipRecord();
+    skipRecord_ = &record;
+    skipVersion_ = graphVersion;
+    record.bound = true;
 }
 
 bool Gizmol::pullInputHalf(std::int64_t timeSamples) {
     if (!isActive()) return false;
-    if (timeSamples == lastTime_ || pulling_.load(std::memory_order_relaxed)) return false;
+    if (timeSamples == doneTime() || pulling_.load(std::memory_order_relaxed)) return false;
     pulling_.store(true, std::memory_order_relaxed);
     PullMarkRelease release(pulling_);
+    dropSkipRecord();
     currentTime_ = timeSamples;
     pullLinks(timeSamples);
     clearMidiOutputs();
@@ -1292,6 +1329,7 @@ void Gizmol::pullLinks(std::int64_t timeSamples) {
     const int frameLength = s.frameLength;
     float** magnitudeScratch = s.magnitudeScratch.data();
     float** frequencyScratch = s.frequencyScratch.data();
+    inputsTakenBy_ = nullptr;
     std::fill(s.sampleInConstant.begin(), s.sampleInConstant.end(), std::uint8_t{1});
 
     for (const InputLink& link : inputLinks_) {

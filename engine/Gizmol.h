@@ -322,9 +322,12 @@ public:
     const BlockSchedule* getBlockSchedule() const { return schedule_.get(); }
 
     /// Time value of the last completed pull (-1 before the first). Processing thread only; does not allocate.
-    std::int64_t getLastTime() const { return lastTime_; }
+    std::int64_t getLastTime() const { return doneTime(); }
     /// Time value of the pull under way, kept after it ends. Processing thread only; does not allocate.
-    std::int64_t getCurrentTime() const { return currentTime_; }
+    std::int64_t getCurrentTime() const {
+        const std::int64_t skipped = skippedTime();
+        return skipped > currentTime_ ? skipped : currentTime_;
+    }
     /// True while the module pulls its inputs and processes. Any thread; lock-free.
     bool isPulling() const { return pulling_.load(std::memory_order_relaxed); }
 
@@ -724,6 +727,7 @@ private:
     };
 
     friend class GroupConnector;
+    friend class BlockSchedule;
     // Runs the compiled schedule for the block when it is current and not walked yet.
     void walkBlockSchedule(std::int64_t timeSamples);
     // The steps of a schedule: mark as pulling; process as the pull would.
@@ -753,11 +757,33 @@ private:
     // Whether the module, done with the block at timeSamples, emitted no MIDI in it as far as
     // it keeps track (false: it may have).
     bool emittedNothing(std::int64_t timeSamples) const {
-        return tracksChanges_ && lastTime_ == timeSamples && lastChange_ != timeSamples &&
+        return tracksChanges_ && doneTime() == timeSamples && lastChange_ != timeSamples &&
                !pulling_.load(std::memory_order_relaxed);
     }
     // The processing half of a pull (pulling_ already set, currentTime_ stored).
     void processPulledBlock(std::int64_t timeSamples);
+    // The last block skipped on the held record the module is bound to (a schedule's walk skips
+    // a bound module without writing its times), or -1. Processing thread only.
+    std::int64_t skippedTime() const {
+        return skipRecord_ && skipVersion_ == graphVersion() ? skipRecord_->skippedAt : -1;
+    }
+    // The last block the module is done with: the pull's own time, or a later skip.
+    std::int64_t doneTime() const {
+        const std::int64_t skipped = skippedTime();
+        return skipped > lastTime_ ? skipped : lastTime_;
+    }
+    // Binds the module to a held record of the schedule at graphVersion (see skipHeldStep).
+    void bindSkipRecord(BlockSchedule::HeldRecord& record, std::uint64_t graphVersion);
+    // Unbinds the module from its held record, if any: its own times count again.
+    void dropSkipRecord() {
+        if (!skipRecord_) return;
+        if (skipVersion_ == graphVersion()) skipRecord_->bound = false;
+        skipRecord_ = nullptr;
+    }
+    // Unbinds the module if it is bound to that record.
+    void dropSkipRecord(const BlockSchedule::HeldRecord& record) {
+        if (skipRecord_ == &record) skipRecord_ = nullptr;
+    }
     bool rebuildChannels(const ChannelCounts& counts);
     void pullLinks(std::int64_t timeSamples);
     void sortMidiInputs();
@@ -784,10 +810,18 @@ private:
     std::atomic<ProcessingMode> processingMode_{ProcessingMode::Process};
     std::int64_t lastTime_ = -1;
     std::int64_t currentTime_ = -1;
+    // The held record standing in for the times while a schedule skips the module, and that
+    // schedule's graph version (the record is read only while the graph is still at it).
+    BlockSchedule::HeldRecord* skipRecord_ = nullptr;
+    std::uint64_t skipVersion_ = 0;
     std::int64_t scheduledBeginTime_ = -1;  // the block a begin step marked the module pulling for
     std::int64_t lastProcessedTime_ = -1;   // the last block processed, not skipped
     std::int64_t lastChange_ = -1;          // the last block that changed an output (tracksChanges_ only)
     std::uint64_t stillVersion_ = 0;        // the graph version holdStill() was declared under
+    // The scheduled step whose resolved rows the sample inputs hold, and its schedule's graph
+    // version (null: taken otherwise since): taking them again writes nothing new.
+    const BlockSchedule::Step* inputsTakenBy_ = nullptr;
+    std::uint64_t inputsTakenVersion_ = 0;
     bool outputsKept_ = false;              // keepOutputs() in the block under way
     std::uint8_t stillProducerCount_ = 0;   // the producers of the input links when holdStill() was declared
     static constexpr std::uint8_t maxStillProducers = 4;

@@ -374,5 +374,42 @@ TEST(StillBlocks, HeldModulesSkippedByASchedulesRecordsSoundAsPulledOneByOne) {
     EXPECT_EQ(recursive[9][15 * 64], 0.5f);
 }
 
+// A module skipped on a record is not written to: the record stands for its times. Every reader
+// still finds it done with the block, and a transport that jumps back (no new start of
+// processing) has each module process again as the recursive pull does.
+TEST(StillBlocks, ModulesSkippedOnRecordsAreDoneWithTheBlockForEveryReaderAndRunAgainWhenTimeJumpsBack) {
+    int skipped = 0;
+    std::vector<std::vector<float>> recursive[2];
+    {
+        HeldWalkRig rig;
+        for (auto& heard : recursive) heard = rig.run(false, skipped);
+    }
+    HeldWalkRig rig;
+    const std::vector<std::vector<float>> first = rig.run(true, skipped);
+    EXPECT_GT(skipped, 10);
+    const BlockSchedule* schedule = rig.sink.getBlockSchedule();
+    ASSERT_NE(schedule, nullptr);
+    ASSERT_NE(schedule->heldRecords(), nullptr);
+    const std::int64_t last = 19 * 64;
+    int bound = 0;
+    for (std::size_t k = 0; k < schedule->walk().size(); ++k) {
+        const BlockSchedule::HeldRecord& record = schedule->heldRecords()[k];
+        if (record.skippedAt != last) continue;
+        const Gizmol& module = *schedule->walk()[k].module;
+        EXPECT_EQ(module.getLastTime(), last) << module.getType();
+        EXPECT_EQ(module.getCurrentTime(), last) << module.getType();
+        bound += record.bound ? 1 : 0;
+    }
+    EXPECT_GT(bound, 2);
+    // The same blocks again from time 0: back in time, with the records of the blocks above.
+    const std::vector<std::vector<float>> again = rig.run(true, skipped);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        for (std::size_t n = 0; n < first[i].size(); ++n) {
+            ASSERT_EQ(first[i][n], recursive[0][i][n]) << "input " << i << ", block " << n / 64 << ", sample " << n % 64;
+            ASSERT_EQ(again[i][n], recursive[1][i][n]) << "input " << i << ", block " << n / 64 << ", sample " << n % 64;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sarnox
