@@ -739,7 +739,8 @@ private:
     // when the module is done with the block.
     static bool runHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
     // Skips step k without reading its module when its record shows it holding still since a
-    // walk of the wake count of now and its producers unchanged since: writes the pull's times.
+    // walk of the wake count of now and its producers unchanged since. The first skip binds the
+    // module to the record and writes its pull's times; later skips write only the record.
     static bool skipHeldStep(std::int64_t timeSamples, const BlockSchedule& schedule, std::size_t k);
 
     // Runs count run steps of one side-by-side kind: every input taken first, then the blocks.
