@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AppConfig.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 // Xlib last: its macros (None, Status, ...) would clash with the headers above.
@@ -34,13 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /// The title of an X window (the EWMH UTF-8 name, else WM_NAME).
 std::string windowTitle(Display* display, Window window) {

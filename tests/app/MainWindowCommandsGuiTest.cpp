@@ -34,19 +34,14 @@
 #include "patchbay/Patchbay.h"
 #include "patchbay/PatchbayClipboardCommands.h"
 #include "patchbay/PatchbayShell.h"
+#include "RefusingFactory.h"
 #include "ShellFixture.h"
+#include "support/FileBytes.h"
 
 namespace sarnox::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /// An edit as every undoable command makes it: Do and Undo mark the shown
 /// group modified and refresh the title.
@@ -96,17 +91,6 @@ public:
 
 private:
     GizmolMainWindow& window_;
-};
-
-/// A factory whose one type is always refused, as a second audio device is.
-class RefusingFactory : public GizmolFactory {
-public:
-    std::vector<CatalogRecord> catalog() override { return {CatalogRecord("test.Refused", "Refused", "Test\tRefused")}; }
-    std::unique_ptr<Gizmol> create(const std::string& typeId) override {
-        if (typeId == "test.Refused") throw InstantiationException("Only one of these at the same time");
-        return nullptr;
-    }
-    void release() override {}
 };
 
 /// Records the folder and the file name each toolkit file dialog starts with,

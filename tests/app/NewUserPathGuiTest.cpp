@@ -23,15 +23,11 @@
 #include "patchbay/AddGizmolCommand.h"
 #include "patchbay/Patchbay.h"
 #include "ShellFixture.h"
+#include "support/FileBytes.h"
 #include "support/TestAudioFiles.h"
 
 namespace sarnox::test {
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t found = 0;

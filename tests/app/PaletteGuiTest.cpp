@@ -63,7 +63,7 @@ private:
 };
 
 /// The tree item reached by following the texts from the root, or an invalid id.
-wxTreeItemId itemAt(wxTreeCtrl& tree, const std::vector<std::string>& texts) {
+wxTreeItemId treeItemAt(wxTreeCtrl& tree, const std::vector<std::string>& texts) {
     wxTreeItemId item = tree.GetRootItem();
     for (const std::string& text : texts) {
         wxTreeItemIdValue cookie;
@@ -137,14 +137,14 @@ TEST_F(PaletteTest, TheTreeShowsTheCatalogInFoldersWithGroupsInItalics) {
     EXPECT_EQ(palette.getNotebook()->GetPageText(0), "Gizmols");
     EXPECT_EQ(palette.getNotebook()->GetPageText(1), "History");
 
-    const wxTreeItemId groups = itemAt(tree, {"Groups"});
-    const wxTreeItemId pad = itemAt(tree, {"Groups", "Pad"});
+    const wxTreeItemId groups = treeItemAt(tree, {"Groups"});
+    const wxTreeItemId pad = treeItemAt(tree, {"Groups", "Pad"});
     ASSERT_TRUE(groups.IsOk());
     ASSERT_TRUE(pad.IsOk());
     EXPECT_FALSE(isItalic(tree, groups));
     EXPECT_TRUE(isItalic(tree, pad));
-    EXPECT_FALSE(isItalic(tree, itemAt(tree, {"Test", "Probe"})));
-    ASSERT_TRUE(itemAt(tree, {"Building Blocks", "Math", "Constant"}).IsOk()) << "the program's own types";
+    EXPECT_FALSE(isItalic(tree, treeItemAt(tree, {"Test", "Probe"})));
+    ASSERT_TRUE(treeItemAt(tree, {"Building Blocks", "Math", "Constant"}).IsOk()) << "the program's own types";
 
     // Drags: the root and folders carry nothing, a leaf its type id, twins their own ids
     EXPECT_EQ(palette.dragTextOf(tree.GetRootItem()), "");
@@ -152,7 +152,7 @@ TEST_F(PaletteTest, TheTreeShowsTheCatalogInFoldersWithGroupsInItalics) {
     EXPECT_EQ(palette.dragTextOf(pad), "test.Group");
     std::set<std::string> twins;
     wxTreeItemIdValue cookie;
-    const wxTreeItemId test = itemAt(tree, {"Test"});
+    const wxTreeItemId test = treeItemAt(tree, {"Test"});
     for (wxTreeItemId c = tree.GetFirstChild(test, cookie); c.IsOk(); c = tree.GetNextChild(test, cookie))
         if (tree.GetItemText(c) == "Twin") twins.insert(palette.dragTextOf(c));
     EXPECT_EQ(twins, (std::set<std::string>{"test/twin.1", "test/twin.2"}));
@@ -161,7 +161,7 @@ TEST_F(PaletteTest, TheTreeShowsTheCatalogInFoldersWithGroupsInItalics) {
 TEST_F(PaletteTest, ABurstOfFactoryChangesRebuildsTheTreeOnceAtTheNextIdle) {
     GizmolsTree& palette = makePalette();
     wxTreeCtrl& tree = *palette.getTree();
-    tree.Expand(itemAt(tree, {"Test"}));
+    tree.Expand(treeItemAt(tree, {"Test"}));
     Factory& factory = Factory::instance();
     GizmolFactory* owner = factory.factoryAt(factory.factoryCount() - 1);
     const int builds = palette.treeBuilds();
@@ -174,23 +174,23 @@ TEST_F(PaletteTest, ABurstOfFactoryChangesRebuildsTheTreeOnceAtTheNextIdle) {
     factory.removeEntry(CatalogRecord("test.Group", "Pad", "Groups\tPad"));
     EXPECT_TRUE(palette.isTreeStale());
     EXPECT_EQ(palette.treeBuilds(), builds) << "nothing is built in the middle of the burst";
-    EXPECT_FALSE(itemAt(tree, {"Loose"}).IsOk());
+    EXPECT_FALSE(treeItemAt(tree, {"Loose"}).IsOk());
 
     GuiIdleGenerator::instance().idle();
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(palette.treeBuilds(), builds + 1);
     EXPECT_FALSE(palette.isTreeStale());
-    const wxTreeItemId looseItem = itemAt(tree, {"Loose"});
+    const wxTreeItemId looseItem = treeItemAt(tree, {"Loose"});
     ASSERT_TRUE(looseItem.IsOk());
     EXPECT_FALSE(isItalic(tree, looseItem)) << "nothing under the root is italic";
-    EXPECT_TRUE(itemAt(tree, {"New", "Deeper", "Deep"}).IsOk());
-    EXPECT_FALSE(itemAt(tree, {"Test", "Probe"}).IsOk());
-    EXPECT_FALSE(itemAt(tree, {"Groups"}).IsOk()) << "the emptied folder went with its last type";
-    EXPECT_TRUE(tree.IsExpanded(itemAt(tree, {"Test"}))) << "an opened folder stays open";
+    EXPECT_TRUE(treeItemAt(tree, {"New", "Deeper", "Deep"}).IsOk());
+    EXPECT_FALSE(treeItemAt(tree, {"Test", "Probe"}).IsOk());
+    EXPECT_FALSE(treeItemAt(tree, {"Groups"}).IsOk()) << "the emptied folder went with its last type";
+    EXPECT_TRUE(tree.IsExpanded(treeItemAt(tree, {"Test"}))) << "an opened folder stays open";
 
     factory.removeEntry(CatalogRecord("test.Deep", "Deep", "New\tDeeper\tDeep"));
     GuiIdleGenerator::instance().idle();
-    EXPECT_FALSE(itemAt(tree, {"New"}).IsOk()) << "emptied folders go up the path";
+    EXPECT_FALSE(treeItemAt(tree, {"New"}).IsOk()) << "emptied folders go up the path";
     EXPECT_EQ(palette.treeBuilds(), builds + 2);
 }
 
@@ -480,10 +480,10 @@ TEST_F(PaletteInMainWindowTest, ARealMouseDragFromThePalettePlacesTheTypeUnderTh
     // test program, the drop is tested through OnDropText above.
     GTEST_SKIP() << "the simulated drag can hang inside the toolkit's drag loop under Xvfb";
     wxTreeCtrl& tree = *palette_in_->getTree();
-    const wxTreeItemId folder = itemAt(tree, {"Test"});
+    const wxTreeItemId folder = treeItemAt(tree, {"Test"});
     ASSERT_TRUE(folder.IsOk());
     tree.Expand(folder);
-    const wxTreeItemId leaf = itemAt(tree, {"Test", "Probe"});
+    const wxTreeItemId leaf = treeItemAt(tree, {"Test", "Probe"});
     ASSERT_TRUE(leaf.IsOk());
     const std::size_t before = root().getChildCount();
 

@@ -21,16 +21,10 @@
 #include "engine/DeviceManager.h"
 #include "engine/GizmolGroup.h"
 #include "ShellFixture.h"
+#include "support/FileBytes.h"
 
 namespace sarnox::test {
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // ---- Command line ----
 

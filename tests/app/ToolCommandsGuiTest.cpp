@@ -32,7 +32,9 @@
 #include "factory/UsageHistory.h"
 #include "patchbay/Patchbay.h"
 #include "patchbay/Scene.h"
+#include "support/FileBytes.h"
 #include "support/HttpTestServer.h"
+#include "RefusingFactory.h"
 #include "ShellFixture.h"
 
 namespace sarnox::test {
@@ -107,24 +109,6 @@ public:
     int rescans = 0;
     int rebuilds = 0;
 };
-
-/// A factory whose one type is always refused, as a second audio device is.
-class RefusingFactory : public GizmolFactory {
-public:
-    std::vector<CatalogRecord> catalog() override { return {CatalogRecord("test.Refused", "Refused", "Test\tRefused")}; }
-    std::unique_ptr<Gizmol> create(const std::string& typeId) override {
-        if (typeId == "test.Refused") throw InstantiationException("Only one of these at the same time");
-        return nullptr;
-    }
-    void release() override {}
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ToolCommandsTest : public ShellFixture {
 protected:

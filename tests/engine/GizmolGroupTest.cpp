@@ -46,7 +46,6 @@ std::vector<ChannelType> kindsOf(const std::vector<ChannelInfo>& channels) {
     return kinds;
 }
 
-
 bool isTicked(SyncSource* source) {
     EngineLockGuard guard;
     const std::vector<SyncSource*>& ticked = SyncSourceManager::instance().getTickedSources();
@@ -726,7 +725,7 @@ TEST(GizmolGroupTest, GroupFollowingNothingTellsItsFollowersThereIsNoTempo) {
 // ---------------------------------------------------------------------------
 // Exported parameters
 
-class FakeEditor : public GizmolGUI {
+class PlacedEditor : public GizmolGUI {
 public:
     int getWidth() override { return 640; }
     int getHeight() override { return 480; }
@@ -735,11 +734,11 @@ public:
     void show(bool show) override { shown_ = show; }
 };
 
-class FakeEditorFactory : public GizmolEditorFactory {
+class PlacedEditorFactory : public GizmolEditorFactory {
 public:
     std::unique_ptr<GizmolGUI> createEditor(Gizmol&) override {
         ++made;
-        return std::make_unique<FakeEditor>();
+        return std::make_unique<PlacedEditor>();
     }
     int made = 0;
 };
@@ -748,7 +747,7 @@ TEST(GizmolGroupTest, RemovingAChildRemovesItsExportsAndTheParentsExportsOfThem)
     TestGraph graph;
     ParameterPool& pool = ParameterPool::instance();
     pool.clear();
-    FakeEditorFactory editors;
+    PlacedEditorFactory editors;
     GizmolEditorFactory::install(&editors);
     {
         GizmolGroup root;

@@ -35,9 +35,9 @@ private:
 };
 
 // Reads the tempo it follows while it processes, as a tempo follower does.
-class Follower : public ProbeGizmol {
+class TempoReader : public ProbeGizmol {
 public:
-    explicit Follower(const ChannelCounts& counts) : ProbeGizmol(counts) {}
+    explicit TempoReader(const ChannelCounts& counts) : ProbeGizmol(counts) {}
     void processSamples(float** inputs, float** outputs, int frames) override {
         if (getSyncSource() && getSyncInfo()) seenTempo_ = getSyncInfo()->tempo;
         ProbeGizmol::processSamples(inputs, outputs, frames);
@@ -98,7 +98,7 @@ TEST(GizmolThreadTest, EditsWhileBlocksRun) {
         switch (pick(9)) {
             case 0:
             case 1: {  // a new module
-                Gizmol& made = pick(2) ? static_cast<Gizmol&>(graph.add<Follower>(probeCounts()))
+                Gizmol& made = pick(2) ? static_cast<Gizmol&>(graph.add<TempoReader>(probeCounts()))
                                        : static_cast<Gizmol&>(graph.add<ProbeGizmol>(probeCounts(), 0.5f));
                 live.push_back(&made);
                 break;

@@ -5,26 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/ProcessingLog.h"
+#include "support/ProcessingLogText.h"
 
 namespace sarnox {
 namespace {
 
-std::string drainToText() {
-    std::FILE* file = std::tmpfile();
-    ProcessingLog::drain(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
+using test::drainProcessingLog;
 
 class ProcessingLogTest : public testing::Test {
 protected:
     void SetUp() override {
         ProcessingLog::setRateLimit(50.0, 100.0);
-        drainToText();
+        drainProcessingLog();
     }
     void TearDown() override { ProcessingLog::setRateLimit(50.0, 100.0); }
 };
@@ -32,8 +24,8 @@ protected:
 TEST_F(ProcessingLogTest, LinesComeOutInOrderOnDrain) {
     EXPECT_TRUE(ProcessingLog::log("block %d skipped", 7));
     EXPECT_TRUE(ProcessingLog::logText("device stopped"));
-    EXPECT_EQ(drainToText(), "block 7 skipped\ndevice stopped\n");
-    EXPECT_EQ(drainToText(), "");
+    EXPECT_EQ(drainProcessingLog(), "block 7 skipped\ndevice stopped\n");
+    EXPECT_EQ(drainProcessingLog(), "");
 }
 
 TEST_F(ProcessingLogTest, LongLinesAreCut) {
@@ -41,7 +33,7 @@ TEST_F(ProcessingLogTest, LongLinesAreCut) {
     ProcessingLog::logText(longLine.c_str());
     ProcessingLog::log("%s", longLine.c_str());
     std::string cut(ProcessingLog::maxLineLength, 'x');
-    EXPECT_EQ(drainToText(), cut + "\n" + cut + "\n");
+    EXPECT_EQ(drainProcessingLog(), cut + "\n" + cut + "\n");
 }
 
 TEST_F(ProcessingLogTest, LinesBeyondTheRateLimitAreDroppedAndReported) {
@@ -51,7 +43,7 @@ TEST_F(ProcessingLogTest, LinesBeyondTheRateLimitAreDroppedAndReported) {
     for (int i = 0; i < 100; ++i) queued += ProcessingLog::log("line %d", i) ? 1 : 0;
     EXPECT_EQ(queued, 10);
     EXPECT_EQ(ProcessingLog::droppedLines() - droppedBefore, 90u);
-    std::string text = drainToText();
+    std::string text = drainProcessingLog();
     EXPECT_EQ(text.rfind("Processing log: 90 lines dropped\nline 0\n", 0), 0u) << text;
     EXPECT_NE(text.find("line 9\n"), std::string::npos);
     EXPECT_EQ(text.find("line 10\n"), std::string::npos);
@@ -61,11 +53,11 @@ TEST_F(ProcessingLogTest, AFullRingDropsLinesUntilDrained) {
     ProcessingLog::setRateLimit(1e9, 1e6);
     for (std::size_t i = 0; i < ProcessingLog::ringCapacity; ++i) EXPECT_TRUE(ProcessingLog::logText("x"));
     EXPECT_FALSE(ProcessingLog::logText("lost"));
-    std::string text = drainToText();
+    std::string text = drainProcessingLog();
     EXPECT_EQ(text.rfind("Processing log: 1 lines dropped\n", 0), 0u);
     EXPECT_EQ(text.find("lost"), std::string::npos);
     EXPECT_TRUE(ProcessingLog::logText("back"));
-    EXPECT_EQ(drainToText(), "back\n");
+    EXPECT_EQ(drainProcessingLog(), "back\n");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace sarnox {
 namespace {
 
-struct Change {
+struct QueuedChange {
     int parameterIndex;
     float value;
 };
@@ -24,7 +24,7 @@ struct Change {
 TEST(ProcessingUtilitiesRealtimeTest, ProcessingSideUtilitiesNeitherAllocateNorLock) {
     StaticDSP::reinitializeForTests(44100, 256, 512, 2);
     FaultGuard::prepareThread();
-    static SpscRing<Change, 64, RingOverflow::Resync> changes;
+    static SpscRing<QueuedChange, 64, RingOverflow::Resync> changes;
     std::FILE* sink = std::tmpfile();
     ProcessingLog::drain(sink);
 
@@ -36,8 +36,8 @@ TEST(ProcessingUtilitiesRealtimeTest, ProcessingSideUtilitiesNeitherAllocateNorL
         FaultGuard::run([&] {
             ProcessingLog::log("block at %d samples, gain %.3f", 256, 0.5);
             ProcessingLog::logText("plain line");
-            for (int i = 0; i < 100; ++i) changes.push(Change{i, 0.5f});  // overflows: resync
-            Change change;
+            for (int i = 0; i < 100; ++i) changes.push(QueuedChange{i, 0.5f});  // overflows: resync
+            QueuedChange change;
             while (changes.pop(change)) sum += change.value;
             char text[32];
             gainToText(0.5f, text, sizeof text);

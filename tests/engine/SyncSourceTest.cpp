@@ -13,9 +13,9 @@ namespace sarnox {
 namespace {
 
 // A tempo source that produces time: fills its block, then ticks.
-class TestSource : public SyncSource {
+class TickingTempoSource : public SyncSource {
 public:
-    explicit TestSource(double tempo) : tempo_(tempo) {}
+    explicit TickingTempoSource(double tempo) : tempo_(tempo) {}
     const std::string& getOwnerId() const override { return ownerId_; }
     void tick() override {
         getOwnSyncInfo().tempo = tempo_;
@@ -64,10 +64,10 @@ void tickAsABlock(SyncSource& source) {
 }
 
 TEST(SyncSourceTest, SourceHandsItsBlockToEachListenerOnce) {
-    TestSource lonely(90.0);
+    TickingTempoSource lonely(90.0);
     tickAsABlock(lonely);  // no listeners: nothing happens
 
-    TestSource source(120.0);
+    TickingTempoSource source(120.0);
     Follower follower;
     attach(follower, source);
     source.addListener(&follower);  // no duplicate
@@ -83,7 +83,7 @@ TEST(SyncSourceTest, SourceHandsItsBlockToEachListenerOnce) {
 }
 
 TEST(SyncSourceTest, RelayPassesItsUpstreamsBlockAndSendsNothingOfItsOwn) {
-    TestSource sequencer(133.0);
+    TickingTempoSource sequencer(133.0);
     TestRelay group;
     Follower inside;
     attach(group, sequencer);
@@ -113,7 +113,7 @@ TEST(SyncSourceTest, DestroyedSourceLeavesFollowersWithoutSourceOrInformation) {
     Follower behindRelay;
     attach(behindRelay, relay);
     {
-        TestSource source(100.0);
+        TickingTempoSource source(100.0);
         attach(a, source);
         attach(b, source);
         attach(relay, source);
@@ -134,8 +134,8 @@ TEST(SyncSourceTest, DestroyedSourceLeavesFollowersWithoutSourceOrInformation) {
 }
 
 TEST(SyncSourceTest, SwitchingSourcesLeavesTheOldListAndForgetsTheOldBlock) {
-    TestSource first(1.0);
-    TestSource second(2.0);
+    TickingTempoSource first(1.0);
+    TickingTempoSource second(2.0);
     Follower follower;
     attach(follower, first);
     tickAsABlock(first);
@@ -147,7 +147,7 @@ TEST(SyncSourceTest, SwitchingSourcesLeavesTheOldListAndForgetsTheOldBlock) {
 }
 
 TEST(SyncSourceTest, DestroyedListenerLeavesItsSourcesList) {
-    TestSource source(1.0);
+    TickingTempoSource source(1.0);
     {
         Follower follower;
         attach(follower, source);
@@ -157,15 +157,15 @@ TEST(SyncSourceTest, DestroyedListenerLeavesItsSourcesList) {
 }
 
 TEST(SyncSourceTest, RunningNumbersAreConsecutive) {
-    TestSource a(1.0), b(1.0), c(1.0);
+    TickingTempoSource a(1.0), b(1.0), c(1.0);
     EXPECT_EQ(b.getNumber(), a.getNumber() + 1);
     EXPECT_EQ(c.getNumber(), b.getNumber() + 1);
 }
 
 TEST(SyncSourceTest, ManagerKeepsTickedAndSelectableLists) {
     SyncSourceManager& manager = SyncSourceManager::instance();
-    TestSource ticked(60.0);
-    TestSource selectable(70.0);
+    TickingTempoSource ticked(60.0);
+    TickingTempoSource selectable(70.0);
     Follower follower;
     attach(follower, ticked);
 

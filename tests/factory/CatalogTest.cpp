@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "factory/Catalog.h"
+#include "factory/LayoutDtdFolder.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlPlatform.h"
 #include "platform/AtomicFileWriter.h"
+#include "support/FileBytes.h"
 #include "support/HttpTestServer.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
@@ -17,14 +19,8 @@
 namespace sarnox {
 namespace {
 
-const std::string dtdFolder = std::string(GIZMOL_DATA_DIR) + "/layouts";
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using test::dtdFolder;
+using test::readFile;
 
 CatalogEntry entry(const std::string& type, unsigned major, unsigned minor, const std::string& name = "group") {
     return CatalogEntry(name, type, "", "", "", "", "", major, minor, 1, 0);

@@ -27,23 +27,13 @@
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/FileBytes.h"
 #include "support/TestAudioFiles.h"
 
 namespace sarnox {
 namespace {
 
 using namespace sarnox::test;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /// A layout file around the inside of its root group (at depth 2) and the
 /// elements after the group (at depth 1).

@@ -19,11 +19,13 @@
 #include "engine/ParameterPool.h"
 #include "engine/UnknownGizmol.h"
 #include "engine/VirtualParameter.h"
+#include "factory/LayoutDtdFolder.h"
 #include "factory/LayoutTestModules.h"
 #include "factory/XMLSerializer.h"
 #include "factory/XmlParser.h"
 #include "platform/AtomicFileWriter.h"
 #include "support/CommaDecimalLocale.h"
+#include "support/FileBytes.h"
 #include "support/TestAudioFiles.h"
 
 namespace sarnox {
@@ -31,15 +33,7 @@ namespace {
 
 using namespace sarnox::test;
 
-const std::string dtdFolder = std::string(GIZMOL_DATA_DIR) + "/layouts";
 const std::string goldenFolder = std::string(GIZMOL_TEST_SOURCE_DIR) + "/factory/golden";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 /// Replaces every occurrence of a volatile text (a temporary folder) by a mark.
 std::string masked(std::string text, const std::string& volatileText, const std::string& mark) {

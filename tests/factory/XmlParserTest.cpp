@@ -13,16 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "factory/LayoutDtdFolder.h"
 #include "factory/XmlDom.h"
 #include "factory/XmlParser.h"
 #include "factory/XmlPlatform.h"
 #include "platform/AppConfig.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace sarnox {
 namespace {
 
-const std::string dtdFolder = std::string(GIZMOL_DATA_DIR) + "/layouts";
+using test::dtdFolder;
+using test::writeFile;
 
 /// A layout that uses every element and attribute of the format.
 const std::string validLayout = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
@@ -75,10 +78,6 @@ unsigned long lineOf(const std::string& text, const std::string& piece) {
     const size_t at = text.find(piece);
     EXPECT_NE(at, std::string::npos) << piece;
     return 1 + static_cast<unsigned long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class XmlParserTest : public ::testing::Test {

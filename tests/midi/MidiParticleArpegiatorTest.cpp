@@ -15,9 +15,9 @@ namespace {
 
 using Particle = ParticleSimulation::Particle;
 
-double fakeNow = 0.0;
-double fakeClock() { return fakeNow; }
-int fixedRandom() { return 16384; }
+double arpeggiatorNow = 0.0;
+double arpeggiatorClock() { return arpeggiatorNow; }
+int middleRandom() { return 16384; }
 
 /// The smallest editor a module can hold: no window at all.
 class StandInEditor : public GizmolGUI {
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
 class MidiParticleArpegiatorTest : public ::testing::Test {
 protected:
     MidiParticleArpegiatorTest()
-        : clockReset_((fakeNow = 50.0, true)), module_(graph_.add<MidiParticleArpegiator>(&fakeClock, &fixedRandom)) {
+        : clockReset_((arpeggiatorNow = 50.0, true)), module_(graph_.add<MidiParticleArpegiator>(&arpeggiatorClock, &middleRandom)) {
         module_.setParameterFloat(MidiParticleArpegiator::FlowParameter, 0.0f);
     }
 
@@ -58,7 +58,7 @@ protected:
 
     /// One block after time moves on by `seconds`; the events of MIDI output 0.
     std::vector<Event> block(double seconds) {
-        fakeNow += seconds;
+        arpeggiatorNow += seconds;
         MidiEventList events;
         events.reserve(Gizmol::kMidiListCapacity);  // a block appends only within the room there is
         EXPECT_GE(graph_.pull(module_, 0, graph_.time(), nullptr, &events), 0);

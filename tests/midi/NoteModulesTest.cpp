@@ -177,12 +177,12 @@ TEST(MidiVelocityScalerTest, NoteOnVelocitiesAreScaledAndNeverTurnIntoNoteOffs) 
 // ---- Note creator ----
 
 /// A note creator fed by four scripted signals: frequency, amplitude, gate, trigger.
-struct CreatorRig {
+struct NoteCreatorRig {
     test::TestGraph graph{64};
     test::ScriptedSource& source = graph.add<test::ScriptedSource>(4);
     GizmolMIDINoteCreator& creator = graph.add<GizmolMIDINoteCreator>();
 
-    CreatorRig() {
+    NoteCreatorRig() {
         for (std::uint16_t k = 0; k < 4; ++k) graph.link(source, k, creator, k);
     }
     MidiEventList run() { return graph.runMidiBlock(creator); }
@@ -204,7 +204,7 @@ public:
 };
 
 TEST(GizmolMIDINoteCreatorTest, ShapeAndInputNames) {
-    CreatorRig rig;
+    NoteCreatorRig rig;
     EXPECT_EQ(rig.creator.getType(), "com.sarnox.MIDINoteCreator");
     EXPECT_EQ(rig.creator.getNamePrefix(), "MIDI Note Creator");
     EXPECT_EQ(rig.creator.getInputChannels()[0].longName, "Frequency Input (Hz) [7.943, 12911.417]");
@@ -225,17 +225,17 @@ TEST(GizmolMIDINoteCreatorTest, FrequenciesGiveTheNearestNoteAndAmplitudesTheVel
 }
 
 TEST(GizmolMIDINoteCreatorTest, GateStartsAndEndsTheNote) {
-    CreatorRig rig;
+    NoteCreatorRig rig;
     rig.source.hold(0, 440.0f);
     rig.source.hold(1, 0.5f);
-    rig.source.play(2, CreatorRig::step(0.0f, 10, 1.0f), 1.0f);
+    rig.source.play(2, NoteCreatorRig::step(0.0f, 10, 1.0f), 1.0f);
     MidiEventList out = rig.run();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(bytesOf(out)[0], (Bytes{0x90, 69, 63}));
     EXPECT_EQ(out[0].sampleOffset, 10u);
     EXPECT_EQ(out[0].detune, 0.0f);
     EXPECT_TRUE(rig.run().empty());  // held gate: nothing more
-    rig.source.play(2, CreatorRig::step(0.5f, 20, 0.0f), 0.0f);  // 0.5 changes nothing, 0.0 ends it
+    rig.source.play(2, NoteCreatorRig::step(0.5f, 20, 0.0f), 0.0f);  // 0.5 changes nothing, 0.0 ends it
     out = rig.run();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(bytesOf(out)[0], (Bytes{0x90, 69, 0}));
@@ -246,7 +246,7 @@ TEST(GizmolMIDINoteCreatorTest, GateStartsAndEndsTheNote) {
 }
 
 TEST(GizmolMIDINoteCreatorTest, TriggerRestartsTheNoteOneSampleApart) {
-    CreatorRig rig;
+    NoteCreatorRig rig;
     rig.source.hold(0, 440.0f);
     rig.source.hold(1, 1.0f);
     rig.source.hold(2, 1.0f);
@@ -311,12 +311,12 @@ TEST(GizmolMIDINoteCreatorTest, LevelsSaidToHoldGiveTheEventsOfTheSampleBySample
 
 TEST(GizmolMIDINoteCreatorTest, MicrotonalOptionCarriesTheDetuneToTheNoteOff) {
     for (bool microtonal : {true, false}) {
-        CreatorRig rig;
+        NoteCreatorRig rig;
         rig.creator.setParameterBool(0, microtonal);
         rig.creator.notifyParameterChanged(0);
         rig.source.hold(0, 452.0f);
         rig.source.hold(1, 0.005f);  // velocity 0: the note-on still goes out and the note counts as on
-        rig.source.play(2, CreatorRig::step(1.0f, 40, 0.0f), 0.0f);
+        rig.source.play(2, NoteCreatorRig::step(1.0f, 40, 0.0f), 0.0f);
         const MidiEventList out = rig.run();
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(bytesOf(out), (std::vector<Bytes>{{0x90, 69, 0}, {0x90, 69, 0}}));

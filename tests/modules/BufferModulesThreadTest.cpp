@@ -15,11 +15,10 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::BlockThread;
 using test::setAndNotify;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 TEST(BufferModulesThreadTest, RecordingsToggledAndDrainedWhileBlocksRunEndInThePool) {
     MediaPool::instance().unloadAll();

@@ -16,19 +16,18 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
 
-constexpr int block = 64;
-
 /// A module with its sample inputs fed by one scripted source, input k from output k.
 template <typename Module>
-struct Rig {
+struct ControlRig {
     TestGraph graph{block};
     Module& module;
     ScriptedSource& source;
 
-    Rig()
+    ControlRig()
         : module(graph.add<Module>()),
           source(graph.add<ScriptedSource>(static_cast<int>(module.getInputChannels().size()))) {
         for (std::size_t k = 0; k < module.getInputChannels().size(); ++k)
@@ -43,7 +42,7 @@ struct Rig {
 };
 
 /// An accumulator with an operation and the loop flag set as an editor does.
-struct AccumRig : Rig<Accum> {
+struct AccumRig : ControlRig<Accum> {
     AccumRig(int operation, bool loop) {
         test::setAndNotify(module, Accum::OperationParameter, static_cast<float>(operation));
         module.setParameterBool(Accum::LoopParameter, loop);
@@ -178,7 +177,7 @@ TEST(Accum, TheValueSurvivesStoppingAndStartingTheEngine) {
 }
 
 TEST(Clip, IsNamedWithItsParameters) {
-    Rig<Clip> rig;
+    ControlRig<Clip> rig;
     Clip& clip = rig.module;
     EXPECT_EQ(clip.getType(), "com.sarnox.Clip");
     EXPECT_EQ(clip.getNamePrefix(), "Clip");
@@ -215,7 +214,7 @@ TEST(Clip, ClampsBetweenWholeNumberBounds) {
         {1.0f, -1.0f, {0.5f, 2.0f, -5.0f, 1.0f}, {1.0f, -1.0f, 1.0f, -1.0f}},
     };
     for (const Case& c : cases) {
-        Rig<Clip> rig;
+        ControlRig<Clip> rig;
         test::setAndNotify(rig.module, Clip::LowerBoundParameter, c.lower);
         test::setAndNotify(rig.module, Clip::HigherBoundParameter, c.upper);
         rig.source.play(0, c.in);
@@ -224,7 +223,7 @@ TEST(Clip, ClampsBetweenWholeNumberBounds) {
 }
 
 /// A sample-and-hold of one trigger type whose input 0 counts 1, 2, 3 ... so each output names its sample.
-struct HoldRig : Rig<SampleAndHold> {
+struct HoldRig : ControlRig<SampleAndHold> {
     explicit HoldRig(int type) {
         test::setAndNotify(module, SampleAndHold::TriggerTypeParameter, static_cast<float>(type));
         std::vector<float> ramp(4 * block);

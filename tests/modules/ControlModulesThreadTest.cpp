@@ -24,10 +24,9 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 class TempoSource : public SyncSource {
 public:

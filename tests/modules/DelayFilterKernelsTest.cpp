@@ -11,18 +11,14 @@
 #include "modules/FifthOrderCrossoverKernel.h"
 #include "modules/FirstOrderCrossoverKernel.h"
 #include "modules/HilbertFirKernel.h"
+#include "modules/TestSignals.h"
 
 namespace sarnox {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-std::vector<float> impulse(std::size_t length, float height = 1.0f) {
-    std::vector<float> samples(length, 0.0f);
-    samples[0] = height;
-    return samples;
-}
+using test::impulse;
+using test::inf;
+using test::nan;
 
 // --- Delay length --------------------------------------------------------------------------------------------
 

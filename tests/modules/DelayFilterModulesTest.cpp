@@ -18,19 +18,17 @@
 #include "modules/HilbertFirKernel.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/StereoSqueezer.h"
+#include "modules/TestSignals.h"
 #include "modules/TimeDomainConvolver.h"
 
 namespace sarnox {
 namespace {
 
+using test::impulse;
+using test::maker;
+using test::ramp;
 using test::ScriptedSource;
 using test::TestGraph;
-
-std::vector<float> impulse(std::size_t length) {
-    std::vector<float> samples(length, 0.0f);
-    samples[0] = 1.0f;
-    return samples;
-}
 
 // --- What each module shows ----------------------------------------------------------------------------------
 
@@ -52,11 +50,6 @@ struct ModuleShape {
     std::vector<std::string> inputNames, outputNames;
     std::vector<ParameterShape> parameters;
 };
-
-template <typename Module>
-std::function<std::unique_ptr<Gizmol>()> maker() {
-    return [] { return std::make_unique<Module>(); };
-}
 
 TEST(DelayFilterModules, ShowTheirIdentityChannelsAndParameters) {
     const auto slider = ParameterWidget::Slider;
@@ -370,12 +363,6 @@ struct DelayRig {
     DelayRig() { graph.link(source, 0, delay, 0); }
     std::vector<float> run(int blocks = 1) { return test::render(graph, delay, blocks)[0]; }
 };
-
-std::vector<float> ramp(std::size_t length) {
-    std::vector<float> samples(length);
-    for (std::size_t i = 0; i < length; ++i) samples[i] = static_cast<float>(i + 1);
-    return samples;
-}
 
 TEST(DelayLine, UnlinkedLengthPassesTheInputOrDelaysByTheKindsMinimum) {
     const int minimum[] = {0, 0, 0, 1, 1, 2};

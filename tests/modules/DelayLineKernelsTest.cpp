@@ -7,15 +7,16 @@
 
 #include "modules/DelayLineKernel.h"
 #include "modules/RingDelay.h"
+#include "modules/TestSignals.h"
 #include "modules/TimeDomainConvolverKernel.h"
 
 namespace sarnox {
 namespace {
 
+using test::inf;
+using test::nan;
+using test::ramp;
 using Kind = DelayLineKernel::Interpolation;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 const Kind allKinds[] = {Kind::truncation, Kind::rounding, Kind::linear, Kind::spline4, Kind::hermite4, Kind::spline6};
 
@@ -38,9 +39,9 @@ TEST(RingDelay, SizesArePowersOfTwoAndBigRingsStay) {
     EXPECT_EQ(huge.size(), RingDelay::maxSize);
 }
 
-struct DelayRig {
+struct RingDelayRig {
     RingDelay ring;
-    DelayRig() { ring.setSize(DelayLineKernel::ringRequest); }
+    RingDelayRig() { ring.setSize(DelayLineKernel::ringRequest); }
     /// Runs the input through in blocks of 64 with one length for every sample.
     std::vector<float> run(Kind kind, const std::vector<float>& input, float delaySamples) {
         std::vector<float> delays(input.size(), delaySamples), output(input.size());
@@ -52,18 +53,12 @@ struct DelayRig {
     }
 };
 
-std::vector<float> ramp(std::size_t length) {
-    std::vector<float> samples(length);
-    for (std::size_t i = 0; i < length; ++i) samples[i] = static_cast<float>(i + 1);
-    return samples;
-}
-
 TEST(DelayLineKernel, ZeroLengthPassesThroughOrDelaysByTheKindsMinimum) {
     const auto input = ramp(128);
     for (Kind kind : allKinds) {
         const int minimum = kind == Kind::spline6 ? 2 : (kind == Kind::spline4 || kind == Kind::hermite4 ? 1 : 0);
         for (bool perSample : {true, false}) {
-            DelayRig rig;
+            RingDelayRig rig;
             std::vector<float> output(128);
             if (perSample) {
                 output = rig.run(kind, input, 0.0f);
@@ -82,7 +77,7 @@ TEST(DelayLineKernel, FractionalLengthsReadBetweenEntries) {
     const auto input = ramp(256);
     for (Kind kind : allKinds) {
         for (float d : {2.25f, 2.75f, 3.5f, 17.125f}) {
-            DelayRig rig;
+            RingDelayRig rig;
             const auto output = rig.run(kind, input, d);
             const bool interpolates = kind != Kind::truncation && kind != Kind::rounding;
             for (int i = 64; i < 256; ++i) {
@@ -92,7 +87,7 @@ TEST(DelayLineKernel, FractionalLengthsReadBetweenEntries) {
         }
     }
     // The documented case: 0.75 of the sample 2 back and 0.25 of the one 3 back.
-    DelayRig rig;
+    RingDelayRig rig;
     const std::vector<float> pair = {0, 0, 0, 0, 0, 0, 0, 0, 0, 4.0f, 8.0f, 0, 0, 0, 0, 0};
     const auto output = rig.run(Kind::linear, pair, 2.25f);
     EXPECT_FLOAT_EQ(output[12], 0.75f * 8.0f + 0.25f * 4.0f);
@@ -105,7 +100,7 @@ TEST(DelayLineKernel, HigherOrderKindsFollowASineMoreClosely) {
     for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(std::sin(w * i));
     const float d = 5.5f;
     auto worst = [&](Kind kind) {
-        DelayRig rig;
+        RingDelayRig rig;
         const auto output = rig.run(kind, input, d);
         double error = 0.0;
         for (int i = 64; i < 512; ++i) error = std::max(error, std::fabs(output[i] - std::sin(w * (i - d))));
@@ -147,7 +142,7 @@ TEST(DelayLineKernel, LengthsAreTakenIntoRangeBeforeTheSplit) {
 
 TEST(DelayLineKernel, LongestLengthNeedsNoGrowth) {
     for (Kind kind : {Kind::hermite4, Kind::spline6}) {
-        DelayRig rig;
+        RingDelayRig rig;
         const int size = rig.ring.size();
         std::vector<float> input(65536 + 64, 0.0f);
         input[0] = 1.0f;
@@ -160,7 +155,7 @@ TEST(DelayLineKernel, LongestLengthNeedsNoGrowth) {
 }
 
 TEST(DelayLineKernel, NonFiniteInputEntersTheRingAsSilence) {
-    DelayRig rig;
+    RingDelayRig rig;
     std::vector<float> input(64, 1.0f);
     input[10] = nan;
     input[11] = inf;

@@ -16,10 +16,9 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 /// A gate on for the first `onSamples` samples of a script of `length` samples.
 std::vector<float> gate(int onSamples, int length, float on = 1.0f) {
@@ -30,12 +29,12 @@ std::vector<float> gate(int onSamples, int length, float on = 1.0f) {
 
 /// A module with its sample inputs fed by one scripted source, input k from output k.
 template <typename Module>
-struct Rig {
+struct EnvelopeRig {
     TestGraph graph;
     Module& module;
     ScriptedSource& source;
 
-    explicit Rig(int sampleRate = 44100)
+    explicit EnvelopeRig(int sampleRate = 44100)
         : graph(block, 512, 2, sampleRate),
           module(graph.add<Module>()),
           source(graph.add<ScriptedSource>(static_cast<int>(module.getInputChannels().size()))) {
@@ -113,7 +112,7 @@ TEST(ADSREnvelope, TimesBecomeWholeSamplesWithinBounds) {
     EXPECT_EQ(AdsrKernel::sustainLevel(-10.0), 0.0);
     EXPECT_EQ(AdsrKernel::sustainLevel(static_cast<double>(NAN)), 0.0);
     // A parameter out of its range (as a layout may hold) still gives a one-sample segment.
-    Rig<ADSREnvelope> rig;
+    EnvelopeRig<ADSREnvelope> rig;
     test::setAndNotify(rig.module, ADSREnvelope::AttackParameter, -3.0f);
     EXPECT_EQ(rig.module.getAttackSamples(), 0);
     rig.source.hold(0, 1.0f);
@@ -122,7 +121,7 @@ TEST(ADSREnvelope, TimesBecomeWholeSamplesWithinBounds) {
 
 TEST(ADSREnvelope, RunsEachStageForItsLengthToTheSample) {
     // At 32000 Hz: attack 64, decay 128, release 256 samples, sustain 0.5; every step is exact in float.
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 50.0f, 8.0f);
     rig.source.play(0, gate(500, 1024));
     const auto out = rig.run(1024);
@@ -139,7 +138,7 @@ TEST(ADSREnvelope, RunsEachStageForItsLengthToTheSample) {
 
 TEST(ADSREnvelope, OnlyAGateOfExactlyOneIsOn) {
     for (float level : {0.5f, 2.0f, 0.999f}) {
-        Rig<ADSREnvelope> rig;
+        EnvelopeRig<ADSREnvelope> rig;
         rig.source.hold(0, level);
         const auto out = rig.run(256);
         for (int i = 0; i < 256; ++i) {
@@ -150,7 +149,7 @@ TEST(ADSREnvelope, OnlyAGateOfExactlyOneIsOn) {
 }
 
 TEST(ADSREnvelope, RetriggerRestartsTheAttackFromTheCurrentLevel) {
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 50.0f, 8.0f);
     rig.source.play(0, gate(1024, 1024));
     std::vector<float> retrigger(1024, 0.0f);
@@ -170,7 +169,7 @@ TEST(ADSREnvelope, RetriggerRestartsTheAttackFromTheCurrentLevel) {
 
 TEST(ADSREnvelope, ReleaseSlopeDependsOnTheSustainNotOnTheStartingLevel) {
     // Released at the top of the attack (level 1) with sustain 0.5: the slope -1/512 takes 512 samples.
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 50.0f, 8.0f);
     rig.source.play(0, gate(64, 1024));
     const auto out = rig.run(1024);
@@ -182,7 +181,7 @@ TEST(ADSREnvelope, ReleaseSlopeDependsOnTheSustainNotOnTheStartingLevel) {
 
 TEST(ADSREnvelope, ReleaseWithZeroSustainFallsOverTheReleaseTime) {
     // Released halfway up the attack with sustain 0: from 0.5 to 0 in the 256 samples of the release.
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 0.0f, 8.0f);
     rig.source.play(0, gate(32, 1024));
     const auto out = rig.run(1024);
@@ -193,7 +192,7 @@ TEST(ADSREnvelope, ReleaseWithZeroSustainFallsOverTheReleaseTime) {
 }
 
 TEST(ADSREnvelope, ZeroSustainKeepsTheGateActiveUntilTheRelease) {
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 0.0f, 8.0f);
     rig.source.play(0, gate(512, 1024));
     const auto out = rig.run(1024);
@@ -204,7 +203,7 @@ TEST(ADSREnvelope, ZeroSustainKeepsTheGateActiveUntilTheRelease) {
 }
 
 TEST(ADSREnvelope, FullSustainEndsTheDecayOnItsFirstSample) {
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 100.0f, 8.0f);
     rig.source.play(0, gate(512, 512));
     const auto out = rig.run(512);
@@ -212,7 +211,7 @@ TEST(ADSREnvelope, FullSustainEndsTheDecayOnItsFirstSample) {
 }
 
 TEST(ADSREnvelope, StageAndLevelSurviveStoppingAndStartingTheEngine) {
-    Rig<ADSREnvelope> rig(32000);
+    EnvelopeRig<ADSREnvelope> rig(32000);
     setAdsr(rig.module, 2.0f, 4.0f, 50.0f, 8.0f);
     rig.source.hold(0, 1.0f);
     rig.run(block);  // attack at 1 - ... : level 1 after 64 samples
@@ -226,7 +225,7 @@ TEST(ADSREnvelope, StageAndLevelSurviveStoppingAndStartingTheEngine) {
 }
 
 TEST(BasicADSREnvelope, ReadsWholeTimesFromItsInputsOncePerBlock) {
-    Rig<BasicADSREnvelope> rig(32000);
+    EnvelopeRig<BasicADSREnvelope> rig(32000);
     EXPECT_EQ(rig.module.getType(), "com.sarnox.BasicADSREnvelope");
     EXPECT_EQ(rig.module.getNamePrefix(), "Basic ADSR Envelope");
     EXPECT_EQ(rig.module.getGuiKind(), GuiKind::None);
@@ -248,7 +247,7 @@ TEST(BasicADSREnvelope, ReadsWholeTimesFromItsInputsOncePerBlock) {
 }
 
 TEST(BasicADSREnvelope, ZeroTimesTakeOneSampleEach) {
-    Rig<BasicADSREnvelope> rig;
+    EnvelopeRig<BasicADSREnvelope> rig;
     rig.source.hold(2, 25.0f);
     rig.source.play(4, gate(3, 256));
     const auto out = rig.run(256);
@@ -260,7 +259,7 @@ TEST(BasicADSREnvelope, ZeroTimesTakeOneSampleEach) {
 }
 
 TEST(BasicADSREnvelope, NonFiniteTimesReadAsZeroOrTheLongestTime) {
-    Rig<BasicADSREnvelope> rig;
+    EnvelopeRig<BasicADSREnvelope> rig;
     rig.source.hold(0, NAN);
     rig.source.hold(1, INFINITY);
     rig.source.hold(2, NAN);
@@ -286,7 +285,7 @@ TEST(ExpEnvelope, FallsToOnePercentWithinTheDecayTimePlusOneMillisecond) {
         int firstBelowOnePercent;  // ceil((T + 1) * 44.1)
     };
     for (const Case& c : {Case{0.0f, 45}, Case{100.0f, 4455}}) {
-        Rig<ExpEnvelope> rig;
+        EnvelopeRig<ExpEnvelope> rig;
         test::setAndNotify(rig.module, ExpEnvelope::DecayParameter, c.decayMs);
         std::vector<float> trigger(block, 0.0f);
         trigger[0] = 1.0f;
@@ -299,21 +298,21 @@ TEST(ExpEnvelope, FallsToOnePercentWithinTheDecayTimePlusOneMillisecond) {
 
 TEST(ExpEnvelope, AnyNonZeroTriggerStartsItAndAHeldOneKeepsItAtOne) {
     for (float trigger : {0.5f, -1.0f}) {
-        Rig<ExpEnvelope> rig;
+        EnvelopeRig<ExpEnvelope> rig;
         rig.source.play(0, {0.0f, trigger});
         const auto out = rig.run(block);
         EXPECT_EQ(out[0][0], 0.0f);
         EXPECT_EQ(out[0][1], 1.0f) << trigger;
         EXPECT_EQ(out[1][1], 1.0f);
     }
-    Rig<ExpEnvelope> held;
+    EnvelopeRig<ExpEnvelope> held;
     held.source.hold(0, 1.0f);
     const auto out = held.run(256);
     for (float y : out[0]) ASSERT_EQ(y, 1.0f);
 }
 
 TEST(ExpEnvelope, ActivityEndsWhenTheLevelDropsToOneTenThousandth) {
-    Rig<ExpEnvelope> rig;
+    EnvelopeRig<ExpEnvelope> rig;
     test::setAndNotify(rig.module, ExpEnvelope::DecayParameter, 0.0f);
     rig.source.play(0, {1.0f});
     const auto out = rig.run(256);
@@ -327,7 +326,7 @@ TEST(ExpEnvelope, ActivityEndsWhenTheLevelDropsToOneTenThousandth) {
 }
 
 TEST(ExpEnvelope, StartingTheEngineSilencesIt) {
-    Rig<ExpEnvelope> rig;
+    EnvelopeRig<ExpEnvelope> rig;
     rig.source.play(0, {1.0f});
     rig.run(block);
     {
@@ -349,7 +348,7 @@ TEST(ExpEnvelope, FactorsNeverExceedOne) {
 }
 
 TEST(BasicExpEnvelope, TakesItsDecayTimeFromAnInputOncePerBlock) {
-    Rig<BasicExpEnvelope> rig;
+    EnvelopeRig<BasicExpEnvelope> rig;
     EXPECT_EQ(rig.module.getGuiKind(), GuiKind::None);
     EXPECT_EQ(rig.module.getInputChannels()[1].longName, "Decay Time (ms) [0,...]");
     std::vector<float> decay(2 * block, -100.0f);  // |-100| = 100 ms
@@ -365,7 +364,7 @@ TEST(BasicExpEnvelope, TakesItsDecayTimeFromAnInputOncePerBlock) {
 }
 
 TEST(EnvelopeFollower, ReachesNinetyNinePercentOfAStepInTheAttackAndReleaseTimes) {
-    Rig<EnvelopeFollower> rig;
+    EnvelopeRig<EnvelopeFollower> rig;
     EXPECT_EQ(rig.module.getType(), "com.sarnox.EnvelopeFollower");
     Parameter* attack = rig.module.getParameter(EnvelopeFollower::AttackParameter);
     EXPECT_EQ(attack->getName(), "Attack");
@@ -386,7 +385,7 @@ TEST(EnvelopeFollower, ReachesNinetyNinePercentOfAStepInTheAttackAndReleaseTimes
 }
 
 TEST(EnvelopeFollower, ConvergesToAConstantLevelAndSkipsNonFiniteSamples) {
-    Rig<EnvelopeFollower> rig;
+    EnvelopeRig<EnvelopeFollower> rig;
     test::setAndNotify(rig.module, EnvelopeFollower::AttackParameter, 1.0f);
     std::vector<float> level(1024, 0.25f);
     level[600] = NAN;
@@ -400,7 +399,7 @@ TEST(EnvelopeFollower, ConvergesToAConstantLevelAndSkipsNonFiniteSamples) {
 }
 
 TEST(EnvelopeFollower, StoppingTheEngineAndTinyLevelsZeroTheEnvelope) {
-    Rig<EnvelopeFollower> rig;
+    EnvelopeRig<EnvelopeFollower> rig;
     rig.source.hold(0, 0.5f);
     rig.run(block);
     EXPECT_GT(rig.module.getEnvelope(), 0.0f);

@@ -15,17 +15,16 @@
 #include "modules/DspConstants.h"
 #include "modules/FirstOrderFilterKernel.h"
 #include "modules/LadderFilterKernel.h"
+#include "modules/TestSignals.h"
 #include "support/LaneWidths.h"
 
 namespace sarnox {
 namespace {
 
+using test::inf;
+using test::nan;
+using test::rate44k;
 using Type = FirstOrderFilterKernel::Type;
-
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-
-const DspConstants rate44k = DspConstants::forSampleRate(44100);
 
 std::vector<float> runFirstOrder(Type type, const std::vector<float>& input, float cutoffHz,
                                  const DspConstants& constants = rate44k) {

@@ -12,6 +12,7 @@
 #include "modules/Filter.h"
 #include "modules/ModuleTestHelpers.h"
 #include "modules/MoogVCF.h"
+#include "modules/TestSignals.h"
 #include "modules/ToneGenerator.h"
 #include "support/LaneWidths.h"
 #include "support/ProbeGizmol.h"
@@ -20,14 +21,9 @@
 namespace sarnox {
 namespace {
 
+using test::impulse;
 using test::ScriptedSource;
 using test::TestGraph;
-
-std::vector<float> impulse(std::size_t length) {
-    std::vector<float> samples(length, 0.0f);
-    samples[0] = 1.0f;
-    return samples;
-}
 
 TEST(BasicFilter, IsNamedAndNamesItsChannels) {
     TestGraph graph(64);

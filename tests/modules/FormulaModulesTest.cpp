@@ -13,20 +13,22 @@
 #include "modules/GizmolFunction.h"
 #include "modules/GizmolRecursiveFunction.h"
 #include "modules/ModuleTestHelpers.h"
+#include "modules/TestSignals.h"
 #include "support/RecordingNotifier.h"
 
 namespace sarnox {
 namespace {
 
+using test::impulse;
 using test::ScriptedSource;
 using test::TestGraph;
 
-constexpr int block = 32;  // the smallest block the DSP settings allow
+constexpr int smallestBlock = 32;  // the smallest block the DSP settings allow
 
 /// A formula module fed by a scripted source on the chosen inputs.
 template <typename Module>
 struct FormulaRig {
-    TestGraph graph{block};
+    TestGraph graph{smallestBlock};
     Module& module = graph.add<Module>();
     ScriptedSource& source = graph.add<ScriptedSource>(3);
 
@@ -44,24 +46,18 @@ struct FormulaRig {
     std::vector<float> render(int blocks = 1) { return test::render(graph, module, blocks)[0]; }
 };
 
-std::vector<float> impulse(int length) {
-    std::vector<float> samples(length, 0.0f);
-    samples[0] = 1.0f;
-    return samples;
-}
-
 /// 1, 2, 3, ... over one block.
-std::vector<float> ramp() {
-    std::vector<float> samples(block);
-    for (int i = 0; i < block; ++i) samples[i] = static_cast<float>(i + 1);
+std::vector<float> blockRamp() {
+    std::vector<float> samples(smallestBlock);
+    for (int i = 0; i < smallestBlock; ++i) samples[i] = static_cast<float>(i + 1);
     return samples;
 }
 
 /// The samples of one block made from their index.
 template <typename Rule>
 std::vector<float> blockOf(Rule rule) {
-    std::vector<float> samples(block);
-    for (int i = 0; i < block; ++i) samples[i] = rule(i);
+    std::vector<float> samples(smallestBlock);
+    for (int i = 0; i < smallestBlock; ++i) samples[i] = rule(i);
     return samples;
 }
 
@@ -86,7 +82,7 @@ void expectIdentity(const char* type, const char* prefix) {
 
     // The default formula adds the three inputs and names the module.
     EXPECT_EQ(module.getName(), "x+y+z");
-    rig.source.play(0, ramp());
+    rig.source.play(0, blockRamp());
     rig.source.hold(1, 10.0f);
     rig.source.hold(2, 0.25f);
     EXPECT_EQ(rig.render(), blockOf([](int i) { return i + 11.25f; })) << type;
@@ -101,7 +97,7 @@ template <typename Module>
 void expectUnlinkedInputsReadZero() {
     FormulaRig<Module> rig({0});
     rig.type("x*100+y*10+z+1");
-    rig.source.play(0, ramp());
+    rig.source.play(0, blockRamp());
     EXPECT_EQ(rig.render(), blockOf([](int i) { return (i + 1) * 100.0f + 1; }));
     EXPECT_EQ(rig.module.getName(), "x*100+y*10+z+1");
 }
@@ -114,16 +110,16 @@ TEST(FormulaModules, UnlinkedInputsReadZero) {
 TEST(FormulaModules, RecursiveResultHalvesAfterAnImpulse) {
     FormulaRig<GizmolRecursiveFunction> rig;
     rig.type("x+prevR(1)*0.5");
-    rig.source.play(0, impulse(2 * block));
+    rig.source.play(0, impulse(2 * smallestBlock));
     const std::vector<float> out = rig.render(2);
-    for (int i = 0; i < 2 * block; ++i) EXPECT_EQ(out[i], std::ldexp(1.0f, -i)) << i;  // across the block edge too
+    for (int i = 0; i < 2 * smallestBlock; ++i) EXPECT_EQ(out[i], std::ldexp(1.0f, -i)) << i;  // across the block edge too
 }
 
 TEST(FormulaModules, HistoriesReachFourSamplesBackForEachVariable) {
     FormulaRig<GizmolRecursiveFunction> rig;
     // Each history read lands in its own decimal places.
     rig.type("prevX(1) + prevX(2.5)*100 + prevX(4)*10000");
-    rig.source.play(0, ramp());
+    rig.source.play(0, blockRamp());
     // x k samples back is i + 1 - k (0 before the first sample).
     EXPECT_EQ(rig.render(), blockOf([](int i) {
                   return std::max(i, 0) + std::max(i - 1, 0) * 100.0f + std::max(i - 3, 0) * 10000.0f;
@@ -131,8 +127,8 @@ TEST(FormulaModules, HistoriesReachFourSamplesBackForEachVariable) {
 
     FormulaRig<GizmolRecursiveFunction> yz;
     yz.type("prevY(2)*10 + prevZ(4)*100");
-    yz.source.play(1, impulse(block));
-    yz.source.play(2, impulse(block));
+    yz.source.play(1, impulse(smallestBlock));
+    yz.source.play(2, impulse(smallestBlock));
     EXPECT_EQ(yz.render(), blockOf([](int i) { return i == 2 ? 10.0f : i == 4 ? 100.0f : 0.0f; }));
 }
 
@@ -152,8 +148,8 @@ TEST(FormulaModules, TheFunctionModuleCompilesTheHistoryFunctionsAsZero) {
     FormulaRig<GizmolFunction> rig;
     rig.type("x+prevR(1)*0.5+prevX(1)");
     EXPECT_TRUE(rig.module.isValid());
-    rig.source.play(0, impulse(block));
-    EXPECT_EQ(rig.render(), impulse(block));
+    rig.source.play(0, impulse(smallestBlock));
+    EXPECT_EQ(rig.render(), impulse(smallestBlock));
 }
 
 template <typename Module>
@@ -162,11 +158,11 @@ void expectSyntaxErrorReportedAndSilent() {
     FormulaRig<Module> rig;
     rig.source.hold(0, 1.0f);
     rig.type("x*2");
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 2.0f));
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 2.0f));
 
     rig.type("x*(2+");
     EXPECT_FALSE(rig.module.isValid());
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 0.0f));
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 0.0f));
     EXPECT_EQ(rig.module.getName(), "x*2");
     EXPECT_TRUE(notifier.messages.empty());  // never in the middle of whatever set the formula
 
@@ -178,11 +174,11 @@ void expectSyntaxErrorReportedAndSilent() {
     EXPECT_NE(notifier.messages[0].text.find("end of"), std::string::npos) << notifier.messages[0].text;
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(notifier.messages.size(), 1u);
-    EXPECT_EQ(rig.render(2), std::vector<float>(2 * block, 0.0f));
+    EXPECT_EQ(rig.render(2), std::vector<float>(2 * smallestBlock, 0.0f));
 
     rig.type("x*4");
     EXPECT_TRUE(rig.module.isValid());
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 4.0f));
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 4.0f));
     EXPECT_EQ(rig.module.getName(), "x*4");
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(notifier.messages.size(), 1u);
@@ -206,21 +202,21 @@ TEST(FormulaModules, AFormulaWithSeveralResultsIsRefused) {
 TEST(FormulaModules, StoppingEmptiesTheHistories) {
     FormulaRig<GizmolRecursiveFunction> rig;
     rig.type("x+prevR(1)*0.5");
-    rig.source.play(0, impulse(block));
+    rig.source.play(0, impulse(smallestBlock));
     rig.render();
     {
         EngineLockGuard lock;
         rig.module.clearOutputs();
     }
     rig.source.hold(0, 0.0f);
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 0.0f));
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 0.0f));
 }
 
 TEST(FormulaModules, HistoriesOutliveAFormulaChangeAndAFailedOne) {
     test::RecordingNotifier notifier;
     FormulaRig<GizmolRecursiveFunction> rig;
     rig.type("x+prevR(1)*0.5");
-    rig.source.play(0, impulse(block));
+    rig.source.play(0, impulse(smallestBlock));
     const float last = rig.render().back();
     rig.type("(");
     rig.type("prevR(1)*2");
@@ -231,13 +227,13 @@ TEST(FormulaModules, HistoriesOutliveAFormulaChangeAndAFailedOne) {
 TEST(FormulaModules, ANonFiniteResultDoesNotFeedBackForEver) {
     FormulaRig<GizmolRecursiveFunction> rig;
     rig.type("x+prevR(1)*0.5");
-    std::vector<float> x(block, 0.0f);
+    std::vector<float> x(smallestBlock, 0.0f);
     x[0] = NAN;
     x[4] = 1.0f;
     rig.source.play(0, x);
     const std::vector<float> out = rig.render();
     EXPECT_TRUE(std::isnan(out[0]));
-    for (int i = 1; i < block; ++i) EXPECT_EQ(out[i], i < 4 ? 0.0f : std::ldexp(1.0f, 4 - i)) << i;
+    for (int i = 1; i < smallestBlock; ++i) EXPECT_EQ(out[i], i < 4 ? 0.0f : std::ldexp(1.0f, 4 - i)) << i;
 }
 
 TEST(FormulaModules, AFormulaChangedDuringABlockCompilesAtTheNextIdle) {
@@ -251,11 +247,11 @@ TEST(FormulaModules, AFormulaChangedDuringABlockCompilesAtTheNextIdle) {
         EXPECT_TRUE(rig.module.isCompilePending());
     }
     EXPECT_EQ(rig.module.getName(), "x+y+z");
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 1.0f));  // the old formula until then
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 1.0f));  // the old formula until then
     GuiIdleGenerator::instance().idle();
     EXPECT_FALSE(rig.module.isCompilePending());
     EXPECT_EQ(rig.module.getName(), "x*5");
-    EXPECT_EQ(rig.render(), std::vector<float>(block, 5.0f));
+    EXPECT_EQ(rig.render(), std::vector<float>(smallestBlock, 5.0f));
 }
 
 }  // namespace

@@ -17,9 +17,8 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
-
-constexpr int block = 64;
 
 TEST(FormulaModulesThreads, RecompilingWhileBlocksRunGivesEachBlockOneWholeFormula) {
     test::RecordingNotifier notifier;

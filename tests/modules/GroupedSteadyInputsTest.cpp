@@ -19,6 +19,7 @@
 namespace sarnox {
 namespace {
 
+using test::addConstant;
 using test::describe;
 using test::place;
 using test::placeGroup;
@@ -57,12 +58,6 @@ public:
     bool runsInAnyOrder() const override { return true; }
     bool steady = false;
 };
-
-Constant& addConstant(TestGraph& graph, float value) {
-    Constant& constant = graph.add<Constant>();
-    test::setAndNotify(constant, Constant::ValueParameter, value);
-    return constant;
-}
 
 /// Groups nested depth deep under an outer group in the graph, each with `inputs` sample inputs and one
 /// sample output, every input passed on to the same input of the next group down.

@@ -11,14 +11,15 @@
 #include "modules/BinaryOperatorKernel.h"
 #include "modules/ChangeKernel.h"
 #include "modules/LogicOperatorKernel.h"
+#include "modules/TestSignals.h"
 #include "modules/UnaryOperatorKernel.h"
 #include "modules/UnitConverterKernel.h"
 
 namespace sarnox {
 namespace {
 
-const float nan = std::numeric_limits<float>::quiet_NaN();
-const float inf = std::numeric_limits<float>::infinity();
+using test::inf;
+using test::nan;
 
 /// Exact comparison that tells +0 from -0 and takes NaN as equal to NaN; with a
 /// tolerance, a relative one for the finite results of library functions.

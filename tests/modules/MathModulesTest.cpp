@@ -34,10 +34,10 @@
 namespace sarnox {
 namespace {
 
+using test::block;
+using test::maker;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 // --- Identity ---------------------------------------------------------------------------------------------------
 
@@ -51,11 +51,6 @@ struct Identity {
     std::vector<ChannelType> inputKinds;
     std::vector<ChannelType> outputKinds;
 };
-
-template <typename Module>
-std::function<std::unique_ptr<Gizmol>()> maker() {
-    return [] { return std::make_unique<Module>(); };
-}
 
 TEST(MathModules, EachIsNamedAndNamesItsChannels) {
     using C = ChannelType;

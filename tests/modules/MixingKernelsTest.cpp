@@ -8,37 +8,39 @@
 #include "modules/DspConstants.h"
 #include "modules/GainRampKernel.h"
 #include "modules/MixerKernel.h"
+#include "modules/TestSignals.h"
 #include "modules/ValueListKernel.h"
 
 namespace sarnox {
 namespace {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr int block = 256;
-constexpr float inverseBlock = 1.0f / block;
+using test::nan;
+
+constexpr int kernelBlock = 256;
+constexpr float inverseBlock = 1.0f / kernelBlock;
 
 TEST(GainRampKernel, RampsToTheTargetOverOneBlockThenHolds) {
     GainRampKernel ramp;
-    std::vector<float> ones(block, 1.0f), left(block), right(block);
+    std::vector<float> ones(kernelBlock, 1.0f), left(kernelBlock), right(kernelBlock);
     ramp.beginBlock(1.0f, inverseBlock);
-    ramp.processStereo(ones.data(), ones.data(), left.data(), right.data(), block);
+    ramp.processStereo(ones.data(), ones.data(), left.data(), right.data(), kernelBlock);
     ramp.endBlock(1.0f);
-    for (int i = 0; i < block; ++i) {
-        EXPECT_EQ(left[i], static_cast<float>(i) / block) << i;
-        EXPECT_EQ(right[i], static_cast<float>(i) / block) << i;
+    for (int i = 0; i < kernelBlock; ++i) {
+        EXPECT_EQ(left[i], static_cast<float>(i) / kernelBlock) << i;
+        EXPECT_EQ(right[i], static_cast<float>(i) / kernelBlock) << i;
     }
     ramp.beginBlock(1.0f, inverseBlock);
-    ramp.processStereo(ones.data(), ones.data(), left.data(), right.data(), block);
+    ramp.processStereo(ones.data(), ones.data(), left.data(), right.data(), kernelBlock);
     ramp.endBlock(1.0f);
-    for (int i = 0; i < block; ++i) EXPECT_EQ(left[i], 1.0f) << i;
+    for (int i = 0; i < kernelBlock; ++i) EXPECT_EQ(left[i], 1.0f) << i;
 }
 
 TEST(GainRampKernel, EndsEachBlockExactlyOnItsTarget) {
     GainRampKernel ramp;
-    std::vector<float> in(block, 1.0f), out0(block), out1(block);
+    std::vector<float> in(kernelBlock, 1.0f), out0(kernelBlock), out1(kernelBlock);
     const float target = 0.68129206f;
     ramp.beginBlock(target, inverseBlock);
-    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), block);
+    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), kernelBlock);
     ramp.endBlock(target);
     EXPECT_EQ(ramp.current, target);
     ramp.beginBlock(target, inverseBlock);
@@ -47,15 +49,15 @@ TEST(GainRampKernel, EndsEachBlockExactlyOnItsTarget) {
 
 TEST(GainRampKernel, NonFiniteTargetsCountAsSilenceAndTheRampRecovers) {
     GainRampKernel ramp;
-    std::vector<float> in(block, 1.0f), out0(block), out1(block);
+    std::vector<float> in(kernelBlock, 1.0f), out0(kernelBlock), out1(kernelBlock);
     ramp.beginBlock(nan, inverseBlock);
-    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), block);
+    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), kernelBlock);
     ramp.endBlock(nan);
     EXPECT_EQ(ramp.current, 0.0f);
     ramp.beginBlock(std::numeric_limits<float>::infinity(), inverseBlock);
     EXPECT_EQ(ramp.increment, 0.0f);
     ramp.beginBlock(0.5f, inverseBlock);
-    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), block);
+    ramp.processStereo(in.data(), in.data(), out0.data(), out1.data(), kernelBlock);
     ramp.endBlock(0.5f);
     EXPECT_EQ(ramp.current, 0.5f);
     for (float y : out0) EXPECT_TRUE(std::isfinite(y));
@@ -84,7 +86,7 @@ struct MixerRun {
     std::vector<std::vector<float>> inputs;
     std::vector<float> left, right;
 
-    MixerRun() : inputs(MixerKernel::channelCount, std::vector<float>(block, 0.0f)), left(block), right(block) {
+    MixerRun() : inputs(MixerKernel::channelCount, std::vector<float>(kernelBlock, 0.0f)), left(kernelBlock), right(kernelBlock) {
         for (int c = 0; c < MixerKernel::channelCount; ++c) {
             settings.volume[c] = 1.0f;
             settings.panLeft[c] = 1.0f;  // every channel hard left unless a test says otherwise
@@ -97,7 +99,7 @@ struct MixerRun {
         const float* in[MixerKernel::channelCount];
         for (int c = 0; c < MixerKernel::channelCount; ++c) in[c] = inputs[c].data();
         kernel.beginBlock(settings, inverseBlock);
-        kernel.process(in, settings, left.data(), right.data(), block);
+        kernel.process(in, settings, left.data(), right.data(), kernelBlock);
     }
     /// Runs two blocks so the ramps have settled, then answers the last left sample.
     float settledLeft() {
@@ -135,7 +137,7 @@ TEST(MixerKernel, VolumeChangeIsALinearRampAcrossOneBlock) {
     mixer.run();  // fade from nothing to nothing
     mixer.settings.volume[0] = 1.0f;
     mixer.run();
-    for (int i = 0; i < block; ++i) EXPECT_EQ(mixer.left[i], static_cast<float>(i) / block) << i;
+    for (int i = 0; i < kernelBlock; ++i) EXPECT_EQ(mixer.left[i], static_cast<float>(i) / kernelBlock) << i;
 }
 
 TEST(MixerKernel, ANewMixerFadesInOverItsFirstBlock) {
@@ -143,8 +145,8 @@ TEST(MixerKernel, ANewMixerFadesInOverItsFirstBlock) {
     for (int c = 1; c < MixerKernel::channelCount; ++c) mixer.settings.volume[c] = 0.0f;
     mixer.run();
     // Channel and master both ramp from 0: sample i has (i/256)^2.
-    for (int i = 0; i < block; i += 37) {
-        const float g = static_cast<float>(i) / block;
+    for (int i = 0; i < kernelBlock; i += 37) {
+        const float g = static_cast<float>(i) / kernelBlock;
         EXPECT_EQ(mixer.left[i], g * g) << i;
     }
     mixer.run();

@@ -22,19 +22,18 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
 
-constexpr int block = 64;
-
 /// A module with its sample inputs fed by a scripted source, one output per input.
 template <typename Module>
-struct Rig {
+struct MixingRig {
     TestGraph graph{block};
     ScriptedSource& source;
     Module& module;
 
-    explicit Rig(int inputs) : source(graph.add<ScriptedSource>(inputs)), module(graph.add<Module>()) {
+    explicit MixingRig(int inputs) : source(graph.add<ScriptedSource>(inputs)), module(graph.add<Module>()) {
         for (int k = 0; k < inputs; ++k) graph.link(source, static_cast<std::uint16_t>(k), module, static_cast<std::uint16_t>(k));
     }
     std::vector<std::vector<float>> run(int blocks = 1) { return test::render(graph, module, blocks); }
@@ -55,7 +54,7 @@ TEST(Gain, IsNamedWithItsParameter) {
 }
 
 TEST(Gain, ANewGainFadesInOverItsFirstBlock) {
-    Rig<Gain> rig(2);
+    MixingRig<Gain> rig(2);
     test::setAndNotify(rig.module, Gain::AmplitudeParameter, 1.0f);
     rig.source.hold(0, 1.0f);
     rig.source.hold(1, -1.0f);
@@ -78,7 +77,7 @@ TEST(Gain, AHeldGainScalesEverySampleAlikeInEitherRegisterWidth) {
     right[70] = std::numeric_limits<float>::infinity();
     left[100] = std::numeric_limits<float>::quiet_NaN();
     test::forEachLaneWidth([&](bool wide) {
-        Rig<Gain> rig(2);
+        MixingRig<Gain> rig(2);
         const float gain = 0.68129206f;
         test::setAndNotify(rig.module, Gain::AmplitudeParameter, gain);
         rig.source.play(0, left);
@@ -103,7 +102,7 @@ TEST(Gain, ValueTextIsTheDecibelTextOfTheTarget) {
 }
 
 TEST(Gain, NonFiniteAmplitudeIsSilenceAndTheGainRecovers) {
-    Rig<Gain> rig(2);
+    MixingRig<Gain> rig(2);
     rig.source.hold(0, 1.0f);
     test::setAndNotify(rig.module, Gain::AmplitudeParameter, NAN);
     rig.run(2);
@@ -193,7 +192,7 @@ TEST(Gain, GainsSideBySideSoundAsEachAlone) {
 }
 
 TEST(Pan, SpreadsByTheConstantPowerLaw) {
-    Rig<Pan> rig(1);
+    MixingRig<Pan> rig(1);
     EXPECT_EQ(rig.module.getType(), "com.sarnox.Pan");
     EXPECT_EQ(rig.module.getParameter(Pan::PanParameter)->getName(), "Pan");
     rig.source.hold(0, 2.0f);
@@ -211,7 +210,7 @@ TEST(Pan, SpreadsByTheConstantPowerLaw) {
 }
 
 TEST(CrossFader, FadesBetweenTheTwoPairs) {
-    Rig<CrossFader> rig(4);
+    MixingRig<CrossFader> rig(4);
     EXPECT_EQ(rig.module.getType(), "com.sarnox.CrossFader");
     EXPECT_EQ(rig.module.getNamePrefix(), "CrossFader");
     rig.source.hold(0, 1.0f);
@@ -245,8 +244,8 @@ TEST(CrossFader, ValueTextsNameTheEndsAndTheMiddle) {
 // --- Mixer ----------------------------------------------------------------------------------------------------
 
 /// A mixer whose channel n (0-based) reads the constant 2^n, all hard left, volumes and master at 1.
-struct MixerRig : Rig<Mixer> {
-    MixerRig() : Rig<Mixer>(Mixer::channelCount) {
+struct MixerRig : MixingRig<Mixer> {
+    MixerRig() : MixingRig<Mixer>(Mixer::channelCount) {
         for (int c = 0; c < Mixer::channelCount; ++c) {
             source.hold(c, static_cast<float>(1 << c));
             test::setAndNotify(module, Mixer::parameterId(c, Mixer::PanOffset), 0.0f);

@@ -107,6 +107,7 @@
 namespace sarnox {
 namespace {
 
+using test::maker;
 using test::ScriptedSource;
 using test::TestGraph;
 
@@ -157,11 +158,6 @@ std::unique_ptr<Gizmol> makeSteppingParticleArpegiator() {
     module->setParameterFloat(MidiParticleArpegiator::FlowParameter, 100.0f);
     module->setGui(std::make_unique<WindowlessEditor>());
     return module;
-}
-
-template <typename Module>
-std::function<std::unique_ptr<Gizmol>()> maker() {
-    return [] { return std::make_unique<Module>(); };
 }
 
 /// A module with its parameter 0 set to a value (and applied by init()).

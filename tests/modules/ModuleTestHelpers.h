@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/BlockSchedule.h"
 #include "engine/Gizmol.h"
+#include "modules/Constant.h"
 #include "support/TestGraph.h"
 
 namespace sarnox::test {
@@ -91,6 +94,22 @@ inline int widestSideBySide(const Gizmol& root) {
         for (const BlockSchedule::Step& step : schedule->walk())
             widest = std::max(widest, static_cast<int>(step.sideBySide));
     return widest;
+}
+
+/// The block length the module tests run at unless a test needs another.
+inline constexpr int block = 64;
+
+/// Makes a new module of the type, for tables of module types.
+template <typename Module>
+std::function<std::unique_ptr<Gizmol>()> maker() {
+    return [] { return std::make_unique<Module>(); };
+}
+
+/// Adds a constant module holding the value, set as an editor sets it.
+inline Constant& addConstant(TestGraph& graph, float value) {
+    Constant& constant = graph.add<Constant>();
+    setAndNotify(constant, Constant::ValueParameter, value);
+    return constant;
 }
 
 }  // namespace sarnox::test

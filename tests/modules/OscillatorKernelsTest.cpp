@@ -11,15 +11,16 @@
 #include "modules/DspConstants.h"
 #include "modules/RandomSegmentKernel.h"
 #include "modules/TableOscillatorKernel.h"
+#include "modules/TestSignals.h"
 #include "platform/Random.h"
 #include "platform/WideLanes.h"
 
 namespace sarnox {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-const DspConstants rate44k = DspConstants::forSampleRate(44100);
+using test::inf;
+using test::nan;
+using test::rate44k;
 
 /// A 512-entry table of (value, increment) pairs from a shape, on the heap so that
 /// AddressSanitizer sees any read past its end.

@@ -269,7 +269,7 @@ struct RandomRig {
     std::vector<float> run(int blocks) { return test::render(graph, random, blocks)[0]; }
 };
 
-std::vector<float> drawValues(std::uint32_t seed, int count) {
+std::vector<float> drawValuesAndReseed(std::uint32_t seed, int count) {
     Random::seed(seed);
     std::vector<float> values;
     for (int i = 0; i < count; ++i) values.push_back(static_cast<float>(Random::next() * static_cast<double>(noiseScale) - 1.0));
@@ -291,21 +291,21 @@ TEST(GizmolRandom, IsNamedAndNamesItsChannels) {
 
 TEST(GizmolRandom, UnlinkedFrequencyIsWhiteNoise) {
     RandomRig rig(false);
-    const auto expected = drawValues(3, 128);
+    const auto expected = drawValuesAndReseed(3, 128);
     EXPECT_EQ(rig.run(2), expected);
 }
 
 TEST(GizmolRandom, AtOrAboveTheSampleRateIsWhiteNoise) {
     RandomRig rig(false);
     rig.linkFrequency(44100.0f);
-    const auto expected = drawValues(9, 64);
+    const auto expected = drawValuesAndReseed(9, 64);
     EXPECT_EQ(rig.run(1), expected);
 }
 
 TEST(GizmolRandom, HoldsANewValueEveryPeriod) {
     RandomRig rig(false);
     rig.linkFrequency(441.0f);
-    const auto values = drawValues(17, 3);
+    const auto values = drawValuesAndReseed(17, 3);
     const auto out = rig.run(5);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(out[i], 0.0f) << i;
     for (int i = 100; i < 200; ++i) EXPECT_EQ(out[i], values[0]) << i;
@@ -315,7 +315,7 @@ TEST(GizmolRandom, HoldsANewValueEveryPeriod) {
 TEST(GizmolRandom, InterpolatingModeRampsBetweenValues) {
     RandomRig rig(true);
     rig.linkFrequency(441.0f);
-    const auto values = drawValues(23, 2);
+    const auto values = drawValuesAndReseed(23, 2);
     const auto out = rig.run(4);
     const double slope = static_cast<float>(values[0] / 101.0);
     EXPECT_FLOAT_EQ(out[100], static_cast<float>(slope));
@@ -331,7 +331,7 @@ TEST(GizmolRandom, ClearingOutputsRestartsTheSegments) {
         EngineLockGuard guard;
         rig.random.clearOutputs();
     }
-    const auto values = drawValues(31, 1);
+    const auto values = drawValuesAndReseed(31, 1);
     const auto out = rig.run(2);
     EXPECT_EQ(out[99], 0.0f);
     EXPECT_EQ(out[100], values[0]);

@@ -23,11 +23,10 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ProbeGizmol;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 /// Runs a clock listener's tick as the processing thread does: inside a block.
 void tickInBlock(ClockListener& listener, std::int64_t timeSamples) {

@@ -20,12 +20,11 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::BlockThread;
 using test::ProbeGizmol;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 /// How many outputs the switcher's mode parameters leave processing, and whether the one is the active output.
 bool exactlyTheActiveOutputProcesses(const AudioSwitcher& switcher) {

@@ -13,6 +13,7 @@
 namespace sarnox {
 namespace {
 
+using test::addConstant;
 using test::ScriptedSource;
 using test::TestGraph;
 
@@ -38,12 +39,6 @@ public:
     bool linked[3] = {};
     bool constant[3] = {};
 };
-
-Constant& addConstant(TestGraph& graph, float value) {
-    Constant& constant = graph.add<Constant>();
-    test::setAndNotify(constant, Constant::ValueParameter, value);
-    return constant;
-}
 
 TEST(SteadyInputs, UnlinkedAndConstantFedInputsHoldForTheBlockOthersDoNot) {
     TestGraph graph(64);

@@ -7,12 +7,13 @@
 
 #include "modules/SampleRateBitReducerKernel.h"
 #include "modules/StereoWidthKernel.h"
+#include "modules/TestSignals.h"
 
 namespace sarnox {
 namespace {
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using test::inf;
+using test::nan;
 
 TEST(SampleRateBitReducerKernel, AmountsBecomeHoldLengthsAndStepCounts) {
     struct Case {

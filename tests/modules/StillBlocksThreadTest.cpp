@@ -26,10 +26,9 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::describe;
 using test::place;
-
-constexpr int block = 64;
 
 /// A voice whose sound is a Constant's level, the extractor's gate its activity output.
 std::unique_ptr<GizmolGroup> makeLevelVoice() {

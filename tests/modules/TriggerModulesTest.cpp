@@ -18,10 +18,9 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 /// A tempo source that publishes whatever the test put in `next` at each tick.
 class TempoSource : public SyncSource {
@@ -39,13 +38,13 @@ private:
 
 /// A module with its sample inputs fed by one scripted source, optionally following a tempo source.
 template <typename Module>
-struct Rig {
+struct TriggerRig {
     TestGraph graph{block};
     Module& module;
     ScriptedSource& source;
     TempoSource tempo;  // destroyed first: the module hears that it is gone
 
-    Rig()
+    TriggerRig()
         : module(graph.add<Module>()),
           source(graph.add<ScriptedSource>(static_cast<int>(module.getInputChannels().size()) + 1)) {
         for (std::size_t k = 0; k < module.getInputChannels().size(); ++k)
@@ -86,7 +85,7 @@ std::vector<int> pulses(const std::vector<float>& samples) {
 }
 
 TEST(Trigger, IsNamedWithItsParametersAndFollowsATempoSource) {
-    Rig<Trigger> rig;
+    TriggerRig<Trigger> rig;
     Trigger& trigger = rig.module;
     EXPECT_EQ(trigger.getType(), "com.sarnox.Trigger");
     EXPECT_EQ(trigger.getNamePrefix(), "Trigger");
@@ -106,7 +105,7 @@ TEST(Trigger, IsNamedWithItsParametersAndFollowsATempoSource) {
 }
 
 TEST(Trigger, TheButtonGivesOnePulseAtTheStartOfTheNextBlock) {
-    Rig<Trigger> rig;
+    TriggerRig<Trigger> rig;
     EXPECT_EQ(pulses(rig.run(2)), std::vector<int>{});
     test::setAndNotify(rig.module, Trigger::SendTriggerParameter, 1.0f);
     EXPECT_EQ(pulses(rig.run(3)), std::vector<int>{0});
@@ -114,7 +113,7 @@ TEST(Trigger, TheButtonGivesOnePulseAtTheStartOfTheNextBlock) {
 
 TEST(Trigger, PlaySignalFiresEachTimeProcessingStarts) {
     for (int mode : {0, 1}) {
-        Rig<Trigger> rig;
+        TriggerRig<Trigger> rig;
         test::setAndNotify(rig.module, Trigger::TriggerAtParameter, static_cast<float>(mode));
         for (int start = 0; start < 2; ++start) {
             {
@@ -132,7 +131,7 @@ TEST(Trigger, BarStartsPulseWhereTheTempoSourcePutsThem) {
         std::vector<int> pulses;
     };
     for (const Case& c : {Case{10, {10}}, Case{0, {0}}, Case{63, {63}}, Case{64, {}}, Case{500, {}}, Case{-3, {}}}) {
-        Rig<Trigger> rig;
+        TriggerRig<Trigger> rig;
         test::setAndNotify(rig.module, Trigger::TriggerAtParameter, 2.0f);
         rig.follow();
         rig.tempo.next.samplesToNextBar = c.samplesToNextBar;
@@ -141,7 +140,7 @@ TEST(Trigger, BarStartsPulseWhereTheTempoSourcePutsThem) {
 }
 
 TEST(Trigger, WithoutTempoInformationBarModeDropsAPendingPulse) {
-    Rig<Trigger> rig;
+    TriggerRig<Trigger> rig;
     test::setAndNotify(rig.module, Trigger::TriggerAtParameter, 2.0f);
     test::setAndNotify(rig.module, Trigger::SendTriggerParameter, 1.0f);
     EXPECT_EQ(pulses(rig.run(1)), std::vector<int>{});
@@ -150,7 +149,7 @@ TEST(Trigger, WithoutTempoInformationBarModeDropsAPendingPulse) {
 }
 
 /// A running trigger clock.
-struct ClockRig : Rig<TriggerClock> {
+struct ClockRig : TriggerRig<TriggerClock> {
     ClockRig() {
         module.setParameterBool(TriggerClock::ActiveParameter, true);
         module.notifyParameterChanged(TriggerClock::ActiveParameter);
@@ -158,7 +157,7 @@ struct ClockRig : Rig<TriggerClock> {
 };
 
 TEST(TriggerClock, IsNamedWithItsParameter) {
-    Rig<TriggerClock> rig;
+    TriggerRig<TriggerClock> rig;
     EXPECT_EQ(rig.module.getType(), "com.sarnox.TriggerClock");
     EXPECT_EQ(rig.module.getNamePrefix(), "TriggerClock");
     EXPECT_EQ(rig.module.getInputChannels()[0].longName, "# of samples between triggers");
@@ -238,7 +237,7 @@ TEST(TriggerClock, HugeAndNonFiniteIntervalsStayCounts) {
 }
 
 /// A counter with its bounds set as its editor sets them.
-struct CounterRig : Rig<Counter> {
+struct CounterRig : TriggerRig<Counter> {
     CounterRig(float minimum, float maximum) {
         test::setAndNotify(module, Counter::MinValueParameter, minimum);
         test::setAndNotify(module, Counter::MaxValueParameter, maximum);
@@ -246,7 +245,7 @@ struct CounterRig : Rig<Counter> {
 };
 
 TEST(Counter, IsNamedWithItsParameters) {
-    Rig<Counter> rig;
+    TriggerRig<Counter> rig;
     Counter& counter = rig.module;
     EXPECT_EQ(counter.getType(), "com.sarnox.Counter");
     EXPECT_EQ(counter.getNamePrefix(), "Counter");
@@ -341,7 +340,7 @@ TEST(Counter, TheCountSurvivesStoppingTheEngine) {
 }
 
 TEST(SyncExtractor, IsNamedAndHasNothingToEdit) {
-    Rig<SyncExtractor> rig;
+    TriggerRig<SyncExtractor> rig;
     SyncExtractor& extractor = rig.module;
     EXPECT_EQ(extractor.getType(), "com.sarnox.SyncExtractor");
     EXPECT_EQ(extractor.getNamePrefix(), "Sync Extractor");
@@ -356,7 +355,7 @@ TEST(SyncExtractor, IsNamedAndHasNothingToEdit) {
 }
 
 TEST(SyncExtractor, WithoutATempoSourceGivesTheDefaults) {
-    Rig<SyncExtractor> rig;
+    TriggerRig<SyncExtractor> rig;
     const float defaults[] = {0, 120, 4, 4, 22050, 0, 0, 0};
     EXPECT_EQ(rig.module.getDefaultSamplesPerBeat(), 22050.0f);
     const auto alone = rig.run();
@@ -383,7 +382,7 @@ TEST(SyncExtractor, CarriesTheTempoSourcesValuesAndTheBarPulse) {
         {60.0, true, 1000, 44100.0f, -1},
     };
     for (const Case& c : cases) {
-        Rig<SyncExtractor> rig;
+        TriggerRig<SyncExtractor> rig;
         rig.follow();
         SyncInfo& info = rig.tempo.next;
         info.tempo = c.tempo;

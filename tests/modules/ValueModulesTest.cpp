@@ -13,10 +13,9 @@
 namespace sarnox {
 namespace {
 
+using test::block;
 using test::ScriptedSource;
 using test::TestGraph;
-
-constexpr int block = 64;
 
 float firstSample(TestGraph& graph, Gizmol& module) { return test::render(graph, module, 1)[0][0]; }
 

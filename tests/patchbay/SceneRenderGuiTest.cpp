@@ -182,13 +182,13 @@ TEST_F(SceneRenderTest, InactiveModulesAndModeMarks) {
 }
 
 /// A probe that can follow a tempo source.
-class TempoProbe : public ProbeGizmol {
+class SilentTempoProbe : public ProbeGizmol {
 public:
-    TempoProbe() : ProbeGizmol(sampleCounts(0, 0)) { capabilities_ |= GizmolCapability::FollowsTempo; }
+    SilentTempoProbe() : ProbeGizmol(sampleCounts(0, 0)) { capabilities_ |= GizmolCapability::FollowsTempo; }
 };
 
 TEST_F(SceneRenderTest, TempoTakerWithoutSourceShowsAGreySLeftOfItsBodyWhileSyncMarksAreOn) {
-    auto made = std::make_unique<TempoProbe>();
+    auto made = std::make_unique<SilentTempoProbe>();
     ASSERT_TRUE(made->init());
     made->setName("t");
     made->setGeometry(Geometry(0, 0, 0, 0), 0);

@@ -32,4 +32,15 @@ void writeRampFile(const std::string& path, long frames, int channels) {
     writeAudioFile(path, samples, channels, 0x010002);
 }
 
+std::vector<float> readAudioFile(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path;
+    if (!file) return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return samples;
+}
+
 }  // namespace sarnox::test

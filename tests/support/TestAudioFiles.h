@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct SF_INFO;
+
 namespace sarnox::test {
 
 /// Writes interleaved samples (frames × channels) to a file of the library's
@@ -17,5 +19,9 @@ void writeAudioFile(const std::string& path, const std::vector<float>& interleav
 /// within 16-bit precision.
 void writeRampFile(const std::string& path, long frames, int channels = 1);
 float rampSample(long frame, int channel);
+
+/// The interleaved samples of an audio file, its format in info. Fails the
+/// test, answering no samples, when the file cannot be read.
+std::vector<float> readAudioFile(const std::string& path, SF_INFO& info);
 
 }  // namespace sarnox::test

@@ -13,8 +13,6 @@
 namespace sarnox::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 /// A plain editor for modules without an editor of their own.
 class PlainEditor : public GizmolGUI {
 public:

@@ -13,8 +13,6 @@
 namespace sarnox::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class GizmolVSTEditorThreadTest : public VstHostTest {
 protected:
     std::unique_ptr<GizmolVST> loadEditor() {

@@ -15,8 +15,6 @@ namespace {
 
 using GizmolVSTParametersTest = VstHostTest;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 float valueOf(const GizmolVST& module, int id) {
     float value = -1.0f;
     if (Parameter* parameter = module.getParameter(id)) parameter->getFloat(value);

@@ -18,6 +18,7 @@
 #include "platform/FaultGuard.h"
 #include "support/MidiTestEvents.h"
 #include "support/ProbeGizmol.h"
+#include "support/ProcessingLogText.h"
 #include "support/RealtimeCheck.h"
 #include "support/TestGraph.h"
 #include "vst/GizmolVST.h"
@@ -28,23 +29,10 @@ namespace {
 
 using GizmolVSTProcessingTest = VstHostTest;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
-}
-
-std::string drainProcessingLog() {
-    std::FILE* file = std::tmpfile();
-    ProcessingLog::drain(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    return text;
 }
 
 VstMidiEvent pluginEvent(int delta, unsigned char status, unsigned char data1, unsigned char data2, int detune = 0) {

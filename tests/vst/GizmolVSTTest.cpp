@@ -14,8 +14,6 @@ namespace {
 
 using GizmolVSTTest = VstHostTest;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string customData(const Gizmol& module, const std::string& name) {
     std::string value;
     return module.getCustomData(name, value) ? value : "(absent)";

@@ -11,6 +11,7 @@
 #include "engine/GuiIdleGenerator.h"
 #include "engine/ProcessingLog.h"
 #include "support/BlockThread.h"
+#include "support/ProcessingLogText.h"
 #include "support/RealtimeCheck.h"
 #include "vst/VstTestSupport.h"
 
@@ -18,17 +19,6 @@ namespace sarnox::test {
 namespace {
 
 using PluginReportsThreadTest = VstHostTest;
-
-std::string drainProcessingLog() {
-    std::FILE* file = std::tmpfile();
-    ProcessingLog::drain(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;

@@ -206,4 +206,7 @@ private:
     StatusText::Sink previousSink_;
 };
 
+/// Whether the text holds the part.
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 }  // namespace sarnox::test

@@ -14,21 +14,11 @@
 #include "support/ProbeGizmol.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
+#include "support/TestAudioFiles.h"
 #include "support/TestGraph.h"
 
 namespace sarnox {
 namespace {
-
-std::vector<float> readBack(const std::string& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(file, nullptr) << path;
-    if (!file) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return samples;
-}
 
 class AudioFileOutputTest : public testing::Test {
 protected:
@@ -81,7 +71,7 @@ TEST_F(AudioFileOutputTest, RecordsTheBlocksFromTheStartToTheStopInTheChosenDept
         Streamer::instance().waitUntilIdle();
 
         SF_INFO info;
-        const std::vector<float> samples = readBack(path, info);
+        const std::vector<float> samples = test::readAudioFile(path, info);
         ASSERT_EQ(info.frames, 5 * 64);
         EXPECT_EQ(info.channels, 2);
         EXPECT_EQ(recorder.getType(), "com.sarnox.AudioFileOutput_2");
@@ -132,9 +122,9 @@ TEST_F(AudioFileOutputTest, ASecondStartClosesTheFirstFileAndDeletingTheModuleCl
     graph.remove(recorder).reset();
     Streamer::instance().waitUntilIdle();
     SF_INFO info;
-    readBack(first, info);
+    test::readAudioFile(first, info);
     EXPECT_EQ(info.frames, 3 * 64);
-    readBack(second, info);
+    test::readAudioFile(second, info);
     EXPECT_EQ(info.frames, 4 * 64);
 }
 

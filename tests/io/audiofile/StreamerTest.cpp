@@ -18,17 +18,6 @@
 namespace sarnox {
 namespace {
 
-std::vector<float> readBack(const std::string& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(file, nullptr) << path;
-    if (!file) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return samples;
-}
-
 std::vector<int> readOffsets(const std::vector<IORequest>& queued) {
     std::vector<int> offsets;
     for (const IORequest& request : queued)
@@ -273,7 +262,7 @@ TEST_F(StreamerTest, WritesGoOverInWholeBlocksAndTheRestWithTheClose) {
     streamer.waitUntilIdle();
 
     SF_INFO info;
-    EXPECT_EQ(readBack(path, info), all);
+    EXPECT_EQ(test::readAudioFile(path, info), all);
 }
 
 TEST_F(StreamerTest, AWriteLargerThanTheBlockGoesOverInPieces) {
@@ -289,7 +278,7 @@ TEST_F(StreamerTest, AWriteLargerThanTheBlockGoesOverInPieces) {
     EXPECT_EQ(counts, (std::vector<int>{1000, 1000, 500}));
     streamer.waitUntilIdle();
     SF_INFO info;
-    EXPECT_EQ(readBack(path, info), samples);
+    EXPECT_EQ(test::readAudioFile(path, info), samples);
 }
 
 TEST(StreamerStopTest, ARecordingOpenAtTheStopIsACompleteFile) {
@@ -303,7 +292,7 @@ TEST(StreamerStopTest, ARecordingOpenAtTheStopIsACompleteFile) {
     streamer.requestStop();
 
     SF_INFO info;
-    const std::vector<float> back = readBack(path, info);
+    const std::vector<float> back = test::readAudioFile(path, info);
     EXPECT_EQ(info.frames, 3000);
     EXPECT_EQ(info.samplerate, 48000);
     EXPECT_EQ(back, std::vector<float>(6000, 0.25f));

@@ -20,6 +20,7 @@
 #include "io/devices/AudioDevice.h"
 #include "io/devices/DeviceCallbackState.h"
 #include "support/ProbeGizmol.h"
+#include "support/ProcessingLogText.h"
 #include "support/RealtimeCheck.h"
 #include "support/RecordingNotifier.h"
 #include "support/TestGraph.h"
@@ -28,6 +29,7 @@ namespace sarnox {
 namespace {
 
 using test::device;
+using test::drainProcessingLog;
 using test::ProbeGizmol;
 using test::sampleCounts;
 
@@ -55,17 +57,6 @@ struct CallbackBuffers {
     std::vector<const float*> inPointers;
     std::vector<float*> outPointers;
 };
-
-/// Everything ProcessingLog queued since the last drain.
-std::string drainProcessingLog() {
-    std::FILE* file = std::tmpfile();
-    ProcessingLog::drain(file);
-    std::rewind(file);
-    std::string text;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
-    std::fclose(file);
-    return text;
-}
 
 std::string details(AudioDevice& device) {
     std::string text;

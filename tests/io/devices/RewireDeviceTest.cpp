@@ -27,7 +27,7 @@ namespace {
 
 using test::TestMixerDriveRecord;
 
-constexpr int kBlock = 128;
+constexpr int kRewireBlock = 128;
 constexpr int kRate = 48000;
 /// Ticks one block advances at 120 beats per minute: 128 × 15360 × 120000 / (48000 × 60000).
 constexpr double kTicksPerBlock = 81.92;
@@ -50,7 +50,7 @@ class RewireDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(controls.loaded());
-        graph.emplace(kBlock, 512, 2, kRate);
+        graph.emplace(kRewireBlock, 512, 2, kRate);
         AppConfig::instance().deleteGroup("/ReWireDevices");
     }
     void TearDown() override {
@@ -88,7 +88,7 @@ protected:
     float* pullBlock(RewireDevice& device, std::uint16_t output = 0) {
         float* buffer = nullptr;
         graph->pull(device, output, graph->time(), &buffer);
-        graph->setTime(graph->time() + kBlock);
+        graph->setTime(graph->time() + kRewireBlock);
         return buffer;
     }
 
@@ -162,7 +162,7 @@ TEST_F(RewireDeviceTest, OpenFailureShowsTheBoxAndTheModuleStaysClosedAndSilent)
     linkOutputs(*device, {0});
     float* out = pullBlock(*device);
     ASSERT_NE(out, nullptr);
-    for (int i = 0; i < kBlock; ++i) ASSERT_EQ(out[i], 0.0f);
+    for (int i = 0; i < kRewireBlock; ++i) ASSERT_EQ(out[i], 0.0f);
     {
         BlockLockGuard block;
         device->tick();
@@ -180,13 +180,13 @@ TEST_F(RewireDeviceTest, TheRenderReachesLinkedOutputsOnlyAndUnservedOnesAreSile
     pullBlock(*device, 1);
     ASSERT_EQ(controls.drives(), 1);
     const TestMixerDriveRecord& record = *controls.lastDrive();
-    EXPECT_EQ(record.framesToRender, kBlock);
+    EXPECT_EQ(record.framesToRender, kRewireBlock);
     EXPECT_FALSE(requested(record, 0));
     EXPECT_TRUE(requested(record, 1));
     EXPECT_FALSE(requested(record, 2));
     EXPECT_TRUE(requested(record, 3));
     float** outputs = device->getSampleOutputs();
-    for (int i = 0; i < kBlock; ++i) {
+    for (int i = 0; i < kRewireBlock; ++i) {
         ASSERT_EQ(outputs[1][i], test::testMixerSample(1, i));
         ASSERT_EQ(outputs[3][i], test::testMixerSample(3, i));
         ASSERT_EQ(outputs[0][i], 0.0f);
@@ -196,7 +196,7 @@ TEST_F(RewireDeviceTest, TheRenderReachesLinkedOutputsOnlyAndUnservedOnesAreSile
     controls.setChannelServed(3, false);
     pullBlock(*device, 1);
     ASSERT_EQ(controls.drives(), 2);
-    for (int i = 0; i < kBlock; ++i) {
+    for (int i = 0; i < kRewireBlock; ++i) {
         ASSERT_EQ(outputs[1][i], test::testMixerSample(1, i));
         ASSERT_EQ(outputs[3][i], 0.0f);
     }
@@ -211,32 +211,32 @@ TEST_F(RewireDeviceTest, TheTransportAdvancesWithTheTempoAndWrapsAtTheLoopEnd) {
     EXPECT_EQ(device->transport().loopEnd, 983040);
 
     controls.queueEvent(mixer::kEventRequestPlay, 0, 0, 0);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_TRUE(device->transport().playing);
     EXPECT_EQ(device->transport().position, 0.0);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->playMode, mixer::kPlayModeChaseAndPlay) << "the play request's jump";
     EXPECT_NEAR(device->transport().position, kTicksPerBlock, 1e-9);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->playMode, mixer::kPlayModeKeepPlaying);
     EXPECT_EQ(controls.lastDrive()->tickOfBatchStart, 82) << "the position to the nearest tick";
     EXPECT_NEAR(device->transport().position, 2 * kTicksPerBlock, 1e-9);
 
     // Half the tempo, half the advance.
     controls.queueEvent(mixer::kEventRequestTempo, 0, 0, 0, 60000);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     const double before = device->transport().position;
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_NEAR(device->transport().position - before, kTicksPerBlock / 2, 1e-9);
 
     // Loop 0 to 64 quarter notes, just before its end: the block crossing it wraps by the loop length.
     controls.queueEvent(mixer::kEventRequestTempo, 0, 0, 0, 120000);
     controls.queueEvent(mixer::kEventRequestLoop, 0, 0, 0, 0, 983040, 1);
     controls.queueEvent(mixer::kEventRequestReposition, 0, 0, 0, 983000);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(device->transport().position, 983000.0);
     EXPECT_TRUE(device->transport().loopOn);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_NEAR(device->transport().position, 983000.0 + kTicksPerBlock - 983040.0, 1e-6);
 }
 
@@ -254,11 +254,11 @@ TEST_F(RewireDeviceTest, PlayStopAndRepositionRequestsAndThePublishedJump) {
     };
 
     // Play and a reposition in one drive: the transport starts at the requested position.
-    device->driveAudio(kBlock);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
+    device->driveAudio(kRewireBlock);
     controls.queueEvent(mixer::kEventRequestPlay, 0, 0, 0);
     controls.queueEvent(mixer::kEventRequestReposition, 0, 0, 0, 30720);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(device->transport().position, 30720.0);
     linkOutputs(*device, {0});  // from here on the tick only publishes
     publish();
@@ -269,24 +269,24 @@ TEST_F(RewireDeviceTest, PlayStopAndRepositionRequestsAndThePublishedJump) {
     EXPECT_EQ(follower.getSyncInfo()->tempo, 120.0);
     EXPECT_EQ(follower.getSyncInfo()->timeSigNumerator, 4);
     EXPECT_EQ(follower.getSyncInfo()->cycleEndPos, 64.0);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     publish();
     EXPECT_FALSE(follower.getSyncInfo()->transportChanged) << "the jump is shown once";
     EXPECT_TRUE(follower.getSyncInfo()->playing);
 
     // Stop: stopped, jumped, and the next drive asks the device to stop.
     controls.queueEvent(mixer::kEventRequestStop, 0, 0, 0);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_FALSE(device->transport().playing);
     EXPECT_TRUE(device->transport().jumped);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->playMode, mixer::kPlayModeStop);
 
     // Requests a transport cannot use are ignored.
     controls.queueEvent(mixer::kEventRequestTempo, 0, 0, 0, 0);
     controls.queueEvent(mixer::kEventRequestSignature, 0, 0, 0, 0, 4);
     controls.queueEvent(mixer::kEventRequestSignature, 0, 0, 0, 7, 8);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(device->transport().tempo, 120000);
     EXPECT_EQ(device->transport().numerator, 7);
     EXPECT_EQ(device->transport().denominator, 8);
@@ -313,7 +313,7 @@ TEST_F(RewireDeviceTest, FollowingATempoSourceSendsItsTransportWithDefaultsForTe
         BlockLockGuard block;
         source.tick();
     }
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     const TestMixerDriveRecord* first = controls.lastDrive();
     EXPECT_EQ(first->tempo, 120000);
     EXPECT_EQ(first->signatureNumerator, 4);
@@ -327,7 +327,7 @@ TEST_F(RewireDeviceTest, FollowingATempoSourceSendsItsTransportWithDefaultsForTe
     info.tempo = 90.5;
     info.timeSigNumerator = 3;
     info.timeSigDenominator = 8;
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     const TestMixerDriveRecord* second = controls.lastDrive();
     EXPECT_EQ(second->tempo, 90500);
     EXPECT_EQ(second->signatureNumerator, 3);
@@ -336,13 +336,13 @@ TEST_F(RewireDeviceTest, FollowingATempoSourceSendsItsTransportWithDefaultsForTe
 
     info.ppqPos = 1e300;  // a source far out of range
     info.tempo = NAN;
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->tickOfBatchStart, 2147483647);
     EXPECT_EQ(controls.lastDrive()->tempo, 0);
 
     // Free running again: the device's own transport, and a chase for the change.
     device->setSyncSource(nullptr);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->tempo, 120000);
     EXPECT_EQ(controls.lastDrive()->playMode, mixer::kPlayModeStop);
 }
@@ -373,7 +373,7 @@ TEST_F(RewireDeviceTest, OneDrivePerBlockTimeFromTheTickOrThePullNeverBoth) {
     // Nothing linked: the tick drives, and a pull in the same block does not drive again.
     block(true, 0);
     EXPECT_EQ(controls.drives(), 1);
-    EXPECT_EQ(controls.lastDrive()->framesToRender, kBlock);
+    EXPECT_EQ(controls.lastDrive()->framesToRender, kRewireBlock);
     block(false, 0);
     EXPECT_EQ(controls.drives(), 2);
 
@@ -414,7 +414,7 @@ TEST_F(RewireDeviceTest, MidiGoesToTheBusesAndComesBackOnTheMappedOutputs) {
     inputs[0].push_back(event(0x91, 60, 0, 3));
     inputs[1].push_back(event(0xF8, 0, 0, 4));
     inputs[1].push_back(event(0xB3, 7, 100, 500));
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     const TestMixerDriveRecord* in = controls.lastDrive();
     ASSERT_EQ(in->eventCount, 2);
     EXPECT_EQ(in->eventCapacity, RewireDevice::kIncomingEventCapacity);
@@ -428,12 +428,12 @@ TEST_F(RewireDeviceTest, MidiGoesToTheBusesAndComesBackOnTheMappedOutputs) {
     EXPECT_EQ(in->events[1].bus, 2) << "MIDI input 2 goes to the second bus in use";
     EXPECT_EQ(in->events[1].channel, 3);
     EXPECT_EQ(in->events[1].value1, 0xB0);
-    EXPECT_EQ(in->events[1].frameOffset, kBlock - 1);
+    EXPECT_EQ(in->events[1].frameOffset, kRewireBlock - 1);
 
     // At most 1000 events per drive.
     device->clearMidiInputs();
     for (int i = 0; i < 1200; ++i) inputs[0].push_back(event(0x90, 60, 100, 0));
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->eventCount, RewireDevice::kIncomingEventCapacity);
     device->clearMidiInputs();
 
@@ -444,7 +444,7 @@ TEST_F(RewireDeviceTest, MidiGoesToTheBusesAndComesBackOnTheMappedOutputs) {
     controls.queueEvent(mixer::kEventMidi, 0, 0, 9999, 0xE0, 0, 64);   // offset past the block
     controls.queueEvent(mixer::kEventMidi, 0, 0, 0, 0xF0, 0, 0);       // not a channel message
     controls.queueEvent(mixer::kEventIdle, 0, 0, 0, 1, 2, 3);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     std::vector<MidiEventList>& outputs = device->getMidiOutputs();
     ASSERT_EQ(outputs[1].size(), 1u);
     EXPECT_EQ(outputs[1][0].status, 0x99);
@@ -455,13 +455,13 @@ TEST_F(RewireDeviceTest, MidiGoesToTheBusesAndComesBackOnTheMappedOutputs) {
     EXPECT_EQ(outputs[0][0].status, 0xB0);
     EXPECT_EQ(outputs[0][0].sampleOffset, 0u);
     EXPECT_EQ(outputs[0][1].status, 0xE0);
-    EXPECT_EQ(outputs[0][1].sampleOffset, static_cast<std::uint32_t>(kBlock - 1));
+    EXPECT_EQ(outputs[0][1].sampleOffset, static_cast<std::uint32_t>(kRewireBlock - 1));
 
     // A device that claims more events than its buffer holds is read to the buffer's end.
     device->clearMidiOutputs();
     controls.queueEvent(mixer::kEventMidi, 0, 0, 0, 0x90, 1, 1);
     controls.set("TestMixerSetReportedEventCount", 100000);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
     EXPECT_EQ(controls.lastDrive()->outputCapacity, 16);
     EXPECT_EQ(outputs[0].size(), 1u);
 }
@@ -494,21 +494,21 @@ TEST_F(RewireDeviceTest, StopDriveThenTheGuiIdleDrivesUntilProcessingStartsAgain
     EXPECT_FALSE(device->isProcessing());
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(controls.drives(), 1) << "idle drives while processing is off";
-    EXPECT_EQ(controls.lastDrive()->framesToRender, kBlock);
+    EXPECT_EQ(controls.lastDrive()->framesToRender, kRewireBlock);
 
     device->resetState();
     EXPECT_TRUE(device->isProcessing());
     GuiIdleGenerator::instance().idle();
     EXPECT_EQ(controls.drives(), 1) << "processing: the engine drives";
     controls.queueEvent(mixer::kEventRequestPlay, 0, 0, 0);
-    device->driveAudio(kBlock);
-    device->driveAudio(kBlock);
+    device->driveAudio(kRewireBlock);
+    device->driveAudio(kRewireBlock);
     ASSERT_GT(device->transport().position, 0.0);
 
     device->clearOutputs();
     ASSERT_EQ(controls.drives(), 4);
     const TestMixerDriveRecord& stop = *controls.lastDrive();
-    EXPECT_EQ(stop.framesToRender, kBlock) << "one block, as the render buffers hold";
+    EXPECT_EQ(stop.framesToRender, kRewireBlock) << "one block, as the render buffers hold";
     EXPECT_EQ(stop.playMode, mixer::kPlayModeStop);
     EXPECT_EQ(stop.tickOfBatchStart, 0);
     EXPECT_EQ(stop.loopOn, 0);
@@ -545,7 +545,7 @@ TEST_F(RewireDeviceTest, AFailedDriveSwitchesToPassthroughAndLeavesTheTransport)
     EXPECT_TRUE(patchbayRedrawRequested.load());
     EXPECT_EQ(device->transport().position, position);
     ASSERT_NE(out, nullptr);
-    for (int i = 0; i < kBlock; ++i) ASSERT_EQ(out[i], 0.0f);
+    for (int i = 0; i < kRewireBlock; ++i) ASSERT_EQ(out[i], 0.0f);
 }
 
 TEST_F(RewireDeviceTest, DestroyingTheModuleStopsQuitsClosesAndGivesTheSlotBack) {

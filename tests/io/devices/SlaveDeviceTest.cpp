@@ -33,6 +33,7 @@
 #include "platform/SharedSemaphore.h"
 #include "support/ChildProcess.h"
 #include "support/ProbeGizmol.h"
+#include "support/ProcessingLogText.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 #include "support/TestGraph.h"
@@ -42,24 +43,13 @@ extern char** environ;
 namespace sarnox {
 namespace {
 
+using test::drainProcessingLog;
+
 /// Counts the lines holding `text` in what the processing log held.
 int countLines(const std::string& log, const std::string& text) {
     int count = 0;
     for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
     return count;
-}
-
-/// Everything the processing log holds now.
-std::string drainProcessingLog() {
-    std::FILE* file = std::tmpfile();
-    ProcessingLog::drain(file);
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    return text;
 }
 
 /// A base directory (with or without the companion library), a name prefix of

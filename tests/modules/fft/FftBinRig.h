@@ -13,6 +13,10 @@ namespace sarnox::test {
 /// A frame: F / 2 + 2 values.
 using Frame = std::vector<float>;
 
+/// Short names of the two kinds of bin channel, for tables of cases.
+inline constexpr ChannelType F = ChannelType::Frequencies;
+inline constexpr ChannelType M = ChannelType::Magnitudes;
+
 /// A module whose n-th frequency input is fed by source n's frequency output
 /// and whose n-th magnitude input by source n's magnitude output (sources a and b).
 template <typename Module>

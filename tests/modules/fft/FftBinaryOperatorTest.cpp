@@ -17,10 +17,10 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
+using test::M;
 using test::SpectralBinRig;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
 
 TEST(SpectralBinaryOperator, BothKindsAreNamedWithTheOperatorChoice) {
     test::SpectralGraph spectral(256, 512, 2);

@@ -11,9 +11,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 /// A buffer whose input carries the block number b + 1 in every value of every frame.
 template <typename Buffer>

@@ -13,9 +13,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 TEST(SpectralCrossFader, IsNamedWithTwoInputsOfEachKind) {
     test::SpectralBinRig<SpectralCrossFader> rig;

@@ -10,9 +10,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 /// A freeze fed with frames by source a; gate and trigger from a scripted source when linked.
 struct FreezeRig : test::SpectralBinRig<SpectralFreeze> {

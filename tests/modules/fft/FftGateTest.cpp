@@ -12,9 +12,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 float valueOf(Parameter* parameter) {
     float value = NAN;

@@ -12,9 +12,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 TEST(FrequencyInversion, MirrorsEachValueAgainstTheLargestSoFarInTheBlock) {
     test::SpectralBinRig<FrequencyInversion> rig(256, 512, 4);  // two frames per block

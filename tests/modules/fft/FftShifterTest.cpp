@@ -15,9 +15,9 @@
 namespace sarnox {
 namespace {
 
+using test::F;
 using test::Frame;
-constexpr ChannelType F = ChannelType::Frequencies;
-constexpr ChannelType M = ChannelType::Magnitudes;
+using test::M;
 
 TEST(SpectralShifter, BothKindsAreNamedWithTheirParameters) {
     test::SpectralGraph spectral(256, 512, 2);

@@ -151,13 +151,13 @@ TEST(iFFT, NonFiniteFrequenciesDoNotSilenceABinForGood) {
 // frames carry the window twice, so the sine returns under the envelope
 // 2 A (w^2(n) + w^2(n + F / 2)), swinging from A (mid-hop) to 2 A (at each hop)
 // at overlap 2; at overlap 4 the squared windows add up flat, to 1.5 A.
-struct ChainRig {
+struct ChainedSynthesisRig {
     SpectralGraph spectral;
     ScriptedSource& source{spectral.graph.add<ScriptedSource>(1)};
     FFT& fft{spectral.graph.add<FFT>()};
     iFFT& synth{spectral.graph.add<iFFT>()};
 
-    explicit ChainRig(int window, int overlap = 2) : spectral(256, 512, overlap) {
+    explicit ChainedSynthesisRig(int window, int overlap = 2) : spectral(256, 512, overlap) {
         spectral.graph.link(source, 0, fft, 0);
         spectral.graph.link(fft, FFT::FrequencyOutput, synth, iFFT::FrequencyInput);
         spectral.graph.link(fft, FFT::MagnitudeOutput, synth, iFFT::MagnitudeInput);
@@ -175,7 +175,7 @@ struct ChainRig {
 };
 
 TEST(iFFTChain, RectangularWindowsReturnABinCentredSineFourTimesLouderAfterOneFrame) {
-    ChainRig rig(WindowRectangular);
+    ChainedSynthesisRig rig(WindowRectangular);
     const std::vector<float> out = rig.run(0.25);
     const std::size_t onset = 4096 + 512;
     for (std::size_t i = 0; i < onset; ++i) ASSERT_LT(std::fabs(out[i]), 1e-6) << i;
@@ -185,7 +185,7 @@ TEST(iFFTChain, RectangularWindowsReturnABinCentredSineFourTimesLouderAfterOneFr
 }
 
 TEST(iFFTChain, HanningWindowsReturnTheSineUnderTheirRipple) {
-    ChainRig rig(WindowHanning);
+    ChainedSynthesisRig rig(WindowHanning);
     const std::vector<float> out = rig.run(1.0);
     for (std::size_t hopStart = 4096 + 512; hopStart + 256 <= 8192; hopStart += 256) {
         float crest = 0.0f, trough = 0.0f;
@@ -197,7 +197,7 @@ TEST(iFFTChain, HanningWindowsReturnTheSineUnderTheirRipple) {
 }
 
 TEST(iFFTChain, HanningWindowsAtOverlapFourReturnTheSineFlat) {
-    ChainRig rig(WindowHanning, 4);
+    ChainedSynthesisRig rig(WindowHanning, 4);
     const std::vector<float> out = rig.run(0.5);
     const test::SinusoidFit fit = test::fitSinusoid(out, 4096 + 1024, 4096, 16.0 / 512.0);
     EXPECT_NEAR(fit.amplitude, 0.75, 5e-3);
