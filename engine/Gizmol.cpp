@@ -1568,15 +1568,17 @@ void Gizmol::passMidi(std::vector<MidiEventList>& inputs, std::vector<MidiEventL
 // Processing mode and parameters
 
 namespace {
-// Schedules see through a group only while it processes: a group's new mode has them compiled again.
+// A new mode ends every run of skips on schedules' records; schedules see through a group only while
+// it processes, so a group's new mode has them compiled again.
 void noteProcessingModeChanged(const Gizmol& module, ProcessingMode before, ProcessingMode after) {
-    if (before != after && dynamic_cast<const GizmolGroup*>(&module)) Gizmol::noteGraphChanged();
+    if (before == after) return;
+    wakeCounter.fetch_add(1, std::memory_order_seq_cst);  // after the mode is stored
+    if (dynamic_cast<const GizmolGroup*>(&module)) Gizmol::noteGraphChanged();
 }
 }  // namespace
 
 void Gizmol::setProcessingMode(ProcessingMode mode) {
     const ProcessingMode before = processingMode_.exchange(mode, std::memory_order_relaxed);
-    if (before != mode) wakeCounter.fetch_add(1, std::memory_order_seq_cst);  // the mode, then the count
     noteProcessingModeChanged(*this, before, mode);
     ParameterSource::setParameterInt(-2, static_cast<int>(mode));
     notifyParameterChanged(-2);
@@ -1592,7 +1594,6 @@ void Gizmol::parameterChanged(int id) {
     mode->getInt(value);
     const ProcessingMode after = static_cast<ProcessingMode>(value);
     const ProcessingMode before = processingMode_.exchange(after, std::memory_order_relaxed);
-    if (before != after) wakeCounter.fetch_add(1, std::memory_order_seq_cst);  // the mode, then the count
     noteProcessingModeChanged(*this, before, after);
     patchbayRedrawRequested.store(true, std::memory_order_relaxed);
 }
