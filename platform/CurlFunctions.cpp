@@ -64,14 +64,6 @@ void runRecordedGlobalInit() {
     runRealGlobalInitLocked();
 }
 
-/// The real function in `slot`, loading the library first; null when it cannot be loaded.
-template <typename Function>
-Function real(const std::atomic<Function>& slot) {
-    Function function = slot.load(std::memory_order_acquire);
-    if (function || !library().load()) return function;
-    return slot.load(std::memory_order_acquire);
-}
-
 extern "C" GIZMOL_DELAY_LOADED_HIDDEN CURLcode curl_global_init(long flags) {
     std::lock_guard<std::mutex> lock(globalMutex);
     ++initCount;
@@ -89,7 +81,7 @@ extern "C" GIZMOL_DELAY_LOADED_HIDDEN void curl_global_cleanup(void) {
 }
 
 extern "C" GIZMOL_DELAY_LOADED_HIDDEN CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
-    const auto setOption = real(curl_easy_setoptSlot);
+    const auto setOption = sarnox::delay_loaded::loadedFunction(library(), curl_easy_setoptSlot);
     if (!setOption) return CURLE_FAILED_INIT;
     // The option's number tells its argument's type: each type owns a range of
     // 10000 numbers from its CURLOPTTYPE_ base (object, string, list and
@@ -119,7 +111,7 @@ extern "C" GIZMOL_DELAY_LOADED_HIDDEN CURLcode curl_easy_setopt(CURL* handle, CU
 }
 
 extern "C" GIZMOL_DELAY_LOADED_HIDDEN CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
-    const auto getInfo = real(curl_easy_getinfoSlot);
+    const auto getInfo = sarnox::delay_loaded::loadedFunction(library(), curl_easy_getinfoSlot);
     if (!getInfo) return CURLE_FAILED_INIT;
     // Every item is answered through a pointer to the caller's variable.
     va_list arguments;

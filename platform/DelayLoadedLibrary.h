@@ -84,6 +84,16 @@ template <typename Result, typename... Arguments>
 struct ReturnOf<Result (*)(Arguments...)> {
     using Type = Result;
 };
+
+/// The real function a resolved-only slot holds, loading `library` first when
+/// it is not loaded yet; null when it cannot be loaded. For the definitions
+/// written by hand (GIZMOL_DELAY_LOADED_LIBRARY's resolved list).
+template <typename Function>
+Function loadedFunction(DelayLoadedLibrary& library, const std::atomic<Function>& slot) {
+    Function function = slot.load(std::memory_order_acquire);
+    if (function || !library.load()) return function;
+    return slot.load(std::memory_order_acquire);
+}
 }  // namespace sarnox::delay_loaded
 
 // The pieces GIZMOL_DELAY_LOADED_LIBRARY writes for each entry of a list.
@@ -118,7 +128,7 @@ struct ReturnOf<Result (*)(Arguments...)> {
 /// forwarders, F(name, failure value, (parameters), (arguments)); `void()` is the
 /// failure value of a function returning nothing. `resolved(R)` lists functions
 /// only looked up, R(name), for definitions written by hand (variadic ones, ones
-/// with behaviour of their own) that call space::library().load() first.
+/// with behaviour of their own) that take their function with loadedFunction().
 /// `afterInstall` is a function of no arguments run once right after a
 /// successful load, or nullptr.
 #define GIZMOL_DELAY_LOADED_LIBRARY(space, soname, forwarded, resolved, afterInstall)                      \

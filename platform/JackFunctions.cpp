@@ -22,13 +22,10 @@ namespace jack_functions {
 
 extern "C" GIZMOL_DELAY_LOADED_HIDDEN jack_client_t* jack_client_open(const char* clientName, jack_options_t options,
                                                                      jack_status_t* status, ...) {
-    auto open = jack_client_openSlot.load(std::memory_order_acquire);
+    const auto open = sarnox::delay_loaded::loadedFunction(library(), jack_client_openSlot);
     if (!open) {
-        if (!library().load()) {
-            if (status) *status = static_cast<jack_status_t>(JackFailure | JackInitFailure);
-            return nullptr;
-        }
-        open = jack_client_openSlot.load(std::memory_order_acquire);
+        if (status) *status = static_cast<jack_status_t>(JackFailure | JackInitFailure);
+        return nullptr;
     }
     // The one optional argument: the server's name, passed only with JackServerName.
     if (!(options & JackServerName)) return open(clientName, options, status);
