@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,25 @@ pid_t spawnServer() {
     if (getppid() != starter) _exit(127);
     execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "256", static_cast<char*>(nullptr));
     _exit(127);
+}
+
+/// Whether process `pid` (not necessarily ours to reap) has ended within `seconds`: gone, or
+/// a zombie whose parent has not collected it yet. A JACK server that stopped answering may
+/// still hold its name while it shuts down, and one started under that name then fails.
+bool processEndedWithin(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+    for (;;) {
+        std::ifstream stat(statPath);
+        std::string line;
+        if (!stat || !std::getline(stat, line)) return true;
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos || nameEnd + 2 >= line.size()) return true;
+        const char state = line[nameEnd + 2];
+        if (state == 'Z' || state == 'X') return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 const char* fateName(VanishingJackServer::Fate fate) {
@@ -108,6 +129,7 @@ int VanishingJackServer::runProgram(Fate fate, const Program& program, int secon
             kill(jackd, SIGTERM);
             if (!jackServerAnswersWithin(false, 20)) return false;
             if (fate == Fate::Stopped) return true;
+            if (!processEndedWithin(jackd, 20)) return false;
             restarted = spawnServer();
             return restarted > 0 && jackServerAnswersWithin(true, 20);
         };
