@@ -236,6 +236,10 @@ TEST_F(ToolCommandsTest, DspChangesAreWrittenAndTheRestartNoticeComesOnce) {
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/SampleRate", 0), 48000);
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/BufferSize", 0), 64);
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/FFTSize", 0), 512);
+    // On disk at once: a crash or a kill before the end keeps them.
+    const std::string onDisk = readFile(AppConfig::instance().filePath());
+    EXPECT_NE(onDisk.find("SampleRate=48000"), std::string::npos) << onDisk;
+    EXPECT_NE(onDisk.find("BufferSize=64"), std::string::npos) << onDisk;
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].title, "Preferences");
     EXPECT_EQ(answers.boxes[0].message, "You'll need to restart Gizmol for changes to take effect.");
