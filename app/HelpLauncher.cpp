@@ -70,6 +70,14 @@ bool isHtml(const std::string& path) {
     return extension == "html" || extension == "htm";
 }
 
+/// The path from the root: a handler given "-x.chm" would read an option.
+std::string absoluteHelpPath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(path, failed);
+    return failed ? "./" + path : whole.string();
+}
+
 bool regularHelpFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -89,7 +97,7 @@ std::string helpFilePath() {
 }
 
 HelpOpening openHelpFile(const std::string& path) {
-    const std::string& file = path;
+    const std::string file = absoluteHelpPath(path);
     std::vector<std::string> lookedFor{file};
     if (!isHtml(file)) lookedFor.push_back(std::filesystem::path(file).replace_extension(".html").string());
 

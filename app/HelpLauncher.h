@@ -20,7 +20,9 @@ enum class HelpOpening {
 /// program's data ship "help/SarnoxGizmolHelp.html"): an existing file goes
 /// to the open command the MIME-type manager knows for its extension, started
 /// without waiting, as one argument of that command that no shell reads; an
-/// HTML page no command opens goes to the default browser. When nothing opens, an error box
+/// HTML page no command opens goes to the default browser. A relative path
+/// counts from the working directory and is handed over absolute, so that no
+/// path reads as an option of the command. When nothing opens, an error box
 /// "Help" names each file looked for, why it did not open, and the
 /// configuration key that names the help file. GUI thread.
 HelpOpening openHelpFile(const std::string& path);

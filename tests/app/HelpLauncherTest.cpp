@@ -36,6 +36,7 @@ TEST_F(HelpLauncherTest, TheHelpFileIsTheConfiguredOneElseTheBaseDirectorysOwn) 
 }
 
 TEST_F(HelpLauncherTest, WhenNothingOpensABoxNamesEveryFileLookedForAndWhy) {
+    const fs::path cwd = fs::current_path();
     const std::string unknownKind = dir_.file("manual.gizmolhelp");
     std::ofstream(unknownKind) << "help";
     const struct {
@@ -45,6 +46,9 @@ TEST_F(HelpLauncherTest, WhenNothingOpensABoxNamesEveryFileLookedForAndWhy) {
         {dir_.file("missing/Manual.chm"),
          dir_.file("missing/Manual.chm") + ": not found\n" + dir_.file("missing/Manual.html") + ": not found\n"},
         {dir_.file("missing/Manual.html"), dir_.file("missing/Manual.html") + ": not found\n"},
+        // Counted from the working directory and named whole: no name reads as an option.
+        {"--option=1 x.chm",
+         (cwd / "--option=1 x.chm").string() + ": not found\n" + (cwd / "--option=1 x.html").string() + ": not found\n"},
         {unknownKind, unknownKind + ": no program opens this kind of file\n" + dir_.file("manual.html") + ": not found\n"},
     };
     for (const auto& c : cases) {

@@ -555,14 +555,29 @@ private:
     bool known_ = false;
 };
 
-TEST_F(ToolCommandsTest, HelpOpensThroughTheDesktopsHandlerWithThePathAsOneArgument) {
+TEST_F(ToolCommandsTest, HelpOpensThroughTheDesktopsHandlerWithTheWholePathAsOneArgument) {
     HelpReader reader(dir_.path() / "XDG_DATA_HOME", "application/vnd.ms-htmlhelp", "*.chm", file("arguments.txt"));
     if (!reader.known()) GTEST_SKIP() << "the system's MIME database does not know *.chm";
-    const std::string help = writeFile("Help's \"manual\" $HOME; `x`.chm", "help");
-    AppConfig::instance().writeString("/help_file", help);
+    const std::string quoted = writeFile("Help's \"manual\" $HOME; `x`.chm", "help");
+    // A relative name counts from the working folder and never reaches the
+    // handler as an option.
+    writeFile("--option=1 x.chm", "help");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(dir_.path());
+    const struct {
+        std::string configured;
+        std::string argument;
+    } cases[] = {
+        {quoted, quoted},
+        {"--option=1 x.chm", file("--option=1 x.chm")},
+    };
     open();
-    command(&GizmolMainWindow::onHelpContents);
-    EXPECT_EQ(reader.nextArguments(), help + "\n");
+    for (const auto& c : cases) {
+        AppConfig::instance().writeString("/help_file", c.configured);
+        command(&GizmolMainWindow::onHelpContents);
+        EXPECT_EQ(reader.nextArguments(), c.argument + "\n") << c.configured;
+    }
+    fs::current_path(workingFolder);
     EXPECT_TRUE(notifier().messages.empty());
 }
 
