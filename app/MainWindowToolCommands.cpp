@@ -110,6 +110,11 @@ void GizmolMainWindow::applyPreferences(const PreferenceValues& old, const Prefe
     const PreferencesOutcome outcome = applyPreferenceChanges(AppConfig::instance(), old, changed);
     if (outcome.folderRefused)
         showBox(this, T("The directory cannot be found"), T("VST Plugins Path"), wxOK | wxICON_ERROR);
+    if (outcome.fileUnwritten)
+        showBox(this,
+                T("The preferences could not be written to ") + wx(AppConfig::instance().filePath()) +
+                    T(".\nThey apply now, and the file is written again when Gizmol ends."),
+                T("Preferences"), wxOK | wxICON_ERROR);
     // The DSP settings in use stay as they are until the next start.
     if (outcome.restartDue)
         showBox(this, T("You'll need to restart Gizmol for changes to take effect."), T("Preferences"),

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <wx/log.h>
+
 #include "platform/AppConfig.h"
 
 namespace sarnox {
@@ -115,6 +117,11 @@ PreferencesOutcome applyPreferenceChanges(AppConfig& config, const PreferenceVal
     for (std::size_t index : {prefShowTips, prefProcessAtStartup, prefFloatingFrames}) writeSwitch(index);
     outcome.showProcessingModes = writeSwitch(prefShowProcessingModes);
     outcome.showSyncMarks = writeSwitch(prefShowSyncMarks);
+
+    if (outcome.writtenAny) {
+        wxLogNull quiet;  // the window reports a failed write in a box of its own
+        outcome.fileUnwritten = !config.flush();
+    }
     return outcome;
 }
 

@@ -56,9 +56,10 @@ using PreferenceValues = std::array<std::string, preferenceCount>;
 using PreferenceChanges = std::map<std::size_t, std::string>;
 
 /// What applying the changes asks of the window above: every configuration
-/// write is done already.
+/// write is done already, and the configuration file written.
 struct PreferencesOutcome {
     bool writtenAny = false;         ///< some key was written
+    bool fileUnwritten = false;      ///< the configuration file could not be written: the changes hold in memory
     bool folderRefused = false;      ///< the new plug-in folder does not exist: "The directory cannot be found"
     bool restartDue = false;         ///< a DSP entry changed: the restart notice, once
     bool rescanDue = false;          ///< the plug-in folder changed: Factory::rescanAll
@@ -84,7 +85,8 @@ long preferenceChoiceNumber(const std::string& text);
 /// the folder (only when it differs from the old one, and only when it
 /// exists; a missing folder is refused and every other change still
 /// applies), the two sort options, the four DSP entries (written even when
-/// the value chosen is the one it had), then the remaining switches. An
+/// the value chosen is the one it had), then the remaining switches; then
+/// writes the configuration file, so that the changes outlive a crash. An
 /// unchanged dialog writes nothing. GUI thread.
 PreferencesOutcome applyPreferenceChanges(AppConfig& config, const PreferenceValues& old,
                                           const PreferenceChanges& changed);

@@ -38,7 +38,8 @@ find_package(X11 REQUIRED)
 target_link_libraries(gizmol_gui PRIVATE X11::X11)
 
 add_executable(gizmol ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(gizmol PRIVATE gizmol_gui)
+# The entry point asks the X display whether it answers before the toolkit starts.
+target_link_libraries(gizmol PRIVATE gizmol_gui X11::X11)
 # The plug-in scan runs the query program found next to the executable (the
 # threading-only build has none).
 if(TARGET gizmol_plugin_query)

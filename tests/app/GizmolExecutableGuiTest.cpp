@@ -1,6 +1,7 @@
 // Black-box test of the gizmol executable: start on the X display without a window manager or audio device,
 // wait for the titled main window, quit with Ctrl+Q, then read the log and the configuration it left; and the
 // window-state keys at close, on a private display with a window manager.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -134,7 +135,9 @@ protected:
     fs::path runFolder() const { return dir_.path() / "run"; }
     fs::path pluginFolder() const { return dir_.path() / "plugins"; }
 
-    pid_t start(const std::vector<std::string>& arguments) {
+    /// Starts the program in the run folder; its standard error goes to
+    /// errorOutput when one is named.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& errorOutput = std::string()) {
         std::vector<std::string> environment;
         for (char** entry = environ; *entry; ++entry) {
             std::string text = *entry;
@@ -161,11 +164,17 @@ protected:
         for (std::string& text : args) argv.push_back(text.data());
         argv.push_back(nullptr);
 
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorOutput.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         fs::path previous = fs::current_path();
         fs::current_path(runFolder());
         pid_t pid = 0;
-        int failed = posix_spawn(&pid, GIZMOL_EXECUTABLE, nullptr, nullptr, argv.data(), env.data());
+        int failed = posix_spawn(&pid, GIZMOL_EXECUTABLE, &actions, nullptr, argv.data(), env.data());
         fs::current_path(previous);
+        posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(failed, 0);
         return failed ? 0 : pid;
     }
@@ -408,6 +417,36 @@ TEST_F(GizmolExecutableTest, CancelledBaseDirectoryQuestionRunsOnTheDataFolderAn
     AppConfig::useFolderForTests(configHome());
     EXPECT_FALSE(AppConfig::instance().hasEntry("/base_dir")) << "asked again at the next start";
     AppConfig::useFolderForTests("");
+}
+
+TEST_F(GizmolExecutableTest, WithoutADisplayItSaysSoAndEnds) {
+    // A display number no server holds (an X server keeps a lock file for its number).
+    int number = 9097;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    displayName_ = ":" + std::to_string(number);
+    const fs::path errors = dir_.path() / "stderr.txt";
+    pid_t pid = start({}, errors.string());
+    ASSERT_NE(pid, 0);
+    int status = 0;
+    auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << "the program did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "wait status " << status;
+
+    const std::string said = readFile(errors);
+    EXPECT_NE(said.find("cannot open display " + displayName_ + "\n"), std::string::npos) << said;
+    for (const char* toolkitNoise : {"assert", "GLib", "Gtk", "CRITICAL", "WARNING"})
+        EXPECT_EQ(said.find(toolkitNoise), std::string::npos) << toolkitNoise << " in:\n" << said;
+    const std::string log = readFile(runFolder() / "gizmol.log");
+    EXPECT_NE(log.find("cannot open display " + displayName_ + "\n"), std::string::npos) << log;
 }
 
 // ---- Window states under a window manager ----

@@ -1,5 +1,7 @@
 // The Preferences entries read from the configuration and the changes of a closed dialog applied, without a display.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ TEST_F(PreferencesTest, ValuesOutsideTheChoicesShowTheOtherChoiceAndSwitchesAreO
 TEST_F(PreferencesTest, AnUnchangedDialogWritesNothingAndAsksForNothing) {
     const PreferencesOutcome outcome = applyPreferenceChanges(config(), readPreferences(config()), {});
     EXPECT_FALSE(outcome.writtenAny || outcome.folderRefused || outcome.restartDue || outcome.rescanDue ||
-                 outcome.catalogRebuildDue);
+                 outcome.catalogRebuildDue || outcome.fileUnwritten);
     EXPECT_FALSE(outcome.showProcessingModes || outcome.showSyncMarks);
     EXPECT_EQ(keysWritten(), 0);
 }
@@ -83,6 +85,33 @@ TEST_F(PreferencesTest, DspChangesAreWrittenAsNumbersEvenWhenTheSameValueWasChos
     EXPECT_EQ(config().readLong("/DSP/FFTOverlap", 0), 8);
     EXPECT_FALSE(config().hasEntry("/DSP/FFTSize"));
     EXPECT_EQ(keysWritten(), 3);
+}
+
+TEST_F(PreferencesTest, AppliedChangesAreInTheConfigurationFileAtOnceAndAFailedWriteIsReported) {
+    namespace fs = std::filesystem;
+    auto fileText = [this] {
+        std::ifstream in(config().filePath(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const PreferenceValues old = readPreferences(config());
+    PreferencesOutcome outcome =
+        applyPreferenceChanges(config(), old, {{prefSampleRate, "48000 Hz"}, {prefShowTips, "0"}});
+    EXPECT_FALSE(outcome.fileUnwritten);
+    const std::string written = fileText();
+    EXPECT_NE(written.find("SampleRate=48000"), std::string::npos) << written;
+    EXPECT_NE(written.find("show_tips=0"), std::string::npos) << written;
+
+    // A folder in the file's place: the write fails, the changes hold in memory.
+    const fs::path file = config().filePath();
+    fs::remove(file);
+    fs::create_directories(file / "in the way");
+    outcome = applyPreferenceChanges(config(), old, {{prefBufferSize, "64"}});
+    EXPECT_TRUE(outcome.fileUnwritten);
+    EXPECT_EQ(config().readLong("/DSP/BufferSize", 0), 64);
+    fs::remove_all(file);
+    EXPECT_TRUE(config().flush());
 }
 
 TEST_F(PreferencesTest, TheFolderIsWrittenOnlyWhenItChangedAndExists) {

@@ -7,10 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <wx/accel.h>
 #include <wx/cmdproc.h>
 #include <wx/listctrl.h>
 #include <wx/mimetype.h>
@@ -18,6 +21,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/toolbar.h>
 
 #include "app/GizmolApp.h"
 #include "app/GizmolDocument.h"
@@ -187,6 +191,9 @@ TEST_F(ToolCommandsTest, TheMenuEntriesReachTheirCommands) {
     AppConfig::instance().writeString("/help_file", file("no help here.hlp"));
     menu(wxID_HELP_CONTENTS);
     EXPECT_EQ(answers.boxes.size(), 2u);
+    ASSERT_FALSE(notifier().messages.empty()) << "no help opened: the box says so";
+    EXPECT_EQ(notifier().messages.back().title, "Help");
+    EXPECT_NE(notifier().messages.back().text.find(file("no help here.hlp") + ": not found\n"), std::string::npos);
 }
 
 // ---- Preferences ----
@@ -236,6 +243,10 @@ TEST_F(ToolCommandsTest, DspChangesAreWrittenAndTheRestartNoticeComesOnce) {
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/SampleRate", 0), 48000);
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/BufferSize", 0), 64);
     EXPECT_EQ(AppConfig::instance().readLong("/DSP/FFTSize", 0), 512);
+    // On disk at once: a crash or a kill before the end keeps them.
+    const std::string onDisk = readFile(AppConfig::instance().filePath());
+    EXPECT_NE(onDisk.find("SampleRate=48000"), std::string::npos) << onDisk;
+    EXPECT_NE(onDisk.find("BufferSize=64"), std::string::npos) << onDisk;
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_EQ(answers.boxes[0].title, "Preferences");
     EXPECT_EQ(answers.boxes[0].message, "You'll need to restart Gizmol for changes to take effect.");
@@ -495,38 +506,155 @@ TEST_F(ToolCommandsTest, AboutBoxesNameTheProgramAndTheSkin) {
     EXPECT_NE(answers.boxes[1].message.find(" by "), std::string::npos);
 }
 
-TEST_F(ToolCommandsTest, HelpOpensThroughTheDesktopsHandlerWithThePathAsOneArgument) {
-    // The toolkit learns the types of extensions from the system's MIME
-    // database only; the handler of the type is registered in the test's own
-    // XDG data folder.
-    if (readFile("/usr/share/mime/globs").find("application/vnd.ms-htmlhelp:*.chm") == std::string::npos)
-        GTEST_SKIP() << "the system's MIME database does not know *.chm";
-    const fs::path data = dir_.path() / "XDG_DATA_HOME";
-    fs::create_directories(data / "applications");
-    const std::string arguments = file("arguments.txt");
-    // The toolkit reads the handler's command in lower case: the program
-    // lives in a folder whose name has no capitals.
-    const fs::path programs = fs::temp_directory_path() / ("gizmol-help-reader-" + std::to_string(::getpid()));
-    fs::create_directories(programs);
-    const std::string script = (programs / "reader.sh").string();
-    std::ofstream(script, std::ios::binary) << ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                                arguments + ".part\"\nmv \"" + arguments + ".part\" \"" +
-                                                arguments + "\"\n");
-    ::chmod(script.c_str(), 0755);
-    std::ofstream(data / "applications" / "gizmol-test-help.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Help Reader\nExec=" << script
-        << " %f\nMimeType=application/vnd.ms-htmlhelp;\n";
-    wxTheMimeTypesManager->ClearData();
-    wxTheMimeTypesManager->Initialize();
+/// A program the test's own XDG data folder registers as the desktop's default
+/// handler of one file type; it writes the arguments it was started with, one a
+/// line, into a file. The toolkit learns the types of extensions from the
+/// system's MIME database only: known() says whether it knows the glob.
+class HelpReader {
+public:
+    HelpReader(const fs::path& dataHome, const std::string& mimeType, const std::string& glob,
+               const std::string& argumentsFile)
+        : arguments_(argumentsFile) {
+        known_ = readFile("/usr/share/mime/globs").find(mimeType + ":" + glob + "\n") != std::string::npos;
+        // The toolkit reads the handler's command in lower case: the program
+        // lives in a folder whose name has no capitals.
+        programs_ = fs::temp_directory_path() / ("gizmol-help-reader-" + std::to_string(::getpid()));
+        fs::create_directories(programs_);
+        const std::string script = (programs_ / "reader.sh").string();
+        std::ofstream(script, std::ios::binary) << ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                                    arguments_ + ".part\"\nmv \"" + arguments_ + ".part\" \"" +
+                                                    arguments_ + "\"\n");
+        ::chmod(script.c_str(), 0755);
+        // The default application of the type, over any handler the system has.
+        fs::create_directories(dataHome / "applications");
+        std::ofstream(dataHome / "applications" / "gizmol-test-help.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Help Reader\nExec=" << script << " %f\nMimeType=" << mimeType
+            << ";\n";
+        std::ofstream(dataHome / "applications" / "defaults.list")
+            << "[Default Applications]\n" << mimeType << "=gizmol-test-help.desktop\n";
+        wxTheMimeTypesManager->ClearData();
+        wxTheMimeTypesManager->Initialize();
+    }
+    ~HelpReader() {
+        wxTheMimeTypesManager->ClearData();
+        fs::remove_all(programs_);
+    }
 
-    const std::string help = writeFile("Help's \"manual\" $HOME; `x`.chm", "help");
-    AppConfig::instance().writeString("/help_file", help);
+    bool known() const { return known_; }
+
+    /// The arguments of the reader's next start, once it wrote them (empty when it never ran).
+    std::string nextArguments() {
+        fs::remove(arguments_);
+        if (!waitWhileHandlingEvents([this] { return fs::exists(arguments_); })) return std::string();
+        return readFile(arguments_);
+    }
+
+private:
+    std::string arguments_;
+    fs::path programs_;
+    bool known_ = false;
+};
+
+TEST_F(ToolCommandsTest, HelpOpensThroughTheDesktopsHandlerWithTheWholePathAsOneArgument) {
+    HelpReader reader(dir_.path() / "XDG_DATA_HOME", "application/vnd.ms-htmlhelp", "*.chm", file("arguments.txt"));
+    if (!reader.known()) GTEST_SKIP() << "the system's MIME database does not know *.chm";
+    const std::string quoted = writeFile("Help's \"manual\" $HOME; `x`.chm", "help");
+    // A relative name counts from the working folder and never reaches the
+    // handler as an option.
+    writeFile("--option=1 x.chm", "help");
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(dir_.path());
+    const struct {
+        std::string configured;
+        std::string argument;
+    } cases[] = {
+        {quoted, quoted},
+        {"--option=1 x.chm", file("--option=1 x.chm")},
+    };
+    open();
+    for (const auto& c : cases) {
+        AppConfig::instance().writeString("/help_file", c.configured);
+        command(&GizmolMainWindow::onHelpContents);
+        EXPECT_EQ(reader.nextArguments(), c.argument + "\n") << c.configured;
+    }
+    fs::current_path(workingFolder);
+    EXPECT_TRUE(notifier().messages.empty());
+}
+
+TEST_F(ToolCommandsTest, HelpOpensThePageShippedInTheBaseDirectory) {
+    HelpReader reader(dir_.path() / "XDG_DATA_HOME", "text/html", "*.html", file("arguments.txt"));
+    if (!reader.known()) GTEST_SKIP() << "the system's MIME database does not know *.html";
     open();
     command(&GizmolMainWindow::onHelpContents);
-    ASSERT_TRUE(waitWhileHandlingEvents([&] { return fs::exists(arguments); }));
-    EXPECT_EQ(readFile(arguments), help + "\n");
-    wxTheMimeTypesManager->ClearData();
-    fs::remove_all(programs);
+    EXPECT_EQ(reader.nextArguments(), base() + "/help/SarnoxGizmolHelp.html\n");
+    EXPECT_TRUE(notifier().messages.empty());
+}
+
+TEST_F(ToolCommandsTest, TheHelpPagesShortcutsAreTheMainWindowsOwn) {
+    const std::string page = readFile(std::string(GIZMOL_DATA_DIR) + "/help/SarnoxGizmolHelp.html");
+    const std::size_t tableStart = page.find("<table id=\"main-keys\">");
+    ASSERT_NE(tableStart, std::string::npos);
+    const std::string table = page.substr(tableStart, page.find("</table>", tableStart) - tableStart);
+    GizmolMainWindow& window = open();
+    const wxAcceleratorTable& accelerators = *window.GetAcceleratorTable();
+
+    auto keyEvent = [](int modifiers, int code) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetControlDown(modifiers & wxMOD_CONTROL);
+        event.SetAltDown(modifiers & wxMOD_ALT);
+        return event;
+    };
+    // What the window calls the command: its menu path, else its tool's short help.
+    auto commandName = [&window](int id) -> std::string {
+        wxMenuBar* bar = window.GetMenuBar();
+        for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+            if (wxMenuItem* item = bar->GetMenu(m)->FindItem(id)) {
+                return (wxMenuItem::GetLabelText(bar->GetMenuLabel(m)) + " > " + item->GetItemLabelText())
+                    .Trim()
+                    .utf8_string();
+            }
+        }
+        if (const wxToolBarToolBase* tool = window.GetToolBar()->FindById(id))
+            return "Toolbar: " + tool->GetShortHelp().utf8_string();
+        return "command " + std::to_string(id);
+    };
+    auto keyName = [](int modifiers, int code) {
+        std::string name = modifiers & wxMOD_CONTROL ? "Ctrl+" : modifiers & wxMOD_ALT ? "Alt+" : "";
+        if (code == WXK_SPACE) return name + "Space";
+        if (code >= WXK_F1 && code <= WXK_F12) return name + "F" + std::to_string(code - WXK_F1 + 1);
+        return name + static_cast<char>(code);
+    };
+
+    // Each row names keys the window has and the command they give.
+    std::set<std::string> listed;
+    const std::regex row("<tr><td><kbd>([^<]+)</kbd></td><td>([^<]+)</td></tr>");
+    for (auto found = std::sregex_iterator(table.begin(), table.end(), row); found != std::sregex_iterator(); ++found) {
+        const std::string keys = (*found)[1];
+        std::string named = (*found)[2];
+        named = std::regex_replace(named, std::regex("&gt;"), ">");
+        listed.insert(keys);
+        int modifiers = 0;
+        std::string key = keys;
+        if (key.rfind("Ctrl+", 0) == 0) modifiers = wxMOD_CONTROL, key.erase(0, 5);
+        else if (key.rfind("Alt+", 0) == 0) modifiers = wxMOD_ALT, key.erase(0, 4);
+        const int code = key == "Space" ? WXK_SPACE
+                         : key[0] == 'F' && key.size() > 1 ? WXK_F1 + std::stoi(key.substr(1)) - 1
+                                                            : key[0];
+        const int id = accelerators.GetCommand(keyEvent(modifiers, code));
+        EXPECT_NE(id, -1) << keys << " is no shortcut of the main window";
+        EXPECT_EQ(commandName(id), named) << keys;
+    }
+    EXPECT_EQ(listed.size(), 16u);
+
+    // Every shortcut of the window is listed.
+    std::vector<int> codes{WXK_SPACE};
+    for (int c = 'A'; c <= 'Z'; ++c) codes.push_back(c);
+    for (int f = WXK_F1; f <= WXK_F12; ++f) codes.push_back(f);
+    for (int modifiers : {0, int(wxMOD_CONTROL), int(wxMOD_ALT)})
+        for (int code : codes)
+            if (accelerators.GetCommand(keyEvent(modifiers, code)) != -1)
+                EXPECT_EQ(listed.count(keyName(modifiers, code)), 1u) << keyName(modifiers, code) << " is not in the page";
 }
 
 }  // namespace
