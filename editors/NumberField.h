@@ -20,11 +20,13 @@ public:
     NumberField(wxWindow* parent, int id, const std::string& text);
 
     /// The whole text as a decimal whole number within the int range (blanks
-    /// around it allowed); false for "1.5", "-1.000", "12a", "" and overflow.
+    /// before it allowed, nothing after it); false for "1.5", "-1.000", "12a",
+    /// "0 ", "" and overflow.
     bool readWhole(int& out) const;
 
-    /// The whole text as a finite real number (blanks around it allowed);
-    /// false for "12a", "", "nan", "inf" and numbers beyond the double range.
+    /// The whole text as a finite real number (blanks before it allowed,
+    /// nothing after it); false for "12a", "0.5 ", "", "nan", "inf" and numbers
+    /// beyond the double range.
     bool readReal(double& out) const;
 
     /// The typed text in UTF-8.

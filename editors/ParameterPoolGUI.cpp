@@ -76,13 +76,13 @@ ParameterPoolGUI::ParameterPoolGUI(wxWindow* parent, long style, Placement place
     buildControls();
     ParameterPool& pool = ParameterPool::instance();
     pool.setGui(this);
-    sourceRoot_ = sourceTree_->AddRoot(wx(tr("Source Parameters")));
-    targetRoot_ = targetTree_->AddRoot(wx(tr("Target Parameters")));
+    const wxTreeItemId sourceRoot = sourceTree_->AddRoot(wx(tr("Source Parameters")));
+    const wxTreeItemId targetRoot = targetTree_->AddRoot(wx(tr("Target Parameters")));
     std::vector<Parameter*> parameters;
     pool.getParameters(parameters);
     for (Parameter* parameter : parameters) addParameter(parameter);
-    sourceTree_->Expand(sourceRoot_);
-    targetTree_->Expand(targetRoot_);
+    sourceTree_->Expand(sourceRoot);
+    targetTree_->Expand(targetRoot);
     nameChanges_ = std::make_unique<NameChangeSupport>(*this);
 }
 
@@ -348,9 +348,10 @@ void ParameterPoolGUI::rewriteRow(long row) {
 void ParameterPoolGUI::onLink() {
     const wxTreeItemId from = sourceTree_->GetSelection();
     const wxTreeItemId to = targetTree_->GetSelection();
-    // A root item (the constructor's or one made by clearAll) carries no parameter, so it answers as a module does.
-    if (!from.IsOk() || from == sourceRoot_) return tellUser("Please select a source parameter");
-    if (!to.IsOk() || to == targetRoot_) return tellUser("Please select a target parameter");
+    // The trees' current roots: clearAll replaces them, and an id kept from an
+    // earlier root may name whatever item now lies where that root lay.
+    if (!from.IsOk() || from == sourceTree_->GetRootItem()) return tellUser("Please select a source parameter");
+    if (!to.IsOk() || to == targetTree_->GetRootItem()) return tellUser("Please select a target parameter");
     Parameter* source = parameterOf(*sourceTree_, from);
     if (!source) return tellUser("Please select a source parameter");
     Parameter* target = parameterOf(*targetTree_, to);

@@ -120,8 +120,6 @@ private:
     wxTreeCtrl* targetTree_ = nullptr;
     wxListCtrl* list_ = nullptr;
     wxButton* unlink_ = nullptr;
-    wxTreeItemId sourceRoot_;
-    wxTreeItemId targetRoot_;
     ItemMap sourceItems_;
     ItemMap targetItems_;
     std::map<std::uint32_t, std::pair<Parameter*, Parameter*>> linkRows_;

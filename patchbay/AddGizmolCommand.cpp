@@ -35,7 +35,8 @@ AddGizmolCommand::AddGizmolCommand(GizmolGroup& group, std::unique_ptr<Gizmol> m
 AddGizmolCommand::~AddGizmolCommand() = default;
 
 bool AddGizmolCommand::Do() {
-    doPrologue();
+    // An add that fails (the module's init refused, its box told why) changes
+    // nothing: the layout is marked modified only once the module goes in.
     GizmolGroup* group = findGroup(groupId_);
     if (!held_ || !group) return false;
 
@@ -46,6 +47,7 @@ bool AddGizmolCommand::Do() {
         wxEndBusyCursor();
         if (!initialised_) return false;
     }
+    doPrologue();
     if (held_->getGeometries().empty()) held_->setGeometry(Geometry(-1, -1, 0, 0), 0);
     if (auto* subgroup = dynamic_cast<GizmolGroup*>(held_.get())) subgroup->setParentGroup(group);
 

@@ -29,7 +29,8 @@ public:
     ~AddGizmolCommand() override;
 
     /// False when the group is gone, the module's init failed, or the module
-    /// is in the layout already.
+    /// is in the layout already; the layout is then left as it was, its
+    /// modified flag included.
     bool Do() override;
     /// False when the group is gone or no longer holds the module.
     bool Undo() override;

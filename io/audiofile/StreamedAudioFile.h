@@ -109,9 +109,9 @@ private:
     StreamedSampleBuffer* silentBuffer(int sampleOffset);
     // The reserve, always silent; the processing side alone hands it out.
     StreamedSampleBuffer* reserveSilence(int sampleOffset);
-    // The offset of the read after one that starts at endOffset: past the end
-    // of the file the reads go on from the start, except for a short file,
-    // which holds all it has already (-1: no further read).
+    // Where a read asked for at endOffset starts: past the end of the file the
+    // reads go on from the start, except for a short file, which holds all it
+    // has already (-1: no further read).
     std::int64_t followingRead(std::int64_t endOffset) const;
     // Starts the reads over: what is ready goes back to the spares, the reads
     // owed are forgotten (one the thread is doing is thrown away when it ends).
@@ -133,7 +133,8 @@ private:
     BufferQueue ready_;
     BufferQueue free_;
     // The reads asked for and not yet done, in the order they were asked for,
-    // and where the next one starts (-1: none). The thread serves them from
+    // and where the next one starts (at or past the end of the file: the first
+    // read of the next top-up goes on from the start). The thread serves them from
     // the front; a read that finds no spare buffer stays owed (starved_) and
     // is done when a buffer comes back.
     FixedQueue<int> owed_;

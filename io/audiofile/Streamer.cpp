@@ -94,7 +94,7 @@ void Streamer::prefill(StreamedAudioFile* file, int sampleOffset) {
         file->ready_.push(buffer);
         offset += buffer->getFill();
     }
-    file->nextRead_ = file->followingRead(offset);
+    file->nextRead_ = offset;
 }
 
 SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
@@ -123,16 +123,25 @@ SampleBuffer* Streamer::getBuffer(StreamedAudioFile* file, int sampleOffset) {
             file->ready_.empty() && !file->owed_.empty() && file->owed_.front() == sampleOffset;
         if (!late) file->restartReads();
         buffer = file->silentBuffer(sampleOffset);
-        if (!late) file->nextRead_ = file->followingRead(static_cast<std::int64_t>(sampleOffset) + capacity);
+        if (!late) file->nextRead_ = static_cast<std::int64_t>(sampleOffset) + capacity;
     }
 
-    // Keep the file read ahead: each read owed once, in playing order
+    // Keep the file read ahead: each read owed once, in playing order. Only the
+    // first read of a top-up goes on from the start when it would begin at the
+    // end; later ones stop there, so that reads of the start do not hold the
+    // buffers while the end still plays.
     int count = file->readAhead_ - static_cast<int>(file->ready_.size() + file->owed_.size());
     bool asked = false;
-    for (; count > 0 && file->nextRead_ >= 0; --count) {
-        const int offset = static_cast<int>(file->nextRead_);
+    for (bool first = true; count > 0; --count, first = false) {
+        std::int64_t next = file->nextRead_;
+        if (next >= file->sampleCount()) {
+            if (!first) break;
+            next = file->followingRead(next);
+            if (next < 0) break;
+        }
+        const int offset = static_cast<int>(next);
         if (!file->owed_.push(offset)) break;
-        file->nextRead_ = file->followingRead(file->nextRead_ + capacity);
+        file->nextRead_ = next + capacity;
         IORequest request;
         request.type = RequestType::Read;
         request.file = file;

@@ -61,7 +61,8 @@ public:
     /// ready. Queues the reads that keep the file read ahead: each buffer of
     /// the playing order is asked for once, the next starting where the
     /// returned buffer ends; after a jump (nothing ready or owed holds the
-    /// offset) the reads start over after the silence.
+    /// offset) the reads start over after the silence. At the end of the file
+    /// only the first read of a top-up goes on from its start.
     /// Processing thread only; does not allocate.
     SampleBuffer* getBuffer(StreamedAudioFile* file, int sampleOffset);
 

@@ -39,6 +39,7 @@
 #include "io/devices/AudioStreamBackend.h"
 #include "io/devices/DeviceCallbackState.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 #include "platform/UserNotifier.h"
 
@@ -213,12 +214,31 @@ void AudioDevice::closeStream() {
 }
 
 void AudioDevice::reportStreamError(int errorCode) {
-    const std::string text = AudioStreamBackend::current().errorText(errorCode);
+    AudioStreamBackend& backend = AudioStreamBackend::current();
+    const std::string text = backend.errorText(errorCode);
     logLine(dashLine);
     logLine("AudioDevice: " + getType());
     logLine("Error number: " + std::to_string(errorCode) + " message: " + text);
     logLine(dashLine);
-    UserNotifier::error(getName(), "Portaudio error (" + std::to_string(errorCode) + "): " + text);
+    if (backend.refusesSampleRate(errorCode))
+        UserNotifier::error(getName(), sampleRateRefusalText());
+    else
+        UserNotifier::error(getName(), "Portaudio error (" + std::to_string(errorCode) + "): " + text);
+}
+
+std::string AudioDevice::sampleRateRefusalText() const {
+    // What the user can change: the program's rate, which takes effect at the next start.
+    const std::string programRate = formatFloat(StaticDSP::sampleRate) + " Hz";
+    double deviceRateHz = 0.0;
+    DeviceManager& manager = DeviceManager::instance();
+    if (row_ >= 0 && row_ < manager.audioDeviceCount()) deviceRateHz = manager.audioDevice(row_).defaultSampleRateHz;
+    if (deviceRateHz > 0.0 && deviceRateHz != static_cast<double>(StaticDSP::sampleRate)) {
+        const std::string deviceRate = formatFloat(deviceRateHz) + " Hz";
+        return "The device runs at " + deviceRate + ", Gizmol at " + programRate + ". Choose " + deviceRate +
+               " as the Sample Rate under Edit > Preferences and restart Gizmol.";
+    }
+    return "The device does not run at " + programRate + ", the sample rate of Gizmol. Choose a rate the device "
+           "takes as the Sample Rate under Edit > Preferences and restart Gizmol.";
 }
 
 // ---- Parameters ----

@@ -120,7 +120,10 @@ private:
     void pullOutputs(std::int64_t timeSamples) override;
     void silenceOutputs() override;
     AudioStreamRequest streamRequest() const;
+    /// Logs the error and shows it; a refused sample rate is told with the
+    /// device's and the program's rate and where the program's rate is set.
     void reportStreamError(int errorCode);
+    std::string sampleRateRefusalText() const;
     void closeStream();
     void setDetails(const std::string& text);
 

@@ -27,6 +27,10 @@ public:
     /// The API's text for an error code. GUI thread; takes no lock.
     virtual std::string errorText(int errorCode) = 0;
 
+    /// True when the error code says the device does not run at the sample
+    /// rate asked for. GUI thread; takes no lock.
+    virtual bool refusesSampleRate(int errorCode) { return false; }
+
     /// The backend in use: the installed one, else PortAudio. GUI thread; takes no lock.
     static AudioStreamBackend& current();
 

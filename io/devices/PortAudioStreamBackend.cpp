@@ -108,6 +108,8 @@ public:
         const char* text = Pa_GetErrorText(static_cast<PaError>(errorCode));
         return text ? text : "";
     }
+
+    bool refusesSampleRate(int errorCode) override { return errorCode == paInvalidSampleRate; }
 };
 
 AudioStreamBackend* installedBackend = nullptr;

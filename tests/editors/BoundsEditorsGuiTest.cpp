@@ -68,7 +68,9 @@ TEST_F(BoundsEditorsTest, BothEditorsKeepTheBoundsWholeAndStrictlyApart) {
         {0, "12a", false},
         {0, "", false},
         {0, "99999999999", false},  // beyond the whole numbers
-        {1, " 25 ", true},          // blanks around a number are allowed
+        {1, " 25", true},           // blanks before a number are passed over
+        {0, "0 ", false},           // but the number must end the text
+        {1, "30\t", false},
     };
     for (BoundsEditor* editor : both()) {
         Gizmol& module = editor->module();

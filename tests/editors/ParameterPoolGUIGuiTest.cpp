@@ -251,6 +251,35 @@ TEST_F(ParameterPoolGUITest, ANewLayoutEmptiesEverythingUnderTheRootsParameters)
     EXPECT_EQ(children(window.sourceTree(), window.sourceTree().GetRootItem()), (std::vector<std::string>{"Out"}));
 }
 
+TEST_F(ParameterPoolGUITest, EveryNewLayoutsRootsAskForTheSourceFirstWhereverTheirItemsLie) {
+    // Layouts opened one after another: each clear makes new roots, which may lie
+    // where an earlier root or item lay. Selected roots count as no parameter.
+    ParameterPoolGUI& window = open();
+    ParameterPool& pool = ParameterPool::instance();
+    for (int opened = 1; opened <= 12; ++opened) {
+        SCOPED_TRACE("layout " + std::to_string(opened));
+        pool.clear();
+        pool.addSource(*layout_->out);
+        if (opened % 3 == 0) pool.addGroup(*layout_->group);
+        struct Case {
+            std::string source, sourceParameter, target, targetParameter, box;
+        };
+        const Case cases[] = {
+            {"", "", "", "", "Please select a source parameter"},
+            {"", "", "Out", "Gain", "Please select a source parameter"},
+            {"Out", "Cutoff", "", "", "Please select a target parameter"},
+        };
+        for (const Case& c : cases) {
+            notifier_->messages.clear();
+            select(window.sourceTree(), c.source, c.sourceParameter);
+            select(window.targetTree(), c.target, c.targetParameter);
+            window.onLink();
+            EXPECT_EQ(boxes(), (std::vector<std::string>{"Message: " + c.box})) << c.source << " -> " << c.target;
+        }
+        EXPECT_TRUE(pool.getLinks().empty());
+    }
+}
+
 TEST_F(ParameterPoolGUITest, TheCloseBoxHidesTheWindowAndTheWindowDetachesFromThePoolWhenItGoes) {
     ParameterPoolGUI& window = open();
     closeByHiding(window);

@@ -75,6 +75,7 @@ TEST_F(VariableEditorTest, RefusedRangeEndsShowTheEndInForceWithThreeDecimals) {
         {true, "-600000", "-500000.000"},  // below the parameter's minimum
         {true, "abc", "-500000.000"},
         {true, "nan", "-500000.000"},      // a NaN would pass every range test
+        {true, "100 ", "-500000.000"},     // the number must end the text
         {false, "-500000", "500000.000"},  // at the user minimum
         {false, "600000", "500000.000"},   // above the parameter's maximum
         {false, "inf", "500000.000"},

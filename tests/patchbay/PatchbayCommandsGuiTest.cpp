@@ -9,6 +9,7 @@
 #include "patchbay/ChangeGroupCommand.h"
 #include "patchbay/LinkGizmolsCommand.h"
 #include "patchbay/PatchbayWindowFixture.h"
+#include "support/StandInPatchbayShell.h"
 
 namespace sarnox::test {
 namespace {
@@ -165,13 +166,18 @@ TEST_F(PatchbayCommandsTest, AddingAGroupRegistersItAndEverythingInsideAndUndoTa
     EXPECT_TRUE(ParameterPool::instance().contains(child->getParameter(-2)));
 }
 
-TEST_F(PatchbayCommandsTest, FailedInitAddsNothingAndTheModuleGoesWithTheCommand) {
+TEST_F(PatchbayCommandsTest, FailedInitAddsNothingLeavesTheLayoutUnmodifiedAndTheModuleGoesWithTheCommand) {
+    // As a device that refuses the program's sample rate: its box told why, nothing else changes.
+    StandInPatchbayShell shell;
+    root_->setModified(false);
     auto made = std::make_unique<CountingProbe>(true);
     const std::string id = made->getId();
     EXPECT_FALSE(commands_->Submit(new AddGizmolCommand(*root_, std::move(made), patchbay_), true));
     EXPECT_FALSE(commands_->CanUndo());
     EXPECT_EQ(root_->getChild(id), nullptr);
     EXPECT_EQ(findGizmolById(id), nullptr);
+    EXPECT_FALSE(root_->isModified());
+    EXPECT_EQ(shell.marks, 0) << "the title shows no change";
 }
 
 TEST_F(PatchbayCommandsTest, LinkInsideAGroupLeaveItAndUndoThreeTimesGivesTheLayoutBack) {

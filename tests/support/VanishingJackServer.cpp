@@ -28,6 +28,7 @@ namespace {
 constexpr const char* kServerVariable = "GIZMOL_VANISHING_SERVER";
 constexpr const char* kJackdVariable = "GIZMOL_VANISHING_JACKD";
 constexpr const char* kFateVariable = "GIZMOL_VANISHING_FATE";
+constexpr const char* kRateVariable = "GIZMOL_VANISHING_RATE";
 
 /// Starts a process with these arguments and the current environment; its id, or -1.
 pid_t spawn(std::vector<std::string> args) {
@@ -39,16 +40,18 @@ pid_t spawn(std::vector<std::string> args) {
     return pid;
 }
 
-/// jackd with the dummy driver under the current JACK_DEFAULT_SERVER, ended with the
-/// process that started it (a run killed at its deadline leaves no server behind);
-/// its process id, or -1.
-pid_t spawnServer() {
+/// jackd with the dummy driver at the sample rate under the current JACK_DEFAULT_SERVER,
+/// ended with the process that started it (a run killed at its deadline leaves no server
+/// behind); its process id, or -1.
+pid_t spawnServer(int sampleRateHz) {
+    const std::string rate = std::to_string(sampleRateHz);
     const pid_t starter = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid < 0 ? -1 : pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != starter) _exit(127);
-    execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "44100", "-p", "256", static_cast<char*>(nullptr));
+    execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", rate.c_str(), "-p", "256",
+           static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -86,7 +89,7 @@ bool jackServerAnswersWithin(bool answering, int seconds) {
     return true;
 }
 
-VanishingJackServer::VanishingJackServer() {
+VanishingJackServer::VanishingJackServer(int sampleRateHz) : sampleRateHz_(sampleRateHz) {
     if (const char* previous = std::getenv("JACK_DEFAULT_SERVER")) {
         previousServer_ = previous;
         hadPreviousServer_ = true;
@@ -97,6 +100,7 @@ VanishingJackServer::VanishingJackServer() {
         setenv("JACK_DEFAULT_SERVER", server, 1);
         const char* jackd = std::getenv(kJackdVariable);
         jackd_ = jackd ? static_cast<pid_t>(std::atol(jackd)) : -1;
+        if (const char* rate = std::getenv(kRateVariable)) sampleRateHz_ = std::atoi(rate);
         started_ = jackd_ > 0;
         return;
     }
@@ -104,7 +108,7 @@ VanishingJackServer::VanishingJackServer() {
     const std::string name = "gizmol_vanishing_" + std::to_string(getpid()) + "_" + std::to_string(++servers);
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    jackd_ = spawnServer();
+    jackd_ = spawnServer(sampleRateHz_);
     started_ = jackd_ > 0 && jackServerAnswersWithin(true, 20);
 }
 
@@ -125,12 +129,13 @@ int VanishingJackServer::runProgram(Fate fate, const Program& program, int secon
         if (!asked || std::string(asked) != fateName(fate)) return 0;
         pid_t restarted = -1;
         const pid_t jackd = jackd_;
-        const auto goAway = [jackd, fate, &restarted] {
+        const int rate = sampleRateHz_;
+        const auto goAway = [jackd, rate, fate, &restarted] {
             kill(jackd, SIGTERM);
             if (!jackServerAnswersWithin(false, 20)) return false;
             if (fate == Fate::Stopped) return true;
             if (!processEndedWithin(jackd, 20)) return false;
-            restarted = spawnServer();
+            restarted = spawnServer(rate);
             return restarted > 0 && jackServerAnswersWithin(true, 20);
         };
         const int code = program(goAway);
@@ -147,11 +152,13 @@ int VanishingJackServer::runProgram(Fate fate, const Program& program, int secon
     setenv(kServerVariable, std::getenv("JACK_DEFAULT_SERVER"), 1);
     setenv(kJackdVariable, std::to_string(jackd_).c_str(), 1);
     setenv(kFateVariable, fateName(fate), 1);
+    setenv(kRateVariable, std::to_string(sampleRateHz_).c_str(), 1);
     const pid_t child = spawn({"/proc/self/exe",
                                std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     unsetenv(kServerVariable);
     unsetenv(kJackdVariable);
     unsetenv(kFateVariable);
+    unsetenv(kRateVariable);
     if (child < 0) return -1;
     const int status = waitForChild(child, seconds);
     if (status == -1 || !WIFEXITED(status)) return -1;

@@ -23,7 +23,8 @@ public:
     /// The program's part: given goAway (see runProgram), its exit code.
     using Program = std::function<int(const std::function<bool()>& goAway)>;
 
-    VanishingJackServer();
+    /// A server running at that sample rate (the shared one runs at 44100 Hz).
+    explicit VanishingJackServer(int sampleRateHz = 44100);
     ~VanishingJackServer();
     VanishingJackServer(const VanishingJackServer&) = delete;
     VanishingJackServer& operator=(const VanishingJackServer&) = delete;
@@ -49,6 +50,7 @@ private:
     bool hadPreviousServer_ = false;
     bool programSide_ = false;
     pid_t jackd_ = -1;
+    int sampleRateHz_ = 44100;
     bool started_ = false;
 };
 

@@ -87,7 +87,8 @@ TEST_F(StreamerTest, AJumpDiscardsTheBuffersBeforeItAndPlaysSilenceUntilTheReads
     for (int i = 0; i < buffer->getFill(); ++i) silent = silent && buffer->data()[i] == 0.0f;
     EXPECT_TRUE(silent);
     EXPECT_EQ(drainedLog(), "Discarding buffer at offset 0\nDiscarding buffer at offset 32768\n");
-    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 32768, 0}));
+    // The first read wraps; the one after 32768 would start at the end and is not asked for
+    EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), (std::vector<int>{0, 32768}));
     buffer->release();
     streamer.closeFile(file);
     streamer.waitUntilIdle();
@@ -122,6 +123,36 @@ TEST_F(StreamerTest, ReadsAheadWrapToTheStartAtTheEndOfTheFile) {
     EXPECT_EQ(file->readyOffsetsForTests(), (std::vector<int>{65536, 0, 32768}));
     streamer.closeFile(file);
     streamer.waitUntilIdle();
+}
+
+TEST_F(StreamerTest, OnlyTheFirstReadOfATopUpGoesOnFromTheStart) {
+    // Buffers of 32768 frames, three read ahead (four buffers in all). Right after
+    // the open the player asks for one offset; the reads that top the file up must
+    // not fill the read-ahead with the start of the file after a read that reaches its end.
+    struct Case {
+        long frames;
+        int asked;
+        std::vector<int> reads;  // queued by the top-up, and ready once served
+    };
+    const Case cases[] = {
+        {100000, 65536, {98304}},     // the last read reaches the end: nothing after it
+        {100000, 32768, {98304}},     // 65536 still ready: the second read would be past the end
+        {98304, 32768, {0, 32768}},   // 65536 ends at the end: the first read goes on from the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames, asked " + std::to_string(c.asked));
+        StreamedAudioFile* file = streamer.openRead(mono(c.frames), 32768, 3);
+        SampleBuffer* buffer = streamer.getBuffer(file, c.asked);
+        EXPECT_EQ(buffer->getOffset(), c.asked);
+        EXPECT_EQ(readOffsets(streamer.queuedForTests(file)), c.reads);
+        std::vector<int> ready = file->readyOffsetsForTests();
+        streamer.waitUntilIdle();
+        ready.insert(ready.end(), c.reads.begin(), c.reads.end());
+        EXPECT_EQ(file->readyOffsetsForTests(), ready);
+        buffer->release();
+        streamer.closeFile(file);
+        streamer.waitUntilIdle();
+    }
 }
 
 // Plays the file from the offset to its end the way the file streamer module

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -14,10 +16,14 @@
 #include "engine/DeviceManager.h"
 #include "engine/DeviceTestFixtures.h"
 #include "engine/Parameter.h"
+#include "engine/StaticDSP.h"
 #include "factory/AudioDeviceFactory.h"
 #include "io/devices/AudioDevice.h"
+#include "platform/UserNotifier.h"
 #include "support/ProbeGizmol.h"
+#include "support/RecordingNotifier.h"
 #include "support/TestGraph.h"
+#include "support/VanishingJackServer.h"
 
 namespace sarnox {
 namespace {
@@ -165,6 +171,59 @@ TEST_F(AudioDeviceJackTest, AnOutputDeviceShowsItsOutputLatencyWhilePlaying) {
     speakers.getParameter(AudioDevice::DetailsParameter)->getString(details);
     EXPECT_EQ(details, AudioDevice::noInfoText);
     speakers.removedFromLayout();
+}
+
+// The user's JACK server runs at 48000 Hz and the program at 44100 Hz: the device
+// is refused with a box that says both rates and where the program's rate is set.
+TEST(AudioDeviceAtAnotherRateJackTest, TheRefusalSaysBothRatesAndWhereToSetTheProgramsRate) {
+    test::VanishingJackServer server(48000);
+    ASSERT_TRUE(server.started()) << "the test's JACK server did not start";
+    // The program's part runs in a process of its own; the server stays.
+    const int result = server.runProgram(
+        test::VanishingJackServer::Fate::Stopped,
+        [](const std::function<bool()>&) {
+            DeviceManager::release();
+            test::TestGraph graph(kBlock, 512, 2, 44100);
+            DeviceManager& manager = DeviceManager::instance();
+            manager.init();
+            AudioDeviceFactory factory;
+            std::string typeId;
+            std::string name;
+            for (const CatalogRecord& record : factory.catalog())
+                if (record.displayPath.rfind(std::string("Audio Devices\tDuplex\t") + kJackApi + "\t", 0) == 0) {
+                    typeId = record.typeId;
+                    name = record.displayName;
+                }
+            EXPECT_FALSE(typeId.empty()) << "no JACK duplex device";
+            if (!typeId.empty()) {
+                test::RecordingNotifier boxes;
+                std::unique_ptr<Gizmol> device = factory.create(typeId);
+                EXPECT_NE(device, nullptr);
+                if (device) {
+                    EXPECT_FALSE(device->init());
+                    EXPECT_EQ(boxes.messages.size(), 1u);
+                    for (const test::RecordingNotifier::Message& box : boxes.messages) {
+                        EXPECT_EQ(box.kind, MessageKind::Error);
+                        EXPECT_EQ(box.title, name);
+                        EXPECT_EQ(box.text,
+                                  "The device runs at 48000 Hz, Gizmol at 44100 Hz. Choose 48000 Hz as the Sample "
+                                  "Rate under Edit > Preferences and restart Gizmol.");
+                    }
+                }
+                // The refused device holds nothing once it goes; at the server's rate it is taken.
+                device.reset();
+                StaticDSP::reinitializeForTests(48000, kBlock, 512, 2);
+                device = factory.create(typeId);
+                EXPECT_NE(device, nullptr) << "the clock-master role was not given back";
+                if (device) EXPECT_TRUE(device->init());
+                EXPECT_EQ(boxes.messages.size(), 1u);
+            }
+            manager.shutdown();
+            DeviceManager::release();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        60);
+    EXPECT_EQ(result, 0) << "-1: the program was ended by a signal or hung";
 }
 
 }  // namespace

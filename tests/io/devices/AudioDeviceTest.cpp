@@ -429,6 +429,54 @@ TEST_F(AudioDeviceTest, ARefusedFormatFailsInit) {
     EXPECT_EQ(backend_.journal.lastRequest.inputChannels, 2);
 }
 
+TEST_F(AudioDeviceTest, ARefusedSampleRateIsToldWithBothRatesAndWhereTheProgramsRateIsSet) {
+    // The program runs at 44100 Hz; the devices report their own rate (0: none).
+    DeviceManager::release();
+    manager().setAudioDeviceSource(std::make_unique<test::ListedDeviceSource>(std::vector<test::ListedDevice>{
+        device("At48k", "JACK Audio Connection Kit", 2, 2, 48000.0),
+        device("At44k", "ALSA", 2, 2, 44100.0),
+        device("NoRate", "ALSA", 2, 2, 0.0),
+    }));
+    manager().setMidiPortTable(MidiPortTable::makeEmpty());
+    manager().init();
+    const std::string elsewhere =
+        "The device does not run at 44100 Hz, the sample rate of Gizmol. Choose a rate the device takes as the "
+        "Sample Rate under Edit > Preferences and restart Gizmol.";
+    const struct {
+        int row;
+        bool atStart;  // refused when the stream opens, not at the format check
+        std::string text;
+    } cases[] = {
+        {0, false,
+         "The device runs at 48000 Hz, Gizmol at 44100 Hz. Choose 48000 Hz as the Sample Rate under "
+         "Edit > Preferences and restart Gizmol."},
+        {0, true,
+         "The device runs at 48000 Hz, Gizmol at 44100 Hz. Choose 48000 Hz as the Sample Rate under "
+         "Edit > Preferences and restart Gizmol."},
+        {1, false, elsewhere},  // a device that reports the program's rate and still refuses it
+        {2, false, elsewhere},
+    };
+    backend_.rateError = -9997;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + (c.atStart ? " at start" : ""));
+        notifier_.messages.clear();
+        backend_.formatError = c.atStart ? 0 : -9997;
+        backend_.openError = c.atStart ? -9997 : 0;
+        ASSERT_TRUE(manager().claimAudioClock(c.row));
+        AudioDevice card("AudioDuplex_0", c.row, 2, 2, DeviceKind::Duplex);
+        EXPECT_EQ(card.init(), c.atStart);
+        if (c.atStart) {
+            card.addedToLayout();
+            EXPECT_FALSE(card.startStream());
+            card.removedFromLayout();
+        }
+        ASSERT_EQ(notifier_.messages.size(), 1u);
+        EXPECT_EQ(notifier_.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(notifier_.messages[0].title, manager().audioDevice(c.row).displayName);
+        EXPECT_EQ(notifier_.messages[0].text, c.text);
+    }
+}
+
 TEST_F(AudioDeviceTest, PlacingAgainClaimsTheClockAndARefusalLeavesTheDeviceStopped) {
     AudioDevice& card = placeCard();
     EXPECT_FALSE(manager().claimAudioClock(1)) << "no second module for the row in use";

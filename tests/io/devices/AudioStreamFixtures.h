@@ -45,8 +45,11 @@ public:
         return 0;
     }
     std::string errorText(int errorCode) override { return "Stand-in error " + std::to_string(errorCode); }
+    bool refusesSampleRate(int errorCode) override { return rateError != 0 && errorCode == rateError; }
 
     int formatError = 0;
+    /// The code that stands for a refused sample rate (0: none does).
+    int rateError = 0;
     int openError = 0;
     int startError = 0;
     std::optional<AudioStreamLatency> latency = AudioStreamLatency{0.0058, 0.0116};
