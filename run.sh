@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Gizmol (build/run, Release, through ccache), prepares a base directory from
 # the tree's data/ when the configuration names none, and starts Gizmol on the demo layout with processing on.
-# Arguments are passed to the program after "-s <demo layout>". The log is build/run/log/gizmol.log.
+# Arguments go to the program in place of the demo ("./run.sh -s my.gizmol"; scripts/run-arguments.sh).
+# The log is build/run/log/gizmol.log.
 set -euo pipefail
+callerDir=$(pwd)
 cd "$(dirname "$0")"
 top=$(pwd)
 source "$top/scripts/packages.sh"
+source "$top/scripts/run-arguments.sh"
 gizmol_install_packages
 gizmol_use_ccache "$top"
 
@@ -55,5 +58,6 @@ if [ -f "$buildDir/libGizmolShare.so" ]; then cp -f "$buildDir/libGizmolShare.so
 
 mkdir -p "$buildDir/log"
 cd "$buildDir/log"
+gizmol_program_arguments "$callerDir" "$baseDir/layouts/demo.gizmol" "$@"
 echo "Starting Gizmol; its log is $buildDir/log/gizmol.log"
-exec "$buildDir/gizmol" -s "$baseDir/layouts/demo.gizmol" "$@"
+exec "$buildDir/gizmol" "${gizmolArguments[@]}"
