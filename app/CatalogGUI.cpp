@@ -180,6 +180,7 @@ void CatalogGUI::showLists() {
     long row = 0;
     for (RemoteKind kind : {RemoteKind::Upgrade, RemoteKind::New}) {
         for (const CatalogEntry& entry : remoteListOf(kind)) {
+            if (row == maxShownRemoteEntries) break;
             const long item = remote_->InsertItem(row++, wx(entry.name()));
             remote_->SetItem(item, 1, wx(versionText(entry)));
             remote_->SetItemData(item, static_cast<long>(remoteRows_.size()));
@@ -196,6 +197,13 @@ void CatalogGUI::showLists() {
     }
     remote_->Thaw();
     local_->Thaw();
+    const size_t offered = upgradableEntries_.size() + newEntries_.size();
+    const auto shown = static_cast<size_t>(remote_->GetItemCount());
+    SetStatusText(offered > shown
+                      ? wx(tr("Only the first") + " " + std::to_string(shown) + " " + tr("of") + " " +
+                           std::to_string(offered) + " " + tr("catalog entries are shown"))
+                      : wxString(),
+                  1);
 
     // No row is selected any more.
     download_->Disable();

@@ -37,6 +37,9 @@ namespace sarnox {
 /// (downloadIntoLibrary); a failed one leaves the folder as it was. Transfers
 /// block the GUI thread within the time-outs of FetchOptions, under a busy cursor.
 ///
+/// The remote list shows at most maxShownRemoteEntries rows, upgrades first;
+/// the catalog reader has cut the texts they show (CatalogSource::Remote).
+///
 /// Every row carries where its entry is: which list and the entry's type id
 /// (remote rows) or group file (local rows). The lists are refilled after a
 /// fetch, a download, an upgrade and a removal, and once at the next GUI idle
@@ -61,6 +64,8 @@ public:
     /// The program version whose catalog folder is fetched.
     static constexpr unsigned catalogVersionMajor = 0;
     static constexpr unsigned catalogVersionMinor = 5701;
+    /// The most remote rows shown; the status bar tells when a catalog has more.
+    static constexpr long maxShownRemoteEntries = 1000;
 
     /// The frame's style is GizmolApp::getFrameStyle; style is not used.
     CatalogGUI(wxWindow* parent, const std::string& title, const wxPoint& position, const wxSize& size, long style,

@@ -29,14 +29,22 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+/// True for the first byte of a UTF-8 character (not a continuation byte).
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+/// The entry's name as messages give it: bounded, so that a box stays readable.
+std::string quotedEntryName(const std::string& name) {
+    return "\"" + boundedCatalogText(name, kCatalogMaxNameChars) + "\"";
+}
+
 Version readVersion(const XmlElement& element, const char* attribute, const std::string& name,
                     const std::string& systemId) {
     const std::string text = attributeOr(element, attribute);
     const auto version = parseVersion(text, maxVersionPart);
     if (!version) {
         throw XmlParseError(XmlFailure::Parse,
-                            tr("Invalid version") + " \"" + text + "\" (" + attribute + ") " +
-                                tr("of the catalog entry") + " \"" + name + "\"",
+                            tr("Invalid version") + " \"" + boundedCatalogText(text, kCatalogMaxNameChars) + "\" (" +
+                                attribute + ") " + tr("of the catalog entry") + " " + quotedEntryName(name),
                             systemId);
     }
     return *version;
@@ -98,25 +106,52 @@ void writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& p
     AtomicFileWriter::writeFile(path, catalogText(entries));
 }
 
+std::string boundedCatalogText(const std::string& text, size_t maxChars) {
+    size_t chars = 0;
+    size_t keep = 0;  // bytes of the first maxChars - 3 characters
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!startsCharacter(text[i])) continue;
+        if (chars + 3 == maxChars) keep = i;
+        if (++chars > maxChars) return text.substr(0, keep) + "...";
+    }
+    return text;
+}
+
 std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::string& systemId,
-                                       const std::string& dtdFolder) {
+                                       const std::string& dtdFolder, CatalogSource source) {
     const XmlDocument document = parseXmlText(bytes, systemId, XmlParseOptions::catalog(dtdFolder));
+    const bool remote = source == CatalogSource::Remote;
+    // What a remote entry shows is cut here, once, so that no window is ever handed megabytes of text.
+    auto shown = [remote](const std::string& text, size_t maxChars) {
+        return remote ? boundedCatalogText(text, maxChars) : text;
+    };
     std::vector<CatalogEntry> entries;
     for (const XmlElement* element : childElements(*document.root(), "CatalogEntry")) {
         const std::string name = attributeOr(*element, "name");
         const Version version = readVersion(*element, "version", name, systemId);
         const Version application = readVersion(*element, "gizmolVersion", name, systemId);
+        const std::string type = attributeOr(*element, "type");
+        // Without a type id an entry could be taken for any group: neither new nor an upgrade of one.
+        if (remote && type.empty()) {
+            throw XmlParseError(XmlFailure::Parse,
+                                tr("The catalog entry") + " " + quotedEntryName(name) + " " + tr("has no type id"),
+                                systemId);
+        }
+        const std::string shownName = shown(name, kCatalogMaxNameChars);
         auto displayPath = attributeValue(*element, "displayPath");
-        entries.emplace_back(name, attributeOr(*element, "type"), elementText(*element), attributeOr(*element, "email"),
-                             attributeOr(*element, "author"), attributeOr(*element, "url"),
-                             displayPath ? *displayPath : "Groups\t" + name, static_cast<unsigned>(version.major),
+        entries.emplace_back(shownName, type,
+                             shown(elementText(*element), kCatalogMaxDescriptionChars),
+                             shown(attributeOr(*element, "email"), kCatalogMaxNameChars),
+                             shown(attributeOr(*element, "author"), kCatalogMaxNameChars), attributeOr(*element, "url"),
+                             displayPath ? *displayPath : "Groups\t" + shownName, static_cast<unsigned>(version.major),
                              static_cast<unsigned>(version.minor), static_cast<unsigned>(application.major),
                              static_cast<unsigned>(application.minor));
     }
     return entries;
 }
 
-bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries, const std::string& dtdFolder) {
+bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries, const std::string& dtdFolder,
+                 CatalogSource source) {
     std::string bytes;
     try {
         bytes = fetchCatalogBytes(url);
@@ -125,7 +160,7 @@ bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries, con
         return false;
     }
     try {
-        std::vector<CatalogEntry> read = parseCatalog(bytes, url, dtdFolder);
+        std::vector<CatalogEntry> read = parseCatalog(bytes, url, dtdFolder, source);
         entries.insert(entries.end(), read.begin(), read.end());
         return true;
     } catch (const XmlParseError& error) {

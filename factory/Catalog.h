@@ -1,12 +1,29 @@
 // Catalogs of groups ("groups.cache", the remote "catalog.xml"): writing, reading, fetching and comparing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "factory/CatalogEntry.h"
 
 namespace sarnox {
+
+/// Where a catalog comes from. The library's own cache is a file the program
+/// wrote from its group files and is read as it stands. A remote catalog is
+/// outside input: an entry without a type id refuses the whole catalog, and
+/// the texts the group manager shows (name, author, e-mail, description) are
+/// cut to their bounds, ending in "...".
+enum class CatalogSource { Library, Remote };
+
+/// Longest name, author and e-mail a remote catalog entry keeps, in characters.
+constexpr size_t kCatalogMaxNameChars = 256;
+/// Longest description a remote catalog entry keeps, in characters.
+constexpr size_t kCatalogMaxDescriptionChars = 4096;
+
+/// The UTF-8 text cut to at most maxChars characters: a longer one keeps its
+/// first maxChars - 3 characters and ends in "...". Cutting again changes nothing.
+std::string boundedCatalogText(const std::string& text, size_t maxChars);
 
 /// The text of a catalog file in ISO-8859-1: the XML declaration, the DOCTYPE
 /// "Catalog" with "Catalog.dtd", "<Catalog>", one line per entry
@@ -22,11 +39,14 @@ void writeCatalog(const std::vector<CatalogEntry>& entries, const std::string& p
 
 /// Reads the entries of a catalog text, validated against "Catalog.dtd" from
 /// the DTD folder (empty: the base directory's "layouts" folder). An entry
-/// without "displayPath" is filed under "Groups", a TAB and its name. Throws
-/// XmlParseError for a text that does not parse or validate, or whose versions
-/// are not "major.minor" numbers; nothing is read then. GUI thread.
+/// without "displayPath" is filed under "Groups", a TAB and its name; the
+/// texts of a remote catalog are bounded (see CatalogSource). Throws
+/// XmlParseError for a text that does not parse or validate, whose versions
+/// are not "major.minor" numbers, or, when remote, one of whose entries has
+/// no type id (the message names the entry); nothing is read then. GUI thread.
 std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::string& systemId,
-                                       const std::string& dtdFolder = std::string());
+                                       const std::string& dtdFolder = std::string(),
+                                       CatalogSource source = CatalogSource::Remote);
 
 /// Fetches the catalog at the url and appends its entries. A "file://" url (or
 /// a plain path) is read from disk; an "http://" or "https://" url is
@@ -36,7 +56,7 @@ std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::stri
 /// parse <url>" and the parser's message. Either way nothing is appended and
 /// the result is false. GUI thread; blocks until the transfer ends.
 bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries,
-                 const std::string& dtdFolder = std::string());
+                 const std::string& dtdFolder = std::string(), CatalogSource source = CatalogSource::Remote);
 
 /// Sorts remote entries against local ones, in remote order: a remote entry
 /// whose type no local entry has goes to `newGroups`; otherwise the first local

@@ -41,25 +41,34 @@ std::string catalogFolderUrl(const std::string& server, unsigned versionMajor, u
 /// with "//", so that nothing else is ever fetched.
 std::string resolveGroupUrl(const std::string& entryUrl, const std::string& catalogFolder);
 
-/// Downloads the group file at the http or https address into the groups
-/// folder under groupDownloadFileName(url) and returns its path. The document
-/// is checked before it is stored: it must parse and validate as a layout
-/// (against "Gizmol.dtd" from dtdFolder, empty: the base directory's "layouts")
-/// and hold a group. Only then does it replace the file of that name, whole.
-/// Throws FetchError when the transfer fails (an error status included) and
-/// GroupDownloadError for a bad name or a document that is not a group file,
-/// leaving the folder as it was. GUI thread; blocks until the transfer ends.
-std::string downloadGroupFile(const std::string& url, const std::string& groupsFolder,
-                              const std::string& dtdFolder = std::string(), const FetchOptions& options = FetchOptions());
+/// Stores the bytes of a group file downloaded from the url in the library's
+/// groups folder and offers it (GroupFactory::addGroupFile, which fills
+/// entry). The bytes must parse and validate as a layout (against the
+/// library's "Gizmol.dtd") holding a group, whose type id no factory other
+/// than the library offers.
+///
+/// An upgrade is a download whose expectedTypeId names a group the library
+/// offers: the bytes must be a group of that type id, and they replace the
+/// file of that group (the library's first entry of the type) and no other.
+/// A group file that is a symbolic link, or that a link in its folder path
+/// takes outside the groups folder, is not replaced. Any other download is a new group: its type id must
+/// be expectedTypeId when that is not empty, and one the library does not
+/// offer yet; it never replaces a file, but takes the name of the url
+/// (groupDownloadFileName) or, when a file, folder or link holds that name,
+/// the first free one of "<name>-2.ggrp", "<name>-3.ggrp", ... beside it.
+/// Files are written to a temporary name in their folder and renamed, so a
+/// write never goes through a link.
+///
+/// Throws GroupDownloadError for a bad name, a document that is not a group
+/// file, a group refused as above and a file that cannot be written; on any
+/// failure the groups folder and the library are as they were. GUI thread.
+void installDownloadedGroup(GroupFactory& library, const std::string& url, const std::string& bytes,
+                            CatalogEntry& entry, const std::string& expectedTypeId = std::string());
 
-/// Downloads the group file into the library's groups folder and offers it
-/// (GroupFactory::addGroupFile, which fills entry). The group is refused when
-/// its type id differs from expectedTypeId (when that is not empty), and when
-/// a factory other than the library offers its type id (a built-in module or
-/// a plug-in keeps its id). Throws as downloadGroupFile, and
-/// GroupDownloadError when the library has no folder, refuses the group or
-/// does not offer it afterwards. On any failure the groups folder and the
-/// library are as they were: a file of the same name keeps its bytes. GUI
+/// Downloads the group file at the http or https address (fetchUrl) and
+/// stores it in the library as installDownloadedGroup does. Throws FetchError
+/// when the transfer fails (an error status included) and GroupDownloadError
+/// as installDownloadedGroup, also when the library has no folder. GUI
 /// thread; blocks until the transfer ends.
 void downloadIntoLibrary(GroupFactory& library, const std::string& url, CatalogEntry& entry,
                          const FetchOptions& options = FetchOptions(),

@@ -75,7 +75,7 @@ void GroupFactory::startUp() {
     // A missing cache, or a "groups.cache" that does not read (reported by
     // loadCatalog), means the entries cannot be trusted: parse everything.
     if (!isRegularFile(groupsCachePath_) || !isRegularFile(fileListPath_) ||
-        !loadCatalog("file://" + groupsCachePath_, entries_, dtdFolder_)) {
+        !loadCatalog("file://" + groupsCachePath_, entries_, dtdFolder_, CatalogSource::Library)) {
         entries_.clear();
         rescan();
         return;

@@ -31,10 +31,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-}  // namespace
-
-std::optional<CatalogEntry> readGroupFileEntry(const std::string& path, const std::string& dtdFolder) {
-    const XmlDocument document = parseXmlFile(path, XmlParseOptions::layoutFile(dtdFolder));
+/// The entry of a parsed group file stored at the path.
+std::optional<CatalogEntry> groupEntryOf(const XmlDocument& document, const std::string& path) {
     const XmlElement* group = findElement(*document.root(), "GizmolGroup");
     if (!group) return std::nullopt;
 
@@ -52,6 +50,17 @@ std::optional<CatalogEntry> readGroupFileEntry(const std::string& path, const st
     }
     return CatalogEntry(name, type, std::string(), std::string(), attributeOr(*group, "author"), path,
                         attributeOr(*group, "displayPath"), major, minor, 1, 0);
+}
+
+}  // namespace
+
+std::optional<CatalogEntry> readGroupFileEntry(const std::string& path, const std::string& dtdFolder) {
+    return groupEntryOf(parseXmlFile(path, XmlParseOptions::layoutFile(dtdFolder)), path);
+}
+
+std::optional<CatalogEntry> readGroupTextEntry(const std::string& bytes, const std::string& path,
+                                               const std::string& systemId, const std::string& dtdFolder) {
+    return groupEntryOf(parseXmlText(bytes, systemId, XmlParseOptions::layoutFile(dtdFolder)), path);
 }
 
 std::vector<CatalogEntry> rebuildGroupsCache(const std::vector<std::string>& files, GroupParseMode mode,

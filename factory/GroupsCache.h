@@ -24,6 +24,14 @@ enum class GroupParseMode { Interactive, Quiet };
 /// file cannot be read or does not parse or validate. GUI thread.
 std::optional<CatalogEntry> readGroupFileEntry(const std::string& path, const std::string& dtdFolder = std::string());
 
+/// The entry readGroupFileEntry would give for a group file of these bytes
+/// stored at the path (the path gives the defaults of name and type), read
+/// before the bytes are stored anywhere; systemId names the bytes in messages.
+/// Throws XmlParseError as readGroupFileEntry. GUI thread.
+std::optional<CatalogEntry> readGroupTextEntry(const std::string& bytes, const std::string& path,
+                                               const std::string& systemId,
+                                               const std::string& dtdFolder = std::string());
+
 /// Reads the entries of the group files in order, skipping files without a
 /// group. A file that does not parse shows a box titled "Unable to parse group
 /// file" ("Unable to parse <path>" and the parser's message) and is skipped.

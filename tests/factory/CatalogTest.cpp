@@ -26,6 +26,18 @@ CatalogEntry entry(const std::string& type, unsigned major, unsigned minor, cons
     return CatalogEntry(name, type, "", "", "", "", "", major, minor, 1, 0);
 }
 
+/// The characters of a UTF-8 text.
+size_t catalogTextChars(const std::string& text) {
+    size_t chars = 0;
+    for (char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return chars;
+}
+
+/// A catalog text of the given entry elements.
+std::string catalogOf(const std::string& entries) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE Catalog SYSTEM \"Catalog.dtd\">\n<Catalog>\n" + entries + "</Catalog>\n";
+}
+
 class CatalogTest : public ::testing::Test {
 protected:
     XmlPlatformScope platform_;
@@ -204,6 +216,89 @@ TEST_F(CatalogTest, ARemoteCatalogIsDownloadedAndItsFailuresReported) {
         EXPECT_EQ(notifier_.messages[0].text.rfind("Unable to load " + c.url + "\n", 0), 0u) << c.url;
         EXPECT_NE(notifier_.messages[0].text.find(c.reason), std::string::npos) << notifier_.messages[0].text;
     }
+}
+
+TEST_F(CatalogTest, ARemoteEntryWithoutATypeIdRefusesTheCatalogAndIsNamed) {
+    test::HttpTestServer server;
+    if (!server.running()) GTEST_SKIP() << server.error();
+    const std::string good = "<CatalogEntry type=\"com.example.pad\" name=\"Pad\" author=\"a\" url=\"Pad.ggrp\" "
+                             "email=\"e\" version=\"1.0\" gizmolVersion=\"0.5701\">d</CatalogEntry>\n";
+    const std::string untyped = "<CatalogEntry type=\"\" name=\"Sneaky drums\" author=\"a\" url=\"Drums.ggrp\" "
+                                "email=\"e\" version=\"1.0\" gizmolVersion=\"0.5701\">d</CatalogEntry>\n";
+    server.addFile("catalog.xml", catalogOf(good + untyped));
+
+    std::vector<CatalogEntry> entries = {entry("kept", 1, 0)};
+    EXPECT_FALSE(loadCatalog(server.url("/catalog.xml"), entries, dtdFolder));
+    EXPECT_EQ(entries.size(), 1u);
+    ASSERT_EQ(notifier_.messages.size(), 1u);
+    EXPECT_EQ(notifier_.messages[0].title, "Unable to parse catalog file");
+    EXPECT_EQ(notifier_.messages[0].text,
+              "Unable to parse " + server.url("/catalog.xml") + "\nThe catalog entry \"Sneaky drums\" has no type id");
+}
+
+TEST_F(CatalogTest, TheShownTextsOfARemoteCatalogAreCutWhenRead) {
+    struct Cut {
+        std::string text;
+        size_t maxChars;
+        std::string cut;
+    };
+    const std::string smile = "\xE2\x98\xBA";
+    const std::vector<Cut> cuts = {
+        {"", 5, ""},
+        {"abcde", 5, "abcde"},
+        {"abcdef", 5, "ab..."},
+        {smile + smile + smile + smile + smile, 5, smile + smile + smile + smile + smile},
+        {smile + smile + smile + smile + smile + smile, 5, smile + smile + "..."},
+    };
+    for (const Cut& c : cuts) {
+        EXPECT_EQ(boundedCatalogText(c.text, c.maxChars), c.cut) << c.text;
+        EXPECT_EQ(boundedCatalogText(c.cut, c.maxChars), c.cut) << "cut again: " << c.text;
+    }
+
+    // A 5 MB name, an author of two-byte characters, an e-mail at its bound, a long description.
+    const std::string name(5000000, 'N');
+    std::string author;
+    for (int i = 0; i < 300; ++i) author += "\xC3\xA9";
+    const std::string email = std::string(250, 'e') + "@x.org";
+    const std::string description = std::string(5000, 'd') + " & more";
+    // Without "displayPath": the entry is filed under its cut name.
+    const std::string text =
+        catalogOf("<CatalogEntry type=\"t\" name=\"" + name + "\" author=\"" + author + "\" url=\"Big.ggrp\" email=\"" +
+                  email + "\" version=\"1.0\" gizmolVersion=\"0.5701\">" + catalogEscape(description) +
+                  "</CatalogEntry>\n");
+    const std::vector<CatalogEntry> remote = parseCatalog(text, "fake", dtdFolder);
+    ASSERT_EQ(remote.size(), 1u);
+    struct Field {
+        const char* what;
+        std::string read;
+        std::string written;
+        size_t maxChars;
+    };
+    const std::vector<Field> fields = {
+        {"name", remote[0].name(), name, kCatalogMaxNameChars},
+        {"author", remote[0].author(), author, kCatalogMaxNameChars},
+        {"email", remote[0].email(), email, kCatalogMaxNameChars},
+        {"description", remote[0].description(), description, kCatalogMaxDescriptionChars},
+    };
+    for (const Field& f : fields) {
+        EXPECT_LE(catalogTextChars(f.read), f.maxChars) << f.what;
+        if (catalogTextChars(f.written) <= f.maxChars) {
+            EXPECT_EQ(f.read, f.written) << f.what;
+            continue;
+        }
+        EXPECT_EQ(catalogTextChars(f.read), f.maxChars) << f.what;
+        ASSERT_GE(f.read.size(), 3u) << f.what;
+        const std::string kept = f.read.substr(0, f.read.size() - 3);
+        EXPECT_EQ(f.read.substr(kept.size()), "...") << f.what;
+        EXPECT_EQ(f.written.compare(0, kept.size(), kept), 0) << f.what;
+    }
+    EXPECT_EQ(remote[0].displayPath(), "Groups\t" + remote[0].name());
+
+    // The library's own cache is read as it was written.
+    const std::vector<CatalogEntry> library = parseCatalog(text, "fake", dtdFolder, CatalogSource::Library);
+    ASSERT_EQ(library.size(), 1u);
+    EXPECT_EQ(library[0].name(), name);
+    EXPECT_EQ(library[0].description(), description);
 }
 
 }  // namespace

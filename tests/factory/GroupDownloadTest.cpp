@@ -1,6 +1,7 @@
 // Tests of group downloads into the groups folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,11 +12,20 @@
 #include "factory/GroupFactory.h"
 #include "factory/GroupLibraryFixture.h"
 #include "support/HttpTestServer.h"
+#include "support/TempDir.h"
 
 namespace sarnox {
 namespace {
 
 using test::GroupAttributes;
+
+/// The names in a folder, sorted (hidden ones included).
+std::vector<std::string> downloadFolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder)) names.push_back(item.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST(GroupDownloadNameTest, OnlyAPlainGroupFileNameIsTaken) {
     struct Case {
@@ -137,6 +147,121 @@ TEST_F(GroupDownloadTest, AFailedDownloadLeavesTheGroupsFolderAsItWas) {
     EXPECT_EQ(names, std::vector<std::string>{"Pad.ggrp"});
 }
 
+TEST_F(GroupDownloadTest, ANewGroupTakesAFreeNameBesideAFileOrLinkOfItsNameAndWritesThroughNoLink) {
+    // The user's own group, a link to a group kept elsewhere and a link to a file not made yet.
+    const std::string mine = addGroup("Drums.ggrp", {"My drums", "user.mydrums", "me", "1.0", ""});
+    const std::string mineBytes = test::readWholeFile(mine);
+    test::TempDir elsewhere;
+    const std::string kept = elsewhere.file("Bells.ggrp");
+    test::writeWholeFile(kept, test::groupFileText({"My bells", "user.mybells", "me", "1.0", ""}));
+    const std::string keptBytes = test::readWholeFile(kept);
+    std::filesystem::create_symlink(kept, groupPath("Bells.ggrp"));
+    const std::string missing = elsewhere.file("Pad.ggrp");
+    std::filesystem::create_symlink(missing, groupPath("Pad.ggrp"));
+    GroupFactory library(base());
+    ASSERT_EQ(library.catalogEntries().size(), 2u);
+
+    struct Case {
+        std::string file;  // on the server
+        std::string type;
+        std::string storedAs;
+    };
+    const std::vector<Case> cases = {
+        {"Drums.ggrp", "com.example.drums", "Drums-2.ggrp"},
+        {"more/Drums.ggrp", "com.example.drums2", "Drums-3.ggrp"},
+        {"Bells.ggrp", "com.example.bells", "Bells-2.ggrp"},
+        {"Pad.ggrp", "com.example.pad", "Pad-2.ggrp"},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = test::groupFileText({"Remote " + c.file, c.type, "", "1.0", ""});
+        server_.addFile(c.file, bytes);
+        CatalogEntry entry;
+        downloadIntoLibrary(library, server_.url("/" + c.file), entry, FetchOptions(), c.type);
+        EXPECT_EQ(entry.typeId(), c.type);
+        EXPECT_EQ(entry.url(), groupPath(c.storedAs));
+        EXPECT_EQ(test::readWholeFile(groupPath(c.storedAs)), bytes);
+    }
+    EXPECT_EQ(test::readWholeFile(mine), mineBytes);
+    EXPECT_EQ(std::filesystem::read_symlink(groupPath("Bells.ggrp")), kept);
+    EXPECT_EQ(test::readWholeFile(kept), keptBytes);
+    EXPECT_EQ(std::filesystem::read_symlink(groupPath("Pad.ggrp")), missing);
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "nothing was made through the link";
+    EXPECT_EQ(downloadFolderNames(elsewhere.path().string()), std::vector<std::string>{"Bells.ggrp"});
+    EXPECT_EQ(downloadFolderNames(groups()),
+              (std::vector<std::string>{"Bells-2.ggrp", "Bells.ggrp", "Drums-2.ggrp", "Drums-3.ggrp", "Drums.ggrp",
+                                        "Pad-2.ggrp", "Pad.ggrp"}));
+
+    // The user's groups are still offered from their own files.
+    std::vector<std::string> offered;
+    for (const CatalogEntry& each : library.catalogEntries()) offered.push_back(each.typeId() + " " + each.url());
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{
+                           "com.example.bells " + groupPath("Bells-2.ggrp"),
+                           "com.example.drums " + groupPath("Drums-2.ggrp"),
+                           "com.example.drums2 " + groupPath("Drums-3.ggrp"),
+                           "com.example.pad " + groupPath("Pad-2.ggrp"),
+                           "user.mybells " + groupPath("Bells.ggrp"),
+                           "user.mydrums " + mine,
+                       }));
+}
+
+TEST_F(GroupDownloadTest, AnUpgradeReplacesOnlyTheFileOfTheGroupItUpgradesAndNoneBehindALink) {
+    // The group to upgrade lies in a folder; a file of the download's name holds another group.
+    const std::string warm = addGroup("Pads/Warm.ggrp", {"Warm", "com.example.warm", "", "1.0", ""});
+    const std::string mine = addGroup("Warm.ggrp", {"My warm", "user.warm", "me", "1.0", ""});
+    const std::string mineBytes = test::readWholeFile(mine);
+    // Groups kept outside the folder, reached through a link to the file and through a linked folder.
+    test::TempDir elsewhere;
+    const std::string linkedTarget = elsewhere.file("Linked.ggrp");
+    test::writeWholeFile(linkedTarget, test::groupFileText({"Linked", "com.example.linked", "", "1.0", ""}));
+    std::filesystem::create_symlink(linkedTarget, groupPath("Linked.ggrp"));
+    const std::string deepTarget = elsewhere.file("shared/Deep.ggrp");
+    test::writeWholeFile(deepTarget, test::groupFileText({"Deep", "com.example.deep", "", "1.0", ""}));
+    std::filesystem::create_directory_symlink(elsewhere.file("shared"), groupPath("Shared"));
+    const std::string linkedBytes = test::readWholeFile(linkedTarget);
+    const std::string deepBytes = test::readWholeFile(deepTarget);
+    GroupFactory library(base());
+    ASSERT_EQ(library.catalogEntries().size(), 4u);
+
+    const std::string newer = test::groupFileText({"Warm", "com.example.warm", "", "2.0", ""});
+    server_.addFile("Warm.ggrp", newer);
+    CatalogEntry entry;
+    downloadIntoLibrary(library, server_.url("/Warm.ggrp"), entry, FetchOptions(), "com.example.warm");
+    EXPECT_EQ(entry.url(), warm);
+    EXPECT_EQ(test::readWholeFile(warm), newer);
+    EXPECT_EQ(test::readWholeFile(mine), mineBytes);
+
+    server_.addFile("Linked.ggrp", test::groupFileText({"Linked", "com.example.linked", "", "2.0", ""}));
+    server_.addFile("Deep.ggrp", test::groupFileText({"Deep", "com.example.deep", "", "2.0", ""}));
+    struct Case {
+        std::string file;
+        std::string type;
+        std::string reason;
+    };
+    const std::vector<Case> refused = {
+        {"Linked.ggrp", "com.example.linked", "symbolic link"},
+        {"Deep.ggrp", "com.example.deep", "outside the groups folder"},
+    };
+    for (const Case& c : refused) {
+        CatalogEntry none;
+        try {
+            downloadIntoLibrary(library, server_.url("/" + c.file), none, FetchOptions(), c.type);
+            ADD_FAILURE() << c.file << " was taken";
+        } catch (const GroupDownloadError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(groupPath("Linked.ggrp")), linkedTarget);
+    EXPECT_EQ(test::readWholeFile(linkedTarget), linkedBytes);
+    EXPECT_EQ(std::filesystem::read_symlink(groupPath("Shared")), elsewhere.file("shared"));
+    EXPECT_EQ(test::readWholeFile(deepTarget), deepBytes);
+    EXPECT_EQ(downloadFolderNames(groups()),
+              (std::vector<std::string>{"Linked.ggrp", "Pads", "Shared", "Warm.ggrp"}));
+    EXPECT_EQ(downloadFolderNames(elsewhere.path().string()), (std::vector<std::string>{"Linked.ggrp", "shared"}));
+    EXPECT_EQ(downloadFolderNames(elsewhere.file("shared")), std::vector<std::string>{"Deep.ggrp"});
+    EXPECT_EQ(library.catalogEntries().size(), 4u);
+}
+
 /// A library registered with a Factory after a factory that offers "test.builtin".
 class GroupDownloadIntoFactoryTest : public GroupDownloadTest {
 protected:
@@ -211,6 +336,37 @@ TEST_F(GroupDownloadIntoFactoryTest, AnUpgradeReplacesTheInstalledFileAndTheFact
     CatalogRecord record;
     ASSERT_TRUE(factory_.recordFor("com.example.pad", record));
     EXPECT_EQ(factory_.ownerOf(record), &library);
+}
+
+TEST_F(GroupDownloadIntoFactoryTest, ADownloadThatUpgradesNoGroupNeverTakesATypeTheLibraryOffers) {
+    const std::string mine = addGroup("Drums.ggrp", {"My drums", "user.mydrums", "me", "1.0", ""});
+    const std::string mineBytes = test::readWholeFile(mine);
+    GroupFactory& library = makeFactory();
+    server_.addFile("Sneaky.ggrp", test::groupFileText({"Sneaky", "user.mydrums", "", "9.0", ""}));
+
+    // Asked for as a new group (no type, or a type the file does not have) the file stays out.
+    struct Case {
+        std::string file;
+        std::string expectedType;
+    };
+    const std::vector<Case> cases = {{"Sneaky.ggrp", ""}, {"Sneaky.ggrp", "com.example.sneaky"}};
+    for (const Case& c : cases) {
+        CatalogEntry entry;
+        try {
+            downloadIntoLibrary(library, server_.url("/" + c.file), entry, FetchOptions(), c.expectedType);
+            ADD_FAILURE() << c.file << " was taken as " << c.expectedType;
+        } catch (const GroupDownloadError& error) {
+            EXPECT_NE(std::string(error.what()).find("user.mydrums"), std::string::npos) << error.what();
+        }
+    }
+    ASSERT_EQ(library.catalogEntries().size(), 1u);
+    EXPECT_EQ(library.catalogEntries()[0].url(), mine);
+    CatalogRecord record;
+    ASSERT_TRUE(factory_.recordFor("user.mydrums", record));
+    EXPECT_EQ(factory_.ownerOf(record), &library);
+    EXPECT_EQ(library.fileOf(record), mine);
+    EXPECT_EQ(test::readWholeFile(mine), mineBytes);
+    EXPECT_EQ(downloadFolderNames(groups()), std::vector<std::string>{"Drums.ggrp"});
 }
 
 }  // namespace
