@@ -236,13 +236,15 @@ bool GizmolApp::openMainWindow() {
     try {
         mainWindow_ = new GizmolMainWindow(nullptr, wxID_ANY, T(versionText), wxPoint(260, 0), wxDefaultSize,
                                            mainWindowStyle());
-        WindowGeometry::restore(*mainWindow_);
-        if (maximized) mainWindow_->Maximize(true);
         SetTopWindow(mainWindow_);
         StatusText::install([this](const std::string& text) {
             if (mainWindow_) mainWindow_->setStatusMessage(text);
         });
         mainWindow_->initialize();
+        // The saved place comes after the content: initialize fits the frame
+        // to the patchbay, which would undo a size given before.
+        WindowGeometry::restore(*mainWindow_);
+        if (maximized) mainWindow_->Maximize(true);
         mainWindow_->updateTitle();
         mainWindow_->Show(true);
         if (splash_) {

@@ -382,6 +382,18 @@ void GizmolMainWindow::onGuiIdle() {
     }
     if (processing_ && cpuLimiter_->isDue()) updateCpuMeter();
     updateStatus();
+    returnKeysToPatchbay();
+}
+
+void GizmolMainWindow::returnKeysToPatchbay() {
+    // The accelerators hear a key only through a window that holds the focus.
+    // A dialog, or the progress of a command that disables every window while
+    // it runs (cloning voices), can leave this window active with the focus
+    // nowhere: Ctrl+Z and Ctrl+Y would then do nothing until a click. The
+    // patchbay is the one window here that takes keys, so it gets them back,
+    // whatever dialog came and went.
+    if (!patchbayWindow_ || !IsActive() || !IsEnabled() || wxWindow::FindFocus()) return;
+    if (patchbayWindow_->IsShownOnScreen() && patchbayWindow_->IsEnabled()) patchbayWindow_->SetFocus();
 }
 
 void GizmolMainWindow::onIdleTimer(wxTimerEvent&) { GuiIdleGenerator::instance().idle(); }

@@ -164,8 +164,15 @@ public:
     /// Stops processing and shows the switch off, when it is on.
     void stopProcessingFromWindow();
 
-    /// The GUI idle broadcast's call: CPU meter, status texts, stop requests.
+    /// The GUI idle broadcast's call: CPU meter, status texts, stop requests,
+    /// and the keys back to the patchbay (returnKeysToPatchbay).
     void onGuiIdle() override;
+
+    /// Gives the patchbay the keyboard focus when this window is active and
+    /// enabled but no window holds the focus, as a dialog or a progress dialog
+    /// of the patchbay's commands can leave it; the main window's keys
+    /// (Ctrl+Z, Ctrl+Y, ...) work again without a click.
+    void returnKeysToPatchbay();
 
     /// Writes the CPU load into field 1.
     void updateCpuMeter();

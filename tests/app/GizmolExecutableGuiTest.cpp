@@ -1,6 +1,6 @@
 // Black-box test of the gizmol executable: start on the X display without a window manager or audio device,
 // wait for the titled main window, quit with Ctrl+Q, then read the log and the configuration it left; and the
-// window-state keys at close, on a private display with a window manager.
+// window-state keys at close and the size the main window comes back at, on a private display with a window manager.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -451,6 +451,18 @@ TEST_F(GizmolExecutableTest, WithoutADisplayItSaysSoAndEnds) {
 
 // ---- Window states under a window manager ----
 
+/// A client area's width and height in pixels.
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ClientSize& other) const { return width == other.width && height == other.height; }
+    bool operator!=(const ClientSize& other) const { return !(*this == other); }
+};
+
+std::ostream& operator<<(std::ostream& out, const ClientSize& size) {
+    return out << size.width << "x" << size.height;
+}
+
 /// A program on the PATH, or an empty text.
 std::string onPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -603,6 +615,24 @@ protected:
         return status;
     }
 
+    /// The size of the window's client area as the X server has it.
+    ClientSize clientSize(Window window) {
+        XWindowAttributes attributes{};
+        XSync(display_, False);
+        if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+        return {attributes.width, attributes.height};
+    }
+
+    /// Waits until the window's client area has the size.
+    bool waitForSize(Window window, ClientSize size) {
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline) {
+            if (clientSize(window) == size) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     Display* display_ = nullptr;
     pid_t xvfb_ = 0;
     pid_t manager_ = 0;
@@ -653,6 +683,53 @@ TEST_F(GizmolWindowStateTest, MaximisedCloseKeepsTheGeometryAndReopensMaximisedM
     EXPECT_FALSE(AppConfig::instance().readBool("/MainWindow/Maximized", true));
     for (auto [key, value] : seeded) EXPECT_FALSE(AppConfig::instance().hasEntry(key)) << key;
     AppConfig::useFolderForTests("");
+}
+
+TEST_F(GizmolWindowStateTest, MainWindowReopensAtTheSizeItWasClosedAtAndMaximisedOverIt) {
+    // Resized by the user (through the manager), then closed the usual way.
+    const ClientSize chosen{900, 700};
+    pid_t pid = start({});
+    ASSERT_NE(pid, 0);
+    std::optional<Window> window = mainWindow(pid);
+    ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    const ClientSize fitted = clientSize(*window);
+    ASSERT_NE(fitted, chosen);
+    XResizeWindow(display_, *window, chosen.width, chosen.height);
+    XFlush(display_);
+    ASSERT_TRUE(waitForSize(*window, chosen)) << clientSize(*window);
+    std::optional<int> status = terminate(pid);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_GE(AppConfig::instance().readLong("/TopFrame/w", -1), chosen.width);
+    EXPECT_GE(AppConfig::instance().readLong("/TopFrame/h", -1), chosen.height);
+    AppConfig::useFolderForTests("");
+
+    // The next start shows that size; closed maximised, it keeps it as the size under the maximised state.
+    pid = start({});
+    ASSERT_NE(pid, 0);
+    window = mainWindow(pid);
+    ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    EXPECT_TRUE(waitForSize(*window, chosen)) << "opened at " << clientSize(*window);
+    maximize(*window, true);
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true));
+    status = terminate(pid);
+    ASSERT_TRUE(status);
+    AppConfig::useFolderForTests(configHome());
+    EXPECT_TRUE(AppConfig::instance().readBool("/MainWindow/Maximized", false));
+    AppConfig::useFolderForTests("");
+
+    // Maximised at the third start; restored, it has the size it was left at.
+    pid = start({});
+    ASSERT_NE(pid, 0);
+    window = mainWindow(pid);
+    ASSERT_TRUE(window) << readFile(runFolder() / "gizmol.log");
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", true)) << "opens maximised";
+    maximize(*window, false);
+    EXPECT_TRUE(waitForState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false));
+    EXPECT_TRUE(waitForSize(*window, chosen)) << "restored to " << clientSize(*window);
+    status = terminate(pid);
+    ASSERT_TRUE(status);
 }
 
 }  // namespace
