@@ -193,6 +193,33 @@ TEST_F(XmlTreeTest, TheProgramsDemoLayoutReadsAsItsDomDid) {
     EXPECT_GT(document.tree().elements().size(), 10u);
 }
 
+TEST_F(XmlTreeTest, TheDemoLayoutsModulesAllShowInTheFirstStartsPatchbay) {
+    // A layout without a view rectangle opens in a patchbay of 600 x 500 with
+    // the origin in its middle and y up: every box of the demo lies inside.
+    const std::string path = std::string(GIZMOL_DATA_DIR) + "/layouts/demo.gizmol";
+    std::string bytes;
+    std::string error;
+    ASSERT_TRUE(readFileBytes(path, bytes, error)) << error;
+    const XmlDocument document =
+        parseXmlText(bytes, "demo", XmlParseOptions::layoutFile(std::string(GIZMOL_DATA_DIR) + "/layouts"));
+    const XmlElement* root = findElement(*document.root(), "GizmolGroup");
+    ASSERT_NE(root, nullptr);
+    const std::vector<const XmlElement*> modules = childElements(*root, "Gizmol");
+    ASSERT_FALSE(modules.empty());
+    for (const XmlElement* module : modules) {
+        const std::vector<const XmlElement*> geometries = childElements(*module, "Geometry");
+        ASSERT_FALSE(geometries.empty());
+        const XmlElement& box = *geometries.front();
+        const double x = std::stod(attributeOr(box, "x")), y = std::stod(attributeOr(box, "y"));
+        const double w = std::stod(attributeOr(box, "w")), h = std::stod(attributeOr(box, "h"));
+        const std::string name = attributeOr(*module, "displayName");
+        EXPECT_GE(x, -300.0) << name;
+        EXPECT_LE(x + w, 300.0) << name;
+        EXPECT_LE(y, 250.0) << name;
+        EXPECT_GE(y - h, -250.0) << name;
+    }
+}
+
 TEST_F(XmlTreeTest, DeepNestingIsWalkedWithoutRecursion) {
     constexpr int depth = 20000;
     std::string text;
