@@ -26,9 +26,11 @@ target_include_directories(gizmol_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(gizmol_gui PRIVATE -Wall -Wextra -Wno-unused-parameter)
 if(GIZMOL_UNITY_BUILD)
   set_target_properties(gizmol_gui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  # The X11 headers' macros (None, Status, Bool) would reach the sources batched after these.
+  # The X11 headers' macros (None, Status, Bool) would reach the sources batched after these,
+  # and GLib's (MIN, MAX, TRUE) after the last.
   set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/WindowManagerState.cpp
                               ${CMAKE_CURRENT_SOURCE_DIR}/editors/VstNativeParent.cpp
+                              ${CMAKE_CURRENT_SOURCE_DIR}/editors/TextFieldWidth.cpp
                               PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endif()
 target_link_libraries(gizmol_gui PUBLIC gizmol_core gizmol::wxgui PkgConfig::GIZMOL_FTGL)

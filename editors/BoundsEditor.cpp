@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "editors/NumberField.h"
+#include "editors/TextFieldWidth.h"
 #include "engine/Gizmol.h"
 #include "engine/Parameter.h"
 #include "platform/NumberText.h"
@@ -52,7 +53,8 @@ BoundsEditor::BoundsEditor(Gizmol& module, const Geometry& rect) : ModuleEditor(
               wxALIGN_RIGHT | wxBOTTOM | wxLEFT, 5);
     grid->Add(upper_, 1, wxEXPAND | wxBOTTOM | wxRIGHT, 5);
 
-    // The frame opens at the size that fits the fields.
+    // The frame opens at the size that fits the fields, each field its number.
+    for (NumberField* field : {lower_, upper_}) fitTextField(*field);
     panel->SetSizer(grid);
     grid->SetSizeHints(panel);
     auto* box = new wxBoxSizer(wxVERTICAL);

@@ -25,7 +25,9 @@ FileSelectorPanel::FileSelectorPanel(wxWindow* parent, wxWindowID id, Parameter&
     // A file name may hold "&": shown as written, not taken as a mnemonic
     const wxString shown = text.empty() ? wx(tr("No Selection")) : wx(text);
     label_ = new wxStaticText(this, wxID_ANY, wxControl::EscapeMnemonics(shown));
-    button_ = new wxButton(this, buttonId, "...", wxDefaultPosition, wxSize(15, 15));
+    // As small as the toolkit shows its label whole: a smaller button cuts the
+    // dots and has the toolkit complain of a negative content size.
+    button_ = new wxButton(this, buttonId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     auto* grid = new wxFlexGridSizer(2, 0, 0);
     grid->AddGrowableCol(0);
     grid->AddGrowableRow(0);

@@ -24,8 +24,9 @@ enum class ParameterWidget : int;
 /// or toggle button). Controls are numbered 300 + the parameter's position in
 /// the module's parameter list (rows without a control leave their number
 /// unused). Rows are fixed when the editor is built. The frame is as wide as
-/// the rows plus 20 pixels and at most 500 pixels high, scrolling vertically,
-/// unless the module's editor rectangle gives a size. GUI thread, apart from
+/// the rows plus 20 pixels (wider when its title needs more) and at most 500
+/// pixels high, scrolling vertically, unless the module's editor rectangle
+/// gives a size. GUI thread, apart from
 /// onParameterChanged (ModuleEditor).
 class GUIGeneric : public ModuleEditor {
 public:

@@ -94,20 +94,24 @@ GroupConfigDialog::GroupConfigDialog(wxWindow* parent, GizmolGroup& group)
     std::uint16_t major = 0, minor = 0;
     group.getVersion(major, minor);
     auto* versionBox = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, groupText("Version")), wxHORIZONTAL);
-    // A horizontal sizer aligns only vertically: the labels right-align their own text.
+    // Labels and spins keep their own widths: shares of the box would give each
+    // one the width of the widest, the spins' (the toolkit's spin buttons sit
+    // beside the entry), and make the dialog wider than a small screen.
     versionBox->Add(new wxStaticText(this, wxID_ANY, groupText("Major : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
-                    1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     major_ = spin(this, major);
-    versionBox->Add(major_, 1, wxALIGN_CENTER_VERTICAL);
+    versionBox->Add(major_, 0, wxALIGN_CENTER_VERTICAL);
     versionBox->Add(new wxStaticText(this, wxID_ANY, groupText("Minor : "), wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT),
-                    1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+                    0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     minor_ = spin(this, minor);
-    versionBox->Add(minor_, 1, wxALIGN_CENTER_VERTICAL);
+    versionBox->Add(minor_, 0, wxALIGN_CENTER_VERTICAL);
 
+    // Name and Author share what the Version box leaves (equal shares for all
+    // three would make each as wide as the Version box).
     auto* details = new wxBoxSizer(wxHORIZONTAL);
     details->Add(nameBox, 1, wxEXPAND | wxALL, 5);
     details->Add(authorBox, 1, wxEXPAND | wxALL, 5);
-    details->Add(versionBox, 1, wxEXPAND | wxALL, 5);
+    details->Add(versionBox, 0, wxEXPAND | wxALL, 5);
     outer->Add(details, 0, wxEXPAND);
     outer->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 1, wxEXPAND);
 

@@ -24,6 +24,7 @@
 
 #include "editors/EditorShell.h"
 #include "editors/SequencerCanvas.h"
+#include "editors/TextFieldWidth.h"
 #include "engine/Parameter.h"
 #include "midi/MidiSequencer.h"
 #include "platform/AppConfig.h"
@@ -82,11 +83,11 @@ bool parameterBool(const MidiSequencer& sequencer, int id) {
     return value;
 }
 
-/// A choice of the decimal numbers first..last.
-wxChoice* numberChoice(wxWindow* parent, int id, int x, int first, int last) {
+/// A choice of the decimal numbers first..last, as wide as the widest needs.
+wxChoice* numberChoice(wxWindow* parent, int id, int first, int last) {
     wxArrayString items;
     for (int i = first; i <= last; ++i) items.Add(wxString::Format("%d", i));
-    return new wxChoice(parent, id, wxPoint(x, 15), wxSize(50, -1), items);
+    return new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, items);
 }
 
 void select(wxChoice* choice, int index) {
@@ -103,6 +104,11 @@ MidiSequencerGUI::MidiSequencerGUI(MidiSequencer& sequencer, const Geometry& rec
                              : wxSize(600, 400));
 
     buildToolbar();
+    // A new window is as wide as its toolbar, so that no tool or control is
+    // pushed out of sight.
+    const int toolbarWidth = toolbar_->GetBestSize().x;
+    if (!sizeGiven && frame->GetClientSize().x < toolbarWidth)
+        frame->SetSize(frame->GetSize().x + toolbarWidth - frame->GetClientSize().x, frame->GetSize().y);
 
     // Status bar
     frame->CreateStatusBar(2);
@@ -168,30 +174,45 @@ void MidiSequencerGUI::buildToolbar() {
     toolbar_->AddSeparator();
 
     // Controls: each parameter's name above its control, in a plain control
-    // (a toolbar takes controls only). "Playlist Mode" sits above "Edit
-    // PlayList", so that the whole row fits the window's width beside the tools.
-    auto* panel = new wxControl(toolbar_, wxID_ANY, wxDefaultPosition, wxSize(360, 56), wxBORDER_NONE);
-    auto label = [panel](int x, int id, const MidiSequencer& sequencer) {
+    // (a toolbar takes controls only) whose sizer gives every control the
+    // width its text needs. "Playlist Mode" sits above "Edit PlayList", so
+    // that the whole row fits the window's width beside the tools.
+    auto* panel = new wxControl(toolbar_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto label = [panel](int id, const MidiSequencer& sequencer) {
         Parameter* parameter = sequencer.getParameter(id);
-        auto* text =
-            new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString(), wxPoint(x, 0));
+        auto* text = new wxStaticText(panel, wxID_ANY, parameter ? wx(parameter->getName()) : wxString());
         text->SetFont(text->GetFont().Smaller());
+        return text;
+    };
+    auto column = [row](wxWindow* above, wxWindow* below) {
+        auto* cells = new wxBoxSizer(wxVERTICAL);
+        cells->Add(above, 0, wxBOTTOM, 2);
+        cells->Add(below, 0, wxEXPAND);
+        row->Add(cells, 0, wxRIGHT, 10);
     };
     std::string bpmText;
     if (Parameter* bpm = sequencer_.getParameter(MidiSequencer::BpmParameter)) bpm->getString(bpmText);
-    label(0, MidiSequencer::BpmParameter, sequencer_);
-    bpmBox_ = new wxTextCtrl(panel, BpmBox, wx(bpmText), wxPoint(0, 15), wxSize(50, -1), wxTE_PROCESS_ENTER);
-    label(60, MidiSequencer::StepsParameter, sequencer_);
-    stepsChoice_ = numberChoice(panel, StepsChoice, 60, 1, MidiSequencer::maxSteps);
-    label(120, MidiSequencer::ChannelParameter, sequencer_);
-    channelChoice_ = numberChoice(panel, ChannelChoice, 120, 1, MidiSequencer::channelCount);
-    label(180, MidiSequencer::SequenceParameter, sequencer_);
-    sequenceChoice_ = numberChoice(panel, SequenceChoice, 180, 1, MidiSequencer::userPatternCount);
+    wxStaticText* bpmLabel = label(MidiSequencer::BpmParameter, sequencer_);
+    bpmBox_ = new wxTextCtrl(panel, BpmBox, wx(bpmText), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    column(bpmLabel, bpmBox_);
+    wxStaticText* stepsLabel = label(MidiSequencer::StepsParameter, sequencer_);
+    stepsChoice_ = numberChoice(panel, StepsChoice, 1, MidiSequencer::maxSteps);
+    column(stepsLabel, stepsChoice_);
+    wxStaticText* channelLabel = label(MidiSequencer::ChannelParameter, sequencer_);
+    channelChoice_ = numberChoice(panel, ChannelChoice, 1, MidiSequencer::channelCount);
+    column(channelLabel, channelChoice_);
+    wxStaticText* sequenceLabel = label(MidiSequencer::SequenceParameter, sequencer_);
+    sequenceChoice_ = numberChoice(panel, SequenceChoice, 1, MidiSequencer::userPatternCount);
+    column(sequenceLabel, sequenceChoice_);
     Parameter* mode = sequencer_.getParameter(MidiSequencer::PlaylistModeParameter);
-    playlistModeBox_ = new wxCheckBox(panel, PlaylistModeBox, mode ? wx(mode->getName()) : wxString(),
-                                      wxPoint(240, 0));
-    new wxButton(panel, EditPlayListButton, wx(tr("Edit PlayList")), wxPoint(240, 22), wxSize(95, 30));
+    playlistModeBox_ = new wxCheckBox(panel, PlaylistModeBox, mode ? wx(mode->getName()) : wxString());
+    column(playlistModeBox_, new wxButton(panel, EditPlayListButton, wx(tr("Edit PlayList"))));
+    // The box is measured once it is on the toolbar, wide enough for any
+    // tempo it takes (the highest as wide as any).
     toolbar_->AddControl(panel);
+    fitTextField(*bpmBox_, {wx(formatFixed(MidiSequencer::maxBpm, 3))});
+    panel->SetSizerAndFit(row);
     toolbar_->Realize();
 
     select(stepsChoice_,

@@ -21,7 +21,8 @@ namespace sarnox {
 class MidiSequencer;
 class SequencerCanvas;
 
-/// The step sequencer's window, on the ModuleEditor frame (600 × 400):
+/// The step sequencer's window, on the ModuleEditor frame (600 × 400, wider
+/// when its toolbar needs more):
 ///
 /// - a toolbar with the pattern-file tools (open, save a ".gmsd" file), zoom
 ///   in and out, play/stop, and the "BPM" box, the "Steps", "Channel" and
@@ -53,7 +54,8 @@ public:
     };
 
     /// The window of the sequencer, at the rectangle's place and size when it
-    /// gives them (a new window: 600 × 400, centred).
+    /// gives them (a new window: 600 × 400, as wide as its toolbar when that is
+    /// wider, centred).
     MidiSequencerGUI(MidiSequencer& sequencer, const Geometry& rect);
     /// Closes the playlist window first. GUI thread; takes no lock.
     ~MidiSequencerGUI() override;

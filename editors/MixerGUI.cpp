@@ -86,9 +86,10 @@ MixerGUI::MixerGUI(Gizmol& module, const Geometry& rect) : ModuleEditor(module, 
     desk->Add(master, 1, wxEXPAND | wxALL, 5);
     bind(masterControlId(), masterParameterId, Kind::Slider);
 
-    // The frame fits the desk; a place rounded below 1 is no place.
+    // The frame fits the desk and its title; a place rounded below 1 is no place.
     frame->SetSizer(desk);
     desk->Fit(frame);
+    widenToTitle();
     if (std::lround(rect.x) < 1 || std::lround(rect.y) < 1) frame->CentreOnParent(wxBOTH);
 
     frame->Bind(wxEVT_SLIDER, &MixerGUI::onControlEvent, this);

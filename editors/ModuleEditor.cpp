@@ -12,6 +12,7 @@
 
 #include "platform/WxText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -60,7 +61,21 @@ ModuleEditor::~ModuleEditor() {
 
 void ModuleEditor::finishPlacement() {
     wxFrame* frame = frame_.get();
-    if (frame && !placeGiven(builtFrom_)) frame->CentreOnParent(wxBOTH);
+    if (!frame) return;
+    if (builtFrom_.w <= 0.0f) widenToTitle();
+    if (!placeGiven(builtFrom_)) frame->CentreOnParent(wxBOTH);
+}
+
+void ModuleEditor::widenToTitle() {
+    wxFrame* frame = frame_.get();
+    if (!frame) return;
+    wxFont titleFont = frame->GetFont().Bold();
+    int titleWidth = 0;
+    int titleHeight = 0;
+    frame->GetTextExtent(frame->GetTitle(), &titleWidth, &titleHeight, nullptr, nullptr, &titleFont);
+    const int wanted = std::min(titleWidth + titleBarButtonsWidth, maxAutoWidth);
+    const wxSize size = frame->GetSize();
+    if (size.x < wanted) frame->SetSize(wanted, size.y);
 }
 
 int ModuleEditor::getWidth() { return frame_ ? frame_->GetSize().x : 0; }

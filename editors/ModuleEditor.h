@@ -78,9 +78,21 @@ protected:
     /// control are the derived editor's to skip). GUI thread; takes no lock.
     virtual void refreshParameter(int id) = 0;
 
-    /// Once the frame's size is final: centres it on its parent unless the
-    /// rectangle gave a place. GUI thread; takes no lock.
+    /// Once the frame's size is final: widens it to its title unless the
+    /// rectangle gave a size (widenToTitle), then centres it on its parent
+    /// unless the rectangle gave a place. GUI thread; takes no lock.
     void finishPlacement();
+
+    /// Widens a frame narrower than its title needs (the title in a bold face
+    /// and the window manager's buttons beside it) to that width, at most
+    /// maxAutoWidth: a frame sized to a few controls would show a long module
+    /// name cut. GUI thread; takes no lock.
+    void widenToTitle();
+
+    /// The widest a frame makes itself for its title, in pixels (a small screen's width).
+    static constexpr int maxAutoWidth = 1024;
+    /// What a window manager's title bar takes beside the title, in pixels.
+    static constexpr int titleBarButtonsWidth = 100;
 
     /// The rectangle the editor was built from.
     const Geometry& builtFrom() const { return builtFrom_; }

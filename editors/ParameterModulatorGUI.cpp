@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "editors/NumberField.h"
+#include "editors/TextFieldWidth.h"
 #include "modules/ParameterModulator.h"
 #include "platform/NumberText.h"
 
@@ -29,7 +30,8 @@ ParameterModulatorGUI::ParameterModulatorGUI(ParameterModulator& module, const G
               wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxBOTTOM | wxLEFT, 5);
     grid->Add(max_, 1, wxEXPAND | wxBOTTOM | wxRIGHT, 5);
 
-    // The frame opens at the size that fits the fields
+    // The frame opens at the size that fits the fields, each field its number
+    for (NumberField* field : {min_, max_}) fitTextField(*field);
     panel->SetSizer(grid);
     grid->SetSizeHints(panel);
     box->Add(panel, 1, wxEXPAND);

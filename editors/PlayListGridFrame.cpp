@@ -3,8 +3,10 @@
 
 #include "platform/WxText.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/grid.h>
@@ -16,7 +18,9 @@
 
 #include "editors/MyGridCellAttrProvider.h"
 #include "editors/PlayListGrid.h"
+#include "editors/TextFieldWidth.h"
 #include "midi/MidiSequencer.h"
+#include "platform/NumberText.h"
 #include "platform/Translation.h"
 
 namespace sarnox {
@@ -35,30 +39,53 @@ PlayListGridFrame::PlayListGridFrame(wxWindow* parent, MidiSequencer& sequencer,
       sequencer_(sequencer),
       edited_(std::move(edited)),
       timer_(this) {
-    // Toolbar: labels above their boxes, buttons level with the boxes
+    // Toolbar: labels above their boxes, buttons level with the boxes. A plain
+    // control holds them (a toolbar takes controls only); its sizer gives each
+    // box the width of the longest text it takes and each button its label's.
     wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
     toolbar->SetToolBitmapSize(wxSize(20, 30));
-    // A plain control holds them: a toolbar takes controls only.
-    auto* panel = new wxControl(toolbar, wxID_ANY, wxDefaultPosition, wxSize(720, 48), wxBORDER_NONE);
+    auto* panel = new wxControl(toolbar, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     const PlayListTable texts(sequencer);
-    auto addBox = [panel](int x, const std::string& label, int id, const std::string& text) {
-        auto* caption = new wxStaticText(panel, wxID_ANY, wx(tr(label)), wxPoint(x, 0));
+    std::vector<wxWindow*> captions;
+    std::vector<wxWindow*> controls;
+    std::vector<std::pair<wxTextCtrl*, wxString>> widestTexts;
+    auto addBox = [&](const std::string& label, int id, const std::string& text, const std::string& widest) {
+        auto* caption = new wxStaticText(panel, wxID_ANY, wx(tr(label)));
         caption->SetFont(caption->GetFont().Smaller());
-        new wxTextCtrl(panel, id, wx(text), wxPoint(x, 15), wxSize(50, -1), wxTE_PROCESS_ENTER);
+        auto* box = new wxTextCtrl(panel, id, wx(text), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+        widestTexts.emplace_back(box, wx(widest));
+        captions.push_back(caption);
+        controls.push_back(box);
     };
-    auto addButton = [panel](int x, const std::string& label, int id) {
-        new wxButton(panel, id, wx(tr(label)), wxPoint(x, 15), wxSize(95, -1));
+    auto addButton = [&](const std::string& label, int id) {
+        captions.push_back(nullptr);
+        controls.push_back(new wxButton(panel, id, wx(tr(label))));
     };
-    addBox(20, "PlayList Length", LengthBox, texts.lengthText());
-    addBox(105, "PlayList Start", StartBox, texts.startText());
-    addBox(190, "PlayList End", EndBox, texts.endText());
-    addBox(275, "BPM", BpmBox, texts.defaultBpmText());
-    addButton(335, "Set BPM", SetBpmButton);
-    addBox(440, "Num Steps", StepsBox, texts.defaultStepsText());
-    addButton(500, "Set Num Steps", SetStepsButton);
-    addButton(615, "Reset Events", ResetButton);
+    const std::string widestCount = std::to_string(MidiSequencer::maxPlayListSize);
+    addBox("PlayList Length", LengthBox, texts.lengthText(), widestCount);
+    addBox("PlayList Start", StartBox, texts.startText(), widestCount);
+    addBox("PlayList End", EndBox, texts.endText(), widestCount);
+    addBox("BPM", BpmBox, texts.defaultBpmText(), formatFixed(MidiSequencer::maxBpm, 3));
+    addButton("Set BPM", SetBpmButton);
+    addBox("Num Steps", StepsBox, texts.defaultStepsText(), std::to_string(MidiSequencer::maxSteps));
+    addButton("Set Num Steps", SetStepsButton);
+    addButton("Reset Events", ResetButton);
+    auto* cells = new wxFlexGridSizer(2, static_cast<int>(controls.size()), 2, 10);
+    for (wxWindow* caption : captions) {
+        if (caption) cells->Add(caption, 0, wxALIGN_BOTTOM);
+        else cells->AddSpacer(0);
+    }
+    for (wxWindow* control : controls) cells->Add(control, 0, wxEXPAND);
+    auto* margin = new wxBoxSizer(wxHORIZONTAL);
+    margin->Add(cells, 0, wxLEFT | wxRIGHT, 20);
+    // The boxes are measured once they are on the toolbar.
     toolbar->AddControl(panel);
+    for (const auto& [box, widest] : widestTexts) fitTextField(*box, {widest});
+    panel->SetSizerAndFit(margin);
     toolbar->Realize();
+    // As wide as the toolbar, so that none of its controls is pushed out of sight.
+    const int toolbarWidth = toolbar->GetBestSize().x;
+    if (GetClientSize().x < toolbarWidth) SetSize(GetSize().x + toolbarWidth - GetClientSize().x, GetSize().y);
 
     // Grid: the table (owned by the grid) with shaded odd rows; tempo cells
     // show and take two decimals

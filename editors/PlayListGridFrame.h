@@ -40,7 +40,8 @@ public:
     };
     static constexpr int timerPeriodMs = 250;
 
-    /// A frame over parent (the sequencer window) with its style.
+    /// A frame over parent (the sequencer window) with its style, 745 × 500 or
+    /// as wide as its toolbar when that is wider.
     PlayListGridFrame(wxWindow* parent, MidiSequencer& sequencer, std::function<void()> edited);
     ~PlayListGridFrame() override;
 

@@ -11,6 +11,7 @@
 
 #include "editors/NumberField.h"
 #include "editors/SliderMapping.h"
+#include "editors/TextFieldWidth.h"
 #include "engine/Gizmol.h"
 #include "engine/Parameter.h"
 #include "platform/NumberText.h"
@@ -57,7 +58,8 @@ VariableGUI::VariableGUI(Gizmol& module, const Geometry& rect) : ModuleEditor(mo
     row->Add(slider_, 1, wxEXPAND);
     row->Add(value_, 1, wxEXPAND);
 
-    // Sizers: the frame opens at the size that fits its content
+    // Sizers: the frame opens at the size that fits its content, each field its number
+    for (NumberField* field : {min_, max_, value_}) fitTextField(*field);
     auto* column = new wxFlexGridSizer(1, 5, 5);
     column->Add(range, 1, wxEXPAND | wxALL, 5);
     column->Add(row, 1, wxEXPAND | wxALL, 5);

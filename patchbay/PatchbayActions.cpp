@@ -17,6 +17,8 @@
 
 #include <wx/choicdlg.h>
 #include <wx/cmdproc.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
 #include <wx/textdlg.h>
 
 #include "engine/BoardLayout.h"
@@ -276,6 +278,16 @@ void Patchbay::onControlFromMidi(wxCommandEvent& event) {
         for (const MIDICCSource* source : sources) names.Add(wx(source->getName()));
         wxSingleChoiceDialog dialog(nullptr, wx(prompt), wx(tr("Select MIDI device")), names, nullptr,
                                     wxCHOICEDLG_STYLE | wxCENTRE);
+        // A list of fewer than four rows leaves the toolkit's scroll bar less
+        // room than it takes (GTK complains of a negative size): four rows high.
+        for (wxWindow* child : dialog.GetChildren()) {
+            auto* list = dynamic_cast<wxListBox*>(child);
+            if (!list || list->GetCount() >= 4) continue;
+            // The toolkit's list asks for at least three rows.
+            const int rowHeight = list->GetBestSize().y / std::max(3, static_cast<int>(list->GetCount()));
+            list->SetMinSize(wxSize(-1, 4 * rowHeight));
+            dialog.GetSizer()->SetSizeHints(&dialog);
+        }
         dialog.SetSize(200, 150);
         if (dialog.ShowModal() != wxID_OK) return;
         const int picked = dialog.GetSelection();

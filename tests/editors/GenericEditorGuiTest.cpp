@@ -284,13 +284,18 @@ TEST_F(GenericEditorTest, ParameterAddedAfterBuildingRefreshesEveryRowWithoutGet
 }
 
 TEST_F(GenericEditorTest, WithoutAStoredSizeTheFrameIsAsWideAsItsRowsPlus20AndAtMost500High) {
+    // Short names: a frame is at least as wide as its title needs.
     std::vector<ParameterSpec> few(2, ParameterSpec{W::Slider});
-    GUIGeneric& small = openEditor(makeModule(few));
+    EditorTestModule& smallModule = makeModule(few);
+    smallModule.setName("S");
+    GUIGeneric& small = openEditor(smallModule);
     const wxSize smallPanel = small.rowPanel()->GetSize();
     EXPECT_EQ(small.scrolledWindow()->GetSize(), wxSize(smallPanel.x + 20, smallPanel.y));
 
     std::vector<ParameterSpec> many(40, ParameterSpec{W::Slider});
-    GUIGeneric& tall = openEditor(makeModule(many));
+    EditorTestModule& tallModule = makeModule(many);
+    tallModule.setName("T");
+    GUIGeneric& tall = openEditor(tallModule);
     const wxSize tallPanel = tall.rowPanel()->GetSize();
     ASSERT_GT(tallPanel.y, 500);
     EXPECT_EQ(tall.scrolledWindow()->GetSize(), wxSize(tallPanel.x + 20, 500));

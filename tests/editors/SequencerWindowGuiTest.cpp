@@ -1,4 +1,5 @@
 // The step sequencer's window, step grid and playlist editor under Xvfb: made events, pixels read back.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -155,7 +156,9 @@ TEST_F(SequencerWindowTest, WindowShowsTheModuleAndKeepsChannelPatternAndSequenc
     wxFrame* frame = editor.frame();
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle(), "Steps");
-    EXPECT_EQ(frame->GetSize(), wxSize(600, 400));
+    // 600 x 400, wider when its toolbar needs more (below: nothing is pushed out of sight).
+    EXPECT_EQ(frame->GetSize().y, 400);
+    EXPECT_EQ(frame->GetClientSize().x, std::max(600, editor.toolbar()->GetBestSize().x));
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Gizmol Midi Step Sequencer.");
     EXPECT_EQ(child<wxTextCtrl>(editor, MidiSequencerGUI::BpmBox).GetValue(), "120.000");
     auto& channel = child<wxChoice>(editor, MidiSequencerGUI::ChannelChoice);
