@@ -296,9 +296,8 @@ void CatalogGUI::fetchRemoteCatalog() {
     bool fetched = false;
     bool cancelled = false;
     if (AppConfig::instance().readString(serverKey, "").empty()) {
-        // No server is set: nothing to connect to.
-        UserNotifier::error(tr("Unable to load catalog file"),
-                            tr("Unable to load ") + catalogUrl_ + "\n" + tr("Could not connect to host"));
+        // No server is set: say so, and where to set one.
+        UserNotifier::error(tr("Unable to load catalog file"), noServerMessage());
     } else {
         TransferProgress transfer(tr("Fetching remote catalog"), catalogUrl_);
         fetched = loadCatalog(catalogUrl_, remoteEntries_, std::string(), CatalogSource::Remote,
@@ -375,6 +374,11 @@ bool CatalogGUI::downloadGroup(const CatalogEntry& entry) {
     SetStatusText(T("Group downloaded"), 0);
     refreshLists();
     return true;
+}
+
+std::string CatalogGUI::noServerMessage() {
+    return tr("No group catalog server is set") + "\n" + tr("Enter the server's address as the configuration key") +
+           " \"" + serverKey + "\" " + tr("in the file") + " " + AppConfig::instance().filePath();
 }
 
 void CatalogGUI::showDownloadFailure(const std::string& url, const std::string& reason) {

@@ -30,7 +30,7 @@ namespace sarnox {
 /// "Confirm".
 ///
 /// The catalog lies on the server named by the setting serverKey (empty by
-/// default: nothing can be fetched) under
+/// default: nothing can be fetched, and the box says where to set one) under
 /// "catalog/0.5701/catalog.xml"; an entry's relative address is taken from
 /// that folder, an http or https address as it stands, any other address is
 /// refused. A download goes into the library's "groups" folder only when the
@@ -140,6 +140,8 @@ private:
     void compareWithLibrary();
     void showLists();
     void showDownloadFailure(const std::string& url, const std::string& reason);
+    /// What the catalog's box says when no server is set: the setting and its file.
+    static std::string noServerMessage();
     /// The entry of a remote row; null when the row or its entry is gone.
     const CatalogEntry* remoteEntryOfRow(long row, RemoteKind* kind) const;
     std::vector<CatalogEntry>& remoteListOf(RemoteKind kind);

@@ -206,6 +206,15 @@ void GizmolMainWindow::onHelpContents(wxCommandEvent&) { openHelpFile(helpFilePa
 
 void GizmolMainWindow::onVersionCheck(wxCommandEvent&) {
     const std::string address = AppConfig::instance().readString(versionCheckAddressKey, "");
+    if (address.empty()) {
+        // Say so, and where to set one.
+        const wxString where = T("Enter the address of the version text as the configuration key") + " \"" +
+                               versionCheckAddressKey + "\" " + T("in the file") + " " +
+                               wx(AppConfig::instance().filePath());
+        showBox(this, T("No version check server is set") + "\n" + where, T("Version Check"),
+                wxOK | wxICON_ERROR | wxCENTRE);
+        return;
+    }
     std::optional<std::string> text;
     {
         TransferProgress transfer(tr("Version Check"), address);

@@ -20,7 +20,7 @@ constexpr unsigned long runningMajorVersion = 0;
 constexpr unsigned long runningMinorVersion = 5701;
 
 /// The configuration key holding the address of the published version text;
-/// empty or absent: the check reports it cannot connect.
+/// empty or absent: the check says that no server is set, and where to set it.
 constexpr const char* versionCheckAddressKey = "/version_check_url";
 
 /// Compares a published version text with the running version. The text is
