@@ -2,6 +2,7 @@
 #include "app/TransferProgress.h"
 
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "platform/AppConfig.h"
 #include "platform/UserNotifier.h"
@@ -11,9 +12,16 @@ namespace sarnox {
 /// The notifier's dialog, remembering whether it was cancelled.
 class TransferProgress::Reporter : public ProgressReporter {
 public:
-    explicit Reporter(std::unique_ptr<ProgressReporter> dialog) : dialog_(std::move(dialog)) {}
+    explicit Reporter(std::unique_ptr<ProgressReporter> dialog)
+        : dialog_(std::move(dialog)), window_(dynamic_cast<wxWindow*>(dialog_.get())) {}
 
     bool update(int value, const std::string& text) override {
+        // Closing the dialog only hides it: with the other windows taking no
+        // input, the user would wait for the transfer with nothing to press.
+        if (window_ && !cancelled_) {
+            if (window_->IsShown()) wasShown_ = true;
+            else if (wasShown_) cancelled_ = true;
+        }
         if (!cancelled_ && !dialog_->update(value, text)) cancelled_ = true;
         return !cancelled_;
     }
@@ -22,6 +30,8 @@ public:
 
 private:
     std::unique_ptr<ProgressReporter> dialog_;
+    wxWindow* window_;  // the dialog as a window, when the GUI's notifier gave one
+    bool wasShown_ = false;
     bool cancelled_ = false;
 };
 

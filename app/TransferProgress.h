@@ -17,7 +17,8 @@ class ProgressReporter;
 /// that nothing starts another transfer or closes the program in the middle
 /// of one; the windows still paint and their timers run. A download given
 /// the options of withProgress() runs on a worker thread and reports to the
-/// dialog (see FetchOptions::progress). GUI thread.
+/// dialog (see FetchOptions::progress); closing the dialog cancels it as its
+/// Cancel button does. GUI thread.
 class TransferProgress {
 public:
     /// The setting holding how many seconds a download may pass without

@@ -33,8 +33,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-/// What the user waits at most between Cancel and the end of the transfer.
-constexpr auto cancelBound = std::chrono::seconds(1);
+/// What the user waits at most between Cancel and the end of the transfer, in milliseconds.
+constexpr long cancelBoundMs = 1000;
+
+long millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
 /// Main-window timer ticks handled while the dialog is up before the test presses Cancel.
 constexpr int ticksBeforeCancel = 10;
 
@@ -44,58 +48,59 @@ public:
     std::unique_ptr<ProgressReporter> beginProgress(const std::string& title, const std::string& text, int maximum,
                                                     bool canCancel) override {
         RecordingNotifier::beginProgress(title, text, maximum, canCancel);
-        std::unique_ptr<ProgressReporter> real = WxUserNotifier().beginProgress(title, text, maximum, canCancel);
-        dialog = dynamic_cast<ProgressListenerDialog*>(real.get());
-        return std::make_unique<Forgetting>(std::move(real), *this);
+        return WxUserNotifier().beginProgress(title, text, maximum, canCancel);
     }
-
-    /// The dialog while it exists.
-    ProgressListenerDialog* dialog = nullptr;
-
-private:
-    /// The real dialog; the notifier forgets it when it goes.
-    class Forgetting : public ProgressReporter {
-    public:
-        Forgetting(std::unique_ptr<ProgressReporter> real, RealProgressNotifier& owner)
-            : real_(std::move(real)), owner_(owner) {}
-        ~Forgetting() override { owner_.dialog = nullptr; }
-        bool update(int value, const std::string& text) override { return real_->update(value, text); }
-
-    private:
-        std::unique_ptr<ProgressReporter> real_;
-        RealProgressNotifier& owner_;
-    };
 };
 
-/// Counts the idle broadcasts of the main window's timer that come while a
-/// progress dialog is up, and presses its Cancel button at the tenth.
-class CancelAfterTicks : public GuiIdleListener {
-public:
-    explicit CancelAfterTicks(RealProgressNotifier& notifier) : notifier_(notifier) {
-        GuiIdleGenerator::instance().addListener(this);
+/// The progress dialog on the screen, if any.
+ProgressListenerDialog* shownProgressDialog() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<ProgressListenerDialog*>(window);
+        if (dialog && dialog->IsShown()) return dialog;
     }
-    ~CancelAfterTicks() override { GuiIdleGenerator::instance().removeListener(this); }
+    return nullptr;
+}
+
+bool anyProgressDialogLeft() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<ProgressListenerDialog*>(window)) return true;
+    return false;
+}
+
+/// How the user stops a transfer.
+enum class Gesture { PressCancel, CloseDialog };
+
+/// Counts the idle broadcasts of the main window's timer that come while a
+/// progress dialog is up, and stops the transfer at the tenth.
+class StopAfterTicks : public GuiIdleListener {
+public:
+    explicit StopAfterTicks(Gesture gesture) : gesture_(gesture) { GuiIdleGenerator::instance().addListener(this); }
+    ~StopAfterTicks() override { GuiIdleGenerator::instance().removeListener(this); }
 
     void onGuiIdle() override {
-        ProgressListenerDialog* dialog = notifier_.dialog;
-        if (!dialog || !dialog->IsShown() || cancelled) return;
+        ProgressListenerDialog* dialog = shownProgressDialog();
+        if (!dialog || stopped) return;
         if (++ticks < ticksBeforeCancel) return;
         wxWindow* button = dialog->FindWindow(wxID_CANCEL);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->IsEnabled()) << "the dialog takes input while the other windows do not";
-        cancelled = true;
-        cancelledAt = Clock::now();
+        stopped = true;
+        stoppedAt = Clock::now();
+        if (gesture_ == Gesture::CloseDialog) {
+            dialog->Close();
+            return;
+        }
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
         click.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(click);
     }
 
     int ticks = 0;
-    bool cancelled = false;
-    Clock::time_point cancelledAt;
+    bool stopped = false;
+    Clock::time_point stoppedAt;
 
 private:
-    RealProgressNotifier& notifier_;
+    Gesture gesture_;
 };
 
 class TransferProgressTest : public ShellFixture {
@@ -172,23 +177,23 @@ protected:
 TEST_F(TransferProgressTest, WhileATrickleIsReadTheMainWindowTicksAndCancelEndsTheTransferStoringNothing) {
     // Each server trickles a byte every fifth of a second for half a minute.
     const std::vector<std::string> groupsBefore = groupFiles();
+    const auto catalogCancelled = [&] {
+        EXPECT_TRUE(manager_->remoteEntries().empty());
+        EXPECT_EQ(manager_->remoteList()->GetItemCount(), 0);
+        EXPECT_EQ(status(), "Fetching remote catalog cancelled");
+    };
     struct Case {
         const char* what;
+        Gesture gesture;
         std::function<void()> prepare;
         std::function<void()> start;
         std::function<void()> checkNothingStored;
     };
     const std::vector<Case> cases = {
-        {"the catalog",
+        {"the catalog", Gesture::PressCancel,
          [&] { AppConfig::instance().writeString(CatalogGUI::serverKey, server_->url("/trickle/150/")); },
-         [&] { press(CatalogGUI::idGetRemoteCatalog); },
-         [&] {
-             EXPECT_TRUE(manager_->remoteEntries().empty());
-             EXPECT_EQ(manager_->remoteList()->GetItemCount(), 0);
-             EXPECT_EQ(status(), "Fetching remote catalog cancelled");
-         }},
-        {"a group",
-         [&] { offerGroup(server_->url("/trickle/150/Drums.ggrp")); },
+         [&] { press(CatalogGUI::idGetRemoteCatalog); }, catalogCancelled},
+        {"a group", Gesture::PressCancel, [&] { offerGroup(server_->url("/trickle/150/Drums.ggrp")); },
          [&] { press(CatalogGUI::idDownload); },
          [&] {
              EXPECT_EQ(groupFiles(), groupsBefore);
@@ -196,28 +201,31 @@ TEST_F(TransferProgressTest, WhileATrickleIsReadTheMainWindowTicksAndCancelEndsT
              EXPECT_EQ(manager_->remoteList()->GetItemCount(), 1) << "the group stays on offer";
              EXPECT_EQ(status(), "Download cancelled");
          }},
-        {"the version text",
+        {"the version text", Gesture::PressCancel,
          [&] { AppConfig::instance().writeString(versionCheckAddressKey, server_->url("/trickle/150/version")); },
          [&] {
              wxCommandEvent command(wxEVT_MENU, idVersionCheck);
              main_->onVersionCheck(command);
          },
          [] {}},
+        {"the catalog, its dialog closed", Gesture::CloseDialog,
+         [&] { AppConfig::instance().writeString(CatalogGUI::serverKey, server_->url("/trickle/150/")); },
+         [&] { press(CatalogGUI::idGetRemoteCatalog); }, catalogCancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
         ModalAnswers boxes;
-        CancelAfterTicks user(*progress_);
+        StopAfterTicks user(c.gesture);
         const size_t dialogs = progress_->progressTitles.size();
         c.start();
         const Clock::time_point ended = Clock::now();
 
-        ASSERT_TRUE(user.cancelled) << "the main window's timer ran while the server was read";
+        ASSERT_TRUE(user.stopped) << "the main window's timer ran while the server was read";
         EXPECT_EQ(user.ticks, ticksBeforeCancel);
-        EXPECT_LT(ended - user.cancelledAt, cancelBound);
+        EXPECT_LT(millisecondsBetween(user.stoppedAt, ended), cancelBoundMs);
         EXPECT_EQ(progress_->progressTitles.size(), dialogs + 1);
-        EXPECT_EQ(progress_->dialog, nullptr) << "the dialog went with the transfer";
+        EXPECT_FALSE(anyProgressDialogLeft()) << "the dialog went with the transfer";
         EXPECT_TRUE(boxes.titles.empty()) << "a cancelled transfer shows no box: " << boxes.messages.front();
         EXPECT_TRUE(progress_->messages.empty()) << progress_->messages.front().text;
         EXPECT_TRUE(main_->IsEnabled()) << "the windows take input again";
@@ -226,7 +234,7 @@ TEST_F(TransferProgressTest, WhileATrickleIsReadTheMainWindowTicksAndCancelEndsT
     }
     EXPECT_EQ(progress_->progressTitles,
               (std::vector<std::string>{"Fetching remote catalog", "Fetching remote catalog", "Downloading group",
-                                        "Version Check"}));
+                                        "Version Check", "Fetching remote catalog"}));
 }
 
 TEST_F(TransferProgressTest, ATransferThatReceivesNothingForTheStallLimitFailsWithTheUsualBox) {
