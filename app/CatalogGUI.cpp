@@ -15,10 +15,10 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/utils.h>
 
 #include "app/GizmolApp.h"
 #include "app/HideOnClose.h"
+#include "app/TransferProgress.h"
 #include "app/WindowGeometry.h"
 #include "engine/GuiIdleGenerator.h"
 #include "factory/Catalog.h"
@@ -294,18 +294,20 @@ void CatalogGUI::fetchRemoteCatalog() {
     updateUrls();
 
     bool fetched = false;
+    bool cancelled = false;
     if (AppConfig::instance().readString(serverKey, "").empty()) {
-        // No server is set: nothing to connect to.
-        UserNotifier::error(tr("Unable to load catalog file"),
-                            tr("Unable to load ") + catalogUrl_ + "\n" + tr("Could not connect to host"));
+        // No server is set: say so, and where to set one.
+        UserNotifier::error(tr("Unable to load catalog file"), noServerMessage());
     } else {
-        wxBusyCursor busy;
-        fetched = loadCatalog(catalogUrl_, remoteEntries_);
+        TransferProgress transfer(tr("Fetching remote catalog"), catalogUrl_);
+        fetched = loadCatalog(catalogUrl_, remoteEntries_, std::string(), CatalogSource::Remote,
+                              transfer.withProgress(FetchOptions()));
+        cancelled = transfer.cancelled();
     }
     compareWithLibrary();
     if (!fetched) {
         // A catalog that could not be had is not a library that is up to date.
-        SetStatusText(T("Unable to fetch remote catalog"), 0);
+        SetStatusText(cancelled ? T("Fetching remote catalog cancelled") : T("Unable to fetch remote catalog"), 0);
         return;
     }
     SetStatusText(T("Remote catalog fetched"), 0);
@@ -347,14 +349,23 @@ bool CatalogGUI::downloadGroup(const CatalogEntry& entry) {
         return false;
     }
     std::string failure;
+    bool cancelled = false;
     {
-        wxBusyCursor busy;
+        TransferProgress transfer(tr("Downloading group"), url);
         try {
             CatalogEntry added;
-            downloadIntoLibrary(*library, url, added, FetchOptions(), entry.typeId());
+            downloadIntoLibrary(*library, url, added, transfer.withProgress(FetchOptions()), entry.typeId());
+        } catch (const FetchError& error) {
+            if (error.failure() == FetchFailure::Cancelled) cancelled = true;
+            else failure = error.what();
         } catch (const std::exception& error) {
             failure = error.what();
         }
+    }
+    if (cancelled) {
+        // Nothing was stored; the user knows why.
+        SetStatusText(T("Download cancelled"), 0);
+        return false;
     }
     if (!failure.empty()) {
         showDownloadFailure(url, failure);
@@ -363,6 +374,11 @@ bool CatalogGUI::downloadGroup(const CatalogEntry& entry) {
     SetStatusText(T("Group downloaded"), 0);
     refreshLists();
     return true;
+}
+
+std::string CatalogGUI::noServerMessage() {
+    return tr("No group catalog server is set") + "\n" + tr("Enter the server's address as the configuration key") +
+           " \"" + serverKey + "\" " + tr("in the file") + " " + AppConfig::instance().filePath();
 }
 
 void CatalogGUI::showDownloadFailure(const std::string& url, const std::string& reason) {

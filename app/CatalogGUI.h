@@ -30,12 +30,13 @@ namespace sarnox {
 /// "Confirm".
 ///
 /// The catalog lies on the server named by the setting serverKey (empty by
-/// default: nothing can be fetched) under "catalog/0.5701/catalog.xml"; an
-/// entry's relative address is taken from that folder, an http or https
-/// address as it stands, any other address is refused. A download goes into
-/// the library's "groups" folder only when the library takes the group
-/// (downloadIntoLibrary); a failed one leaves the folder as it was. Transfers
-/// block the GUI thread within the time-outs of FetchOptions, under a busy cursor.
+/// default: nothing can be fetched, and the box says where to set one) under
+/// "catalog/0.5701/catalog.xml"; an entry's relative address is taken from
+/// that folder, an http or https address as it stands, any other address is
+/// refused. A download goes into the library's "groups" folder only when the
+/// library takes the group (downloadIntoLibrary); a failed or cancelled one
+/// leaves the folder as it was. Transfers run behind a TransferProgress
+/// dialog whose Cancel ends them, within the time-outs of FetchOptions.
 ///
 /// The remote list shows at most maxShownRemoteEntries rows, upgrades first;
 /// the catalog reader has cut the texts they show (CatalogSource::Remote).
@@ -81,11 +82,13 @@ public:
     /// Reads the server setting, fetches the remote catalog (loadCatalog
     /// reports a failure) and compares it with the library. When the fetch
     /// succeeded and nothing is new or newer, says "Everything is up to date".
+    /// A fetch the user cancelled says so in the status bar only.
     void fetchRemoteCatalog();
 
     /// Downloads the group of the entry into the library. False, after the
     /// box "Unable to download group", when the address is refused, the
-    /// transfer fails or the library does not take the group.
+    /// transfer fails or the library does not take the group; false with
+    /// "Download cancelled" in the status bar when the user cancelled.
     bool downloadGroup(const CatalogEntry& entry);
 
     const std::string& catalogFolderUrl() const { return catalogFolderUrl_; }
@@ -137,6 +140,8 @@ private:
     void compareWithLibrary();
     void showLists();
     void showDownloadFailure(const std::string& url, const std::string& reason);
+    /// What the catalog's box says when no server is set: the setting and its file.
+    static std::string noServerMessage();
     /// The entry of a remote row; null when the row or its entry is gone.
     const CatalogEntry* remoteEntryOfRow(long row, RemoteKind* kind) const;
     std::vector<CatalogEntry>& remoteListOf(RemoteKind kind);

@@ -17,6 +17,7 @@
 #include "app/HelpLauncher.h"
 #include "app/HideOnClose.h"
 #include "app/PreferencesDialog.h"
+#include "app/TransferProgress.h"
 #include "app/VersionCheck.h"
 #include "app/WindowGeometry.h"
 #include "editors/ParameterPoolGUI.h"
@@ -204,10 +205,21 @@ void GizmolMainWindow::onHelpContents(wxCommandEvent&) { openHelpFile(helpFilePa
 // ---- Version check ----
 
 void GizmolMainWindow::onVersionCheck(wxCommandEvent&) {
+    const std::string address = AppConfig::instance().readString(versionCheckAddressKey, "");
+    if (address.empty()) {
+        // Say so, and where to set one.
+        const wxString where = T("Enter the address of the version text as the configuration key") + " \"" +
+                               versionCheckAddressKey + "\" " + T("in the file") + " " +
+                               wx(AppConfig::instance().filePath());
+        showBox(this, T("No version check server is set") + "\n" + where, T("Version Check"),
+                wxOK | wxICON_ERROR | wxCENTRE);
+        return;
+    }
     std::optional<std::string> text;
     {
-        wxBusyCursor busy;  // bounded by the download's time-outs
-        text = fetchVersionText(AppConfig::instance().readString(versionCheckAddressKey, ""));
+        TransferProgress transfer(tr("Version Check"), address);
+        text = fetchVersionText(address, transfer.withProgress(versionFetchOptions()));
+        if (transfer.cancelled()) return;  // the user knows why there is no answer
     }
     if (!text) {
         showBox(this, T("Unable to connect to server"), T("Version Check"), wxOK | wxICON_ERROR | wxCENTRE);

@@ -36,14 +36,18 @@ const char* versionVerdictText(VersionVerdict verdict) {
     return "";
 }
 
-std::optional<std::string> fetchVersionText(const std::string& address) {
-    if (address.empty()) return std::nullopt;
+FetchOptions versionFetchOptions() {
     FetchOptions options;
     options.connectTimeoutSeconds = 5;
     options.totalTimeoutSeconds = 15;
     options.maxBytes = 128;
     options.keepFirstBytesOnly = true;
     options.maxRedirects = 3;
+    return options;
+}
+
+std::optional<std::string> fetchVersionText(const std::string& address, const FetchOptions& options) {
+    if (address.empty()) return std::nullopt;
     try {
         return fetchUrl(address, options);
     } catch (const FetchError& error) {

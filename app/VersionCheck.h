@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "factory/UrlFetcher.h"
+
 namespace sarnox {
 
 /// What the published version says about the running one.
@@ -18,7 +20,7 @@ constexpr unsigned long runningMajorVersion = 0;
 constexpr unsigned long runningMinorVersion = 5701;
 
 /// The configuration key holding the address of the published version text;
-/// empty or absent: the check reports it cannot connect.
+/// empty or absent: the check says that no server is set, and where to set it.
 constexpr const char* versionCheckAddressKey = "/version_check_url";
 
 /// Compares a published version text with the running version. The text is
@@ -31,10 +33,15 @@ VersionVerdict judgeVersionText(const std::string& text);
 /// The message box text of a verdict (not translated).
 const char* versionVerdictText(VersionVerdict verdict);
 
-/// Fetches the published version text: http or https only, at most 128 bytes
-/// kept, 5 s to connect and 15 s in all. Nothing when the address is empty
-/// or the download failed (the reason is logged). Blocks the calling thread
-/// for at most the time-outs; not the processing thread.
-std::optional<std::string> fetchVersionText(const std::string& address);
+/// The limits of the version text's download: at most 128 bytes kept, 5 s to
+/// connect and 15 s in all, three redirects.
+FetchOptions versionFetchOptions();
+
+/// Fetches the published version text (http or https only) with the options.
+/// Nothing when the address is empty or the download failed or was cancelled
+/// (the reason is logged). Returns within the time-outs; not the processing
+/// thread, the GUI thread when the options carry a progress dialog.
+std::optional<std::string> fetchVersionText(const std::string& address,
+                                            const FetchOptions& options = versionFetchOptions());
 
 }  // namespace sarnox

@@ -52,13 +52,13 @@ Version readVersion(const XmlElement& element, const char* attribute, const std:
 
 /// The catalog's bytes, from disk for a local url and through the transfer
 /// library for a remote one. Throws std::runtime_error with the reason.
-std::string fetchCatalogBytes(const std::string& url) {
+std::string fetchCatalogBytes(const std::string& url, const FetchOptions& options) {
     std::string path;
     if (startsWithNoCase(url, "file://")) {
         path = url.substr(7);
         if (startsWithNoCase(path, "localhost/")) path = path.substr(9);
     } else if (startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://")) {
-        return fetchUrl(url);
+        return fetchUrl(url, options);
     } else if (url.find("://") == std::string::npos && !url.empty()) {
         path = url;
     } else {
@@ -151,11 +151,14 @@ std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::stri
 }
 
 bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries, const std::string& dtdFolder,
-                 CatalogSource source) {
+                 CatalogSource source, const FetchOptions& options) {
     std::string bytes;
     try {
-        bytes = fetchCatalogBytes(url);
+        bytes = fetchCatalogBytes(url, options);
     } catch (const std::exception& error) {
+        // The user who cancelled knows why nothing came.
+        const auto* fetchError = dynamic_cast<const FetchError*>(&error);
+        if (fetchError && fetchError->failure() == FetchFailure::Cancelled) return false;
         UserNotifier::error(tr("Unable to load catalog file"), tr("Unable to load ") + url + "\n" + error.what());
         return false;
     }

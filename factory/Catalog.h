@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "factory/CatalogEntry.h"
+#include "factory/UrlFetcher.h"
 
 namespace sarnox {
 
@@ -50,13 +51,15 @@ std::vector<CatalogEntry> parseCatalog(const std::string& bytes, const std::stri
 
 /// Fetches the catalog at the url and appends its entries. A "file://" url (or
 /// a plain path) is read from disk; an "http://" or "https://" url is
-/// downloaded (see fetchUrl). When the catalog cannot be had, a box titled
-/// "Unable to load catalog file" says "Unable to load <url>" and why; when it
-/// does not parse, one titled "Unable to parse catalog file" says "Unable to
-/// parse <url>" and the parser's message. Either way nothing is appended and
-/// the result is false. GUI thread; blocks until the transfer ends.
+/// downloaded with the options (see fetchUrl). When the catalog cannot be
+/// had, a box titled "Unable to load catalog file" says "Unable to load <url>"
+/// and why; when it does not parse, one titled "Unable to parse catalog file"
+/// says "Unable to parse <url>" and the parser's message; a download the user
+/// cancelled shows nothing. Either way nothing is appended and the result is
+/// false. GUI thread; returns when the transfer ends.
 bool loadCatalog(const std::string& url, std::vector<CatalogEntry>& entries,
-                 const std::string& dtdFolder = std::string(), CatalogSource source = CatalogSource::Remote);
+                 const std::string& dtdFolder = std::string(), CatalogSource source = CatalogSource::Remote,
+                 const FetchOptions& options = FetchOptions());
 
 /// Sorts remote entries against local ones, in remote order: a remote entry
 /// whose type no local entry has goes to `newGroups`; otherwise the first local

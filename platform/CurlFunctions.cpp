@@ -35,6 +35,9 @@ void runRecordedGlobalInit();
       (multi, readSet, writeSet, errorSet, highest))                                                            \
     F(curl_multi_info_read, nullptr, (CURLM * multi, int* left), (multi, left))                                 \
     F(curl_multi_perform, CURLM_BAD_HANDLE, (CURLM * multi, int* running), (multi, running))                    \
+    F(curl_multi_poll, CURLM_BAD_HANDLE,                                                                        \
+      (CURLM * multi, struct curl_waitfd * extraFds, unsigned int extraCount, int timeoutMs, int* readyFds),    \
+      (multi, extraFds, extraCount, timeoutMs, readyFds))                                                       \
     F(curl_multi_timeout, CURLM_BAD_HANDLE, (CURLM * multi, long* timeoutMs), (multi, timeoutMs))               \
     F(curl_slist_append, nullptr, (struct curl_slist * list, const char* text), (list, text))                   \
     F(curl_slist_free_all, void(), (struct curl_slist * list), (list))

@@ -19,15 +19,16 @@ struct ReceiveBuffer {
 /// Appends itemSize * itemCount bytes and returns how many, or 0 — which
 /// makes libcurl fail the transfer — when the product overflows, the buffer
 /// would pass its maxSize or memory runs out; the held bytes stay as they
-/// were then. Appending nothing returns 0 and changes nothing. GUI thread.
+/// were then. Appending nothing returns 0 and changes nothing. Any thread, one
+/// buffer on one thread at a time.
 std::size_t appendReceivedData(const void* source, std::size_t itemSize, std::size_t itemCount,
                                ReceiveBuffer* buffer);
 
 /// The same with libcurl's write-callback signature (CURLOPT_WRITEFUNCTION,
-/// with the ReceiveBuffer as CURLOPT_WRITEDATA). GUI thread.
+/// with the ReceiveBuffer as CURLOPT_WRITEDATA). Any thread, as above.
 std::size_t writeToReceiveBuffer(char* source, std::size_t itemSize, std::size_t itemCount, void* buffer);
 
-/// Frees the bytes and empties the buffer (keeping its maxSize). GUI thread.
+/// Frees the bytes and empties the buffer (keeping its maxSize). Any thread, as above.
 void freeReceiveBuffer(ReceiveBuffer* buffer);
 
 }  // namespace sarnox

@@ -165,14 +165,19 @@ TEST_F(CatalogGUITest, TheWindowShowsTheLibraryAndNamesTheCatalogOfThisVersion) 
     EXPECT_FALSE(window.IsShown());
     EXPECT_FALSE(window.IsBeingDeleted()) << "closing hides";
 
-    // Without a server nothing is fetched, and nothing claims to be up to date.
+    // Without a server nothing is fetched, nothing claims to be up to date, and the box says where to set one:
+    // the setting and the file it is kept in.
     AppConfig::instance().writeString(CatalogGUI::serverKey, "");
+    ASSERT_TRUE(AppConfig::instance().flush());
     ModalAnswers boxes;
     fetch();
     EXPECT_EQ(window.catalogUrl(), "catalog/0.5701/catalog.xml");
     ASSERT_EQ(notifier().messages.size(), 1u);
     EXPECT_EQ(notifier().messages[0].title, "Unable to load catalog file");
-    EXPECT_EQ(notifier().messages[0].text, "Unable to load catalog/0.5701/catalog.xml\nCould not connect to host");
+    const std::string configFile = file("config/SarnoxGizmol/SarnoxGizmol.conf");
+    EXPECT_TRUE(std::filesystem::exists(configFile));
+    EXPECT_EQ(notifier().messages[0].text, "No group catalog server is set\nEnter the server's address as the "
+                                           "configuration key \"/catalog_server\" in the file " + configFile);
     EXPECT_TRUE(boxes.titles.empty());
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(0), "Unable to fetch remote catalog");
 }

@@ -16,6 +16,7 @@
 #include <wx/accel.h>
 #include <wx/cmdproc.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -187,7 +188,7 @@ TEST_F(ToolCommandsTest, TheMenuEntriesReachTheirCommands) {
     menu(idVersionCheck);
     ASSERT_EQ(answers.boxes.size(), 2u);
     EXPECT_EQ(answers.boxes[0].title, "About");
-    EXPECT_EQ(answers.boxes[1].message, "Unable to connect to server") << "no address is set";
+    EXPECT_EQ(answers.boxes[1].message.rfind("No version check server is set\n", 0), 0u) << answers.boxes[1].message;
     AppConfig::instance().writeString("/help_file", file("no help here.hlp"));
     menu(wxID_HELP_CONTENTS);
     EXPECT_EQ(answers.boxes.size(), 2u);
@@ -480,12 +481,18 @@ TEST_F(ToolCommandsTest, VersionCheckAnswersFromThePublishedText) {
         EXPECT_TRUE(answers.boxes[0].style & c.icon) << c.text;
     }
 
+    // A server that cannot be reached, and none set: the box then names the setting and the file it is kept in.
+    const std::string configFile = file("config/SarnoxGizmol/SarnoxGizmol.conf");
+    const std::string noServer = "No version check server is set\nEnter the address of the version text as the "
+                                 "configuration key \"/version_check_url\" in the file " + configFile;
     for (const std::string& address : {HttpTestServer::closedPortUrl("/version"), std::string()}) {
         AppConfig::instance().writeString(versionCheckAddressKey, address);
+        ASSERT_TRUE(AppConfig::instance().flush());
+        EXPECT_TRUE(fs::exists(configFile));
         DialogAnswers answers;
         command(&GizmolMainWindow::onVersionCheck);
         ASSERT_EQ(answers.boxes.size(), 1u) << address;
-        EXPECT_EQ(answers.boxes[0].message, "Unable to connect to server");
+        EXPECT_EQ(answers.boxes[0].message, address.empty() ? noServer : "Unable to connect to server");
         EXPECT_EQ(answers.boxes[0].title, "Version Check");
         EXPECT_TRUE(answers.boxes[0].style & wxICON_ERROR);
     }

@@ -95,5 +95,17 @@ TEST_F(UrlFetcherTest, TheGivenProxyOrElseTheSystemProxyIsUsed) {
     EXPECT_EQ(fetchUrl(server_.url("/data.bin")), "data");
 }
 
+TEST_F(UrlFetcherTest, ATransferThatReceivesNothingForTheStallLimitFailsWhileATrickleGoesOn) {
+    FetchOptions options;
+    options.stallTimeoutSeconds = 2;
+    // Headers and ten of the thousand bytes announced, then nothing.
+    const FetchError stalled = failureOf(server_.url("/stall/Drums.ggrp"), options);
+    EXPECT_EQ(stalled.failure(), FetchFailure::TimedOut);
+    EXPECT_STREQ(stalled.what(), "Nothing arrived for 2 seconds");
+
+    // A byte every fifth of a second, for longer than the stall limit in all: every byte counts.
+    EXPECT_EQ(fetchUrl(server_.url("/trickle/15/Drums.ggrp"), options), std::string(15, 'x'));
+}
+
 }  // namespace
 }  // namespace sarnox

@@ -17,7 +17,11 @@ namespace sarnox::test {
 /// "/error-page/<any>" (500, an HTML page), "/redirect-to-file" (to a file://
 /// address), "/redirect-to/<path>" (to
 /// <path> on itself), "/declared-bytes/<n>" and "/undeclared-bytes/<n>" (n
-/// bytes with and without a length). Any other missing file gives 404.
+/// bytes with and without a length), "/trickle/<n>/<any>" (n bytes without a
+/// length, one every fifth of a second) and "/stall/<any>" (the first 10 of
+/// 1000 declared bytes, then nothing for half a minute or until the client
+/// leaves). Requests are
+/// answered side by side. Any other missing file gives 404.
 /// While it lives, the proxy variables of the environment are cleared, so that
 /// downloads that take the system proxy reach it directly.
 class HttpTestServer {

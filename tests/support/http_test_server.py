@@ -6,7 +6,9 @@ listens, and stops by itself after a while in case its test did not stop it.
 """
 import argparse
 import http.server
+import select
 import threading
+import time
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -30,6 +32,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         elif self.path.startswith("/declared-bytes/"):
             count = int(self.path.rsplit("/", 1)[1])
             self.answer(200, b"x" * count)
+        elif self.path.startswith("/trickle/"):
+            # "/trickle/<n>/<any>": n bytes without a length, one every fifth of a second.
+            self.trickle(int(self.path.split("/")[2]))
+        elif self.path.startswith("/stall/"):
+            # Headers and a first few bytes of a longer body, then nothing for half a minute or until the
+            # client leaves.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"<" * 10)
+            select.select([self.connection], [], [], 30)
+            self.close_connection = True
         else:
             super().do_GET()
 
@@ -39,6 +54,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def trickle(self, count):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.end_headers()
+        try:
+            for _ in range(count):
+                self.wfile.write(b"x")
+                time.sleep(0.2)
+        except OSError:
+            pass  # the client left
+        self.close_connection = True
 
     def redirect(self, location):
         self.send_response(302)
@@ -59,7 +86,9 @@ def main():
     def make_handler(*args, **kwargs):
         return Handler(*args, directory=options.directory, **kwargs)
 
-    server = http.server.HTTPServer(("127.0.0.1", 0), make_handler)
+    # A request of its own thread each: a trickling answer holds up no other.
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler)
+    server.daemon_threads = True
     timer = threading.Timer(options.lifetime, server.shutdown)
     timer.daemon = True
     timer.start()
