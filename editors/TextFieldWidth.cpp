@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include <wx/textctrl.h>
-#include <wx/toplevel.h>
 
 #include <gtk/gtk.h>
 
@@ -16,8 +15,10 @@ namespace sarnox {
 int textFieldWidth(wxTextCtrl& field, std::initializer_list<wxString> texts) {
     // Until its window is realised a field counts no offset of its text
     // within its frame, and comes out narrower than it is drawn.
-    if (wxWindow* top = wxGetTopLevelParent(&field))
-        if (GtkWidget* widget = top->GetHandle()) gtk_widget_realize(widget);
+    if (GtkWidget* widget = field.GetHandle()) {
+        GtkWidget* window = gtk_widget_get_toplevel(widget);
+        if (gtk_widget_is_toplevel(window)) gtk_widget_realize(window);
+    }
     int widest = 0;
     for (const wxString& text : texts) widest = std::max(widest, field.GetTextExtent(text).x);
     return field.GetSizeFromTextSize(widest).x;
