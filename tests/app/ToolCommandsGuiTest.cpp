@@ -16,6 +16,7 @@
 #include <wx/accel.h>
 #include <wx/cmdproc.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/mimetype.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
