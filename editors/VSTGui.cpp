@@ -23,6 +23,12 @@ namespace sarnox {
 
 namespace {
 
+// The strip's smallest control sizes and the room between the choice and the buttons.
+constexpr int kChoiceMinWidth = 120;
+constexpr int kButtonMinWidth = 40;
+constexpr int kControlMinHeight = 20;
+constexpr int kChoiceToButtonsGap = 20;
+
 // Plug-ins name their programs in UTF-8 or in Latin-1.
 wxString programText(const std::string& name) {
     wxString text = wxString::FromUTF8(name);
@@ -33,15 +39,19 @@ wxString programText(const std::string& name) {
 }  // namespace
 
 VSTGui::VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-               const wxSize& size, long /*style*/, const wxString& name)
-    : wxFrame(parent, id, title, position, size, EditorShell::current().editorFrameStyle(), name), module_(module) {
-    editorPanel_ = new wxPanel(this, wxID_ANY, wxPoint(0, 30), size, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    programChoice_ = new wxChoice(this, kProgramChoiceId, wxPoint(0, 0), wxSize(120, 20));
-    loadButton_ = new wxButton(this, kLoadButtonId, wxString::FromUTF8(tr("Load")), wxPoint(140, 0), wxSize(40, 20));
-    saveButton_ = new wxButton(this, kSaveButtonId, wxString::FromUTF8(tr("Save")), wxPoint(180, 0), wxSize(40, 20));
+               const wxSize& editorSize, long /*style*/, const wxString& name)
+    : wxFrame(parent, id, title, position, wxDefaultSize, EditorShell::current().editorFrameStyle(), name),
+      module_(module) {
+    editorPanel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, editorSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+    programChoice_ = new wxChoice(this, kProgramChoiceId);
+    loadButton_ = new wxButton(this, kLoadButtonId, wxString::FromUTF8(tr("Load")), wxDefaultPosition,
+                               wxDefaultSize, wxBU_EXACTFIT);
+    saveButton_ = new wxButton(this, kSaveButtonId, wxString::FromUTF8(tr("Save")), wxDefaultPosition,
+                               wxDefaultSize, wxBU_EXACTFIT);
     // Four children: the frame leaves their places alone (it fills the client
     // area only with a single child).
-    SetSize(size);
+    layoutStrip();
+    SetSize(editorSize.x + kFrameExtraWidth, stripHeight_ + editorSize.y + kFrameExtraHeight);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { runBankAction(true); }, kLoadButtonId);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { runBankAction(false); }, kSaveButtonId);
@@ -57,6 +67,7 @@ VSTGui::VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxStrin
         window->Bind(wxEVT_KEY_UP, &VSTGui::onKey, this);
     }
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        if (stripOutOfDate_) layoutStrip();
         if (module_) module_->idle();
         event.Skip();
     });
@@ -91,6 +102,7 @@ void VSTGui::setRect(const Geometry& rect) {
 }
 
 void VSTGui::show(bool show) {
+    if (show && stripOutOfDate_) layoutStrip();
     Show(show);
     if (show) {
         Raise();
@@ -103,6 +115,8 @@ void VSTGui::setTitle(const std::string& title) { SetTitle(wxString::FromUTF8(ti
 
 // ---- VstEditorWindow ----
 
+int VSTGui::toolStripHeight() { return stripHeight_; }
+
 std::uintptr_t VSTGui::editorParentHandle() { return vstNativeParentOf(*editorPanel_); }
 
 void VSTGui::setEditorSize(int width, int height) {
@@ -114,6 +128,7 @@ void VSTGui::setFrameClientSize(int width, int height) { SetClientSize(width, he
 void VSTGui::clearPrograms() {
     programChoice_->Clear();
     selectFirstProgram_ = true;
+    stripOutOfDate_ = true;
 }
 
 void VSTGui::appendProgram(const std::string& name) {
@@ -122,6 +137,8 @@ void VSTGui::appendProgram(const std::string& name) {
         programChoice_->SetSelection(static_cast<int>(programChoice_->GetCount()) - 1);
         selectFirstProgram_ = false;
     }
+    // Laid out once the names are in: the choice measures all of them each time.
+    stripOutOfDate_ = true;
 }
 
 int VSTGui::programCount() { return static_cast<int>(programChoice_->GetCount()); }
@@ -133,6 +150,25 @@ void VSTGui::selectProgram(int index) {
 }
 
 void VSTGui::enablePrograms(bool enabled) { programChoice_->Enable(enabled); }
+
+// ---- The strip ----
+
+void VSTGui::layoutStrip() {
+    const wxSize choiceSize(std::max(kChoiceMinWidth, programChoice_->GetBestSize().x),
+                            std::max(kControlMinHeight, programChoice_->GetBestSize().y));
+    const wxSize loadSize(std::max(kButtonMinWidth, loadButton_->GetBestSize().x),
+                          std::max(kControlMinHeight, loadButton_->GetBestSize().y));
+    const wxSize saveSize(std::max(kButtonMinWidth, saveButton_->GetBestSize().x),
+                          std::max(kControlMinHeight, saveButton_->GetBestSize().y));
+    stripHeight_ = std::max({choiceSize.y, loadSize.y, saveSize.y});
+
+    const int loadX = choiceSize.x + kChoiceToButtonsGap;
+    programChoice_->SetSize(0, (stripHeight_ - choiceSize.y) / 2, choiceSize.x, choiceSize.y);
+    loadButton_->SetSize(loadX, (stripHeight_ - loadSize.y) / 2, loadSize.x, loadSize.y);
+    saveButton_->SetSize(loadX + loadSize.x, (stripHeight_ - saveSize.y) / 2, saveSize.x, saveSize.y);
+    editorPanel_->Move(0, stripHeight_);
+    stripOutOfDate_ = false;
+}
 
 // ---- Keys and banks ----
 
@@ -182,7 +218,7 @@ std::unique_ptr<GizmolGUI> makeVstEditor(GizmolVST& module) {
     const wxPoint position(static_cast<int>(std::lround(place.x)), static_cast<int>(std::lround(place.y)));
     const EditorShell& shell = EditorShell::current();
     return std::make_unique<VSTGui>(&module, shell.editorParent(), wxID_ANY, wxString::FromUTF8(module.getName()),
-                                    position, wxSize(width + 10, height + 60), shell.editorFrameStyle(), "frame");
+                                    position, wxSize(width, height), shell.editorFrameStyle(), "frame");
 }
 
 }  // namespace sarnox

@@ -18,10 +18,12 @@ namespace sarnox {
 class GizmolVST;
 
 /// The editor window of a plug-in module whose plug-in has its own editor.
-/// Across the top: the program choice (id 9999, at (0, 0), 120 x 20), the
-/// Load (id 10000, at (140, 0)) and Save (id 10001, at (180, 0)) bank
-/// buttons, each 40 x 20; below them, at (0, 30), the panel that holds the
-/// plug-in's editor (an X window the plug-in's editor window is a child of).
+/// Across the top, a strip as high as its tallest control needs: the program
+/// choice (id 9999) at its left, at least 120 wide, then 20 pixels on, the
+/// Load (id 10000) and Save (id 10001) bank buttons side by side, each at
+/// least 40 wide; every control at least as large as its text needs and
+/// centred in the strip's height. Right below the strip, the panel that holds
+/// the plug-in's editor (an X window the plug-in's editor window is a child of).
 /// Choosing a program, the buttons, key presses on the panel and the window's
 /// idle time go to the module; the close box hides the window, which lives
 /// until the module deletes it. GUI thread.
@@ -32,10 +34,11 @@ public:
     static constexpr int kSaveButtonId = 10001;
 
     /// module: the window's module (not owned; may be null). The frame takes
-    /// the shell's editor frame style (EditorShell; style is not used); the
-    /// editor panel takes size. GUI thread.
+    /// the shell's editor frame style (EditorShell; style is not used) and the
+    /// outer size of an editor of editorSize (VstEditorWindow); the editor
+    /// panel takes editorSize. GUI thread.
     VSTGui(GizmolVST* module, wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
-           const wxSize& size, long style, const wxString& name);
+           const wxSize& editorSize, long style, const wxString& name);
     ~VSTGui() override;
 
     // GizmolGUI
@@ -52,6 +55,7 @@ public:
     void setTitle(const std::string& title) override;
 
     // VstEditorWindow
+    int toolStripHeight() override;
     std::uintptr_t editorParentHandle() override;
     void setEditorSize(int width, int height) override;
     void setFrameClientSize(int width, int height) override;
@@ -81,19 +85,25 @@ public:
 
 private:
     void onKey(wxKeyEvent& event);
+    /// Sizes and places the strip's controls for their texts and puts the
+    /// panel right below them. Changed program names (they set the choice's
+    /// width) are laid out at the next idle time or showing.
+    void layoutStrip();
 
     wxPanel* editorPanel_ = nullptr;
     wxChoice* programChoice_ = nullptr;
     wxButton* loadButton_ = nullptr;
     wxButton* saveButton_ = nullptr;
     GizmolVST* module_ = nullptr;
+    int stripHeight_ = 0;
+    bool stripOutOfDate_ = false;
     bool selectFirstProgram_ = true;
 };
 
 /// The editor window for a plug-in module with its own editor: parented to
 /// the shell's editor parent (EditorShell), titled with the module's name, named
-/// "frame", at the position of the module's editor rectangle, with the outer
-/// size of the plug-in's editor + (10, 60). The GUI's EditorFactory answers
+/// "frame", at the position of the module's editor rectangle, its panel of
+/// the plug-in's editor size. The GUI's EditorFactory answers
 /// a GizmolVST of GUI kind Own with it. GUI thread.
 std::unique_ptr<GizmolGUI> makeVstEditor(GizmolVST& module);
 

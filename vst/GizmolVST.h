@@ -190,9 +190,10 @@ public:
     /// Any thread; lock-free.
     virtual void needIdle();
     /// The plug-in resized its editor (audioMasterSizeWindow): with an editor
-    /// window, the frame's client size becomes (width, height + 30) and the
-    /// editor panel's (width, height + 10). A request from another thread is
-    /// carried out at the next GUI idle (the latest one wins).
+    /// window, the frame's client size becomes (width, the window's strip
+    /// height + height) and the editor panel's (width, height + 10). A
+    /// request from another thread is carried out at the next GUI idle (the
+    /// latest one wins).
     /// Any thread; lock-free.
     virtual void sizeWindow(int width, int height);
     /// The plug-in asks for its display to be redrawn (audioMasterUpdateDisplay):
@@ -371,7 +372,7 @@ public:
     /// Opens the plug-in's editor: without an effect or an editor of its own,
     /// the base editor. Else the editor rectangle is asked; on the first
     /// opening the window is made through the installed GizmolEditorFactory
-    /// (outer size: editor size + (10, 60)), its program choice filled, the
+    /// (outer size: see VstEditorWindow), its program choice filled, the
     /// plug-in's editor opened on the window's panel and a rectangle that
     /// changed since is logged and followed. Then the window is shown and the
     /// module takes idle time from both idle generators (once).

@@ -157,8 +157,9 @@ void GizmolVST::openEditor() {
                 const int width = std::max(0, after.right - after.left);
                 const int height = std::max(0, after.bottom - after.top);
                 Geometry rect = editorWindow_->getRect();
-                rect.w = static_cast<float>(width + 10);
-                rect.h = static_cast<float>(height + 60);
+                rect.w = static_cast<float>(width + VstEditorWindow::kFrameExtraWidth);
+                rect.h = static_cast<float>(editorWindow_->toolStripHeight() + height +
+                                            VstEditorWindow::kFrameExtraHeight);
                 editorWindow_->setRect(rect);
                 editorWindow_->setEditorSize(width, height);
             }
@@ -236,7 +237,7 @@ void GizmolVST::sizeWindow(int width, int height) {
 
 void GizmolVST::applyEditorSize(int width, int height) {
     if (!editorWindow_) return;
-    editorWindow_->setFrameClientSize(width, height + 30);
+    editorWindow_->setFrameClientSize(width, editorWindow_->toolStripHeight() + height);
     editorWindow_->setEditorSize(width, height + 10);
 }
 

@@ -17,8 +17,20 @@ namespace sarnox {
 ///
 /// Program names appended while the window's "select first" flag is set (it
 /// is at construction) also become the selection, and the flag is cleared.
+///
+/// The frame's outer size for an editor of width x height is (width +
+/// kFrameExtraWidth, toolStripHeight() + height + kFrameExtraHeight): the
+/// extra room is the window's border and title bar.
 class VstEditorWindow : public GizmolGUI {
 public:
+    static constexpr int kFrameExtraWidth = 10;
+    static constexpr int kFrameExtraHeight = 30;
+
+    /// The height of the strip across the top (as high as its tallest
+    /// control needs); the editor panel starts right below it.
+    /// GUI thread; takes no lock.
+    virtual int toolStripHeight() = 0;
+
     /// The native window handed to the plug-in's effEditOpen: the editor
     /// panel's X window id, realised (0 when the panel has no X window).
     /// GUI thread; takes no lock.

@@ -336,6 +336,14 @@ const WindowCase kWindows[] = {
     {"GenericPluginEditorWithALongTitle", [](WindowSizesTest& t) {
          return t.editorOf(t.plugin("gain", "Gain of the test plug-ins, with a title longer than its rows"));
      }},
+    {"PluginsOwnEditor", [](WindowSizesTest& t) {
+         TestPluginControl control("editor");
+         control.setPrograms({"Slow warm pad", "Cold"}, 0, 0);
+         GizmolVST& plugin = t.plugin("editor", "Editor");
+         plugin.showGui(true);
+         pumpEvents(20);
+         return dynamic_cast<wxTopLevelWindow*>(plugin.getGuiWindow());
+     }},
     {"ClipEditor", [](WindowSizesTest& t) { return t.editorOf(t.module("com.sarnox.Clip")); }},
     {"CounterEditor", [](WindowSizesTest& t) { return t.editorOf(t.module("com.sarnox.Counter")); }},
     {"VariableEditor", [](WindowSizesTest& t) { return t.editorOf(t.module("com.sarnox.Variable")); }},

@@ -131,14 +131,16 @@ TEST_F(VSTGuiTest, TheEditorOpensItsX11WindowInsideThePanel) {
     EXPECT_TRUE(window->IsShown());
     EXPECT_EQ(window->GetTitle(), "Editor_1");
     EXPECT_EQ(window->GetName(), "frame");
-    EXPECT_EQ(window->GetSize(), wxSize(310, 260));
-    EXPECT_EQ(window->editorPanel()->GetPosition(), wxPoint(0, 30));
+    const int strip = window->toolStripHeight();
+    EXPECT_EQ(window->GetSize(), wxSize(300 + VSTGui::kFrameExtraWidth, strip + 200 + VSTGui::kFrameExtraHeight));
+    EXPECT_EQ(window->editorPanel()->GetPosition(), wxPoint(0, strip));
+    // The choice at the strip's left, the buttons 20 pixels on, side by side.
     EXPECT_EQ(window->programChoice()->GetId(), 9999);
-    EXPECT_EQ(window->programChoice()->GetPosition(), wxPoint(0, 0));
+    EXPECT_EQ(window->programChoice()->GetPosition().x, 0);
     EXPECT_EQ(window->loadButton()->GetId(), 10000);
-    EXPECT_EQ(window->loadButton()->GetPosition(), wxPoint(140, 0));
+    EXPECT_EQ(window->loadButton()->GetPosition().x, window->programChoice()->GetRect().GetRight() + 1 + 20);
     EXPECT_EQ(window->saveButton()->GetId(), 10001);
-    EXPECT_EQ(window->saveButton()->GetPosition(), wxPoint(180, 0));
+    EXPECT_EQ(window->saveButton()->GetPosition().x, window->loadButton()->GetRect().GetRight() + 1);
     EXPECT_EQ(window->programChoice()->GetCount(), 2u);
     EXPECT_EQ(window->programChoice()->GetSelection(), 0);
 
@@ -156,6 +158,47 @@ TEST_F(VSTGuiTest, TheEditorOpensItsX11WindowInsideThePanel) {
     EXPECT_EQ(xTreeNode(parent).parent, 0u);  // the panel's window went with the frame
 }
 
+TEST_F(VSTGuiTest, TheStripShowsItsControlsWholeAndThePanelAtThePluginsSizeRightBelowIt) {
+    TestPluginControl plugin("editor");
+    plugin.setEditorRects(0, 0, 300, 200, 0, 0, 300, 200);
+    auto module = openEditor(plugin, {"Warm", "Cold"});
+    VSTGui* window = windowOf(*module);
+    ASSERT_NE(window, nullptr);
+    const int strip = window->toolStripHeight();
+    auto expectStripWhole = [&] {
+        wxWindow* const controls[] = {window->programChoice(), window->loadButton(), window->saveButton()};
+        const wxRect stripArea(0, 0, window->GetClientSize().x, strip);
+        for (wxWindow* control : controls) {
+            SCOPED_TRACE(control->GetLabel().utf8_string());
+            const wxSize best = control->GetBestSize();
+            EXPECT_GE(control->GetSize().x, best.x);
+            EXPECT_GE(control->GetSize().y, best.y);
+            EXPECT_TRUE(stripArea.Contains(control->GetRect()))
+                << control->GetRect().x << "," << control->GetRect().y << " " << control->GetRect().width << "x"
+                << control->GetRect().height << " in a strip of " << stripArea.width << "x" << stripArea.height;
+        }
+        EXPECT_LT(controls[0]->GetRect().GetRight(), controls[1]->GetRect().GetLeft());
+        EXPECT_LT(controls[1]->GetRect().GetRight(), controls[2]->GetRect().GetLeft());
+    };
+    {
+        SCOPED_TRACE("as opened");
+        expectStripWhole();
+    }
+    EXPECT_EQ(window->editorPanel()->GetRect(), wxRect(0, strip, 300, 200));
+    EXPECT_TRUE(wxRect(window->GetClientSize()).Contains(window->editorPanel()->GetRect()));
+
+    // A longer program name widens the choice; the buttons move on.
+    window->clearPrograms();
+    window->appendProgram("Slow warm pad");
+    pumpEvents(20);
+    {
+        SCOPED_TRACE("with a longer program name");
+        expectStripWhole();
+    }
+    EXPECT_EQ(window->editorPanel()->GetPosition(), wxPoint(0, strip));
+    close(module);
+}
+
 TEST_F(VSTGuiTest, SizeRequestsAndALaterRectangleSizeFrameAndPanel) {
     TestPluginControl plugin("editor");
     plugin.setEditorRects(0, 0, 300, 200, 10, 20, 410, 270);
@@ -163,12 +206,13 @@ TEST_F(VSTGuiTest, SizeRequestsAndALaterRectangleSizeFrameAndPanel) {
     VSTGui* window = windowOf(*module);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(contains(log, "mysteriously resized from(l:0 r:300 t:0 b:200) to (l:10 r:410 t:20 b:270)")) << log;
-    EXPECT_EQ(window->GetSize(), wxSize(410, 310));
+    const int strip = window->toolStripHeight();
+    EXPECT_EQ(window->GetSize(), wxSize(400 + VSTGui::kFrameExtraWidth, strip + 250 + VSTGui::kFrameExtraHeight));
     EXPECT_EQ(window->editorPanel()->GetSize(), wxSize(400, 250));
 
     EXPECT_EQ(plugin.askHost(audioMasterSizeWindow, 320, 240), 1);
     pumpEvents(20);
-    EXPECT_EQ(window->GetClientSize(), wxSize(320, 270));
+    EXPECT_EQ(window->GetClientSize(), wxSize(320, strip + 240));
     EXPECT_EQ(window->editorPanel()->GetClientSize(), wxSize(320, 250));
     close(module);
 }
@@ -320,7 +364,7 @@ TEST_F(VSTGuiTest, DragonflyEditorAttachesAndDetaches) {
     const unsigned long panel = vstNativeParentOf(*window->editorPanel());
     EXPECT_GE(xTreeNode(panel).children, 1u);  // the reverb's editor window
     EXPECT_GT(window->GetSize().x, 10);
-    EXPECT_GT(window->GetSize().y, 60);
+    EXPECT_GT(window->GetSize().y, window->toolStripHeight() + VSTGui::kFrameExtraHeight);
 
     for (int i = 0; i < 20; ++i) {
         module->idle();

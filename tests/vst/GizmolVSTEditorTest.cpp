@@ -72,8 +72,9 @@ TEST_F(GizmolVSTEditorTest, OpeningAttachesTheEditorToAWindowOfItsSizeAndShowsIt
     ScriptedEditorWindow* editor = window(*module);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(module->getGuiWindow(), editor);
-    EXPECT_EQ(editor->getWidth(), 310);
-    EXPECT_EQ(editor->getHeight(), 260);
+    // The outer size: the editor under the window's strip, with room for the frame.
+    EXPECT_EQ(editor->getWidth(), 300 + VstEditorWindow::kFrameExtraWidth);
+    EXPECT_EQ(editor->getHeight(), ScriptedEditorWindow::kStripHeight + 200 + VstEditorWindow::kFrameExtraHeight);
     EXPECT_TRUE(editor->isShown());
     const std::string calls = plugin.calls();
     EXPECT_TRUE(contains(calls, "editGetRect;categories;editOpen parentValid=")) << calls;
@@ -95,8 +96,8 @@ TEST_F(GizmolVSTEditorTest, ARectangleChangedAfterOpeningIsLoggedAndFollowed) {
     EXPECT_TRUE(contains(log, "VST: Editor mysteriously resized from(l:0 r:300 t:0 b:200) to (l:0 r:400 t:0 b:250)"))
         << log;
     EXPECT_TRUE(statusTexts.empty());
-    EXPECT_EQ(editor->getWidth(), 410);
-    EXPECT_EQ(editor->getHeight(), 310);
+    EXPECT_EQ(editor->getWidth(), 400 + VstEditorWindow::kFrameExtraWidth);
+    EXPECT_EQ(editor->getHeight(), ScriptedEditorWindow::kStripHeight + 250 + VstEditorWindow::kFrameExtraHeight);
     EXPECT_EQ(editor->editorSize, std::make_pair(400, 250));
     close(module);
 }
@@ -364,7 +365,7 @@ TEST_F(GizmolVSTEditorTest, SizeRequestsResizeFrameAndPanel) {
     open(*module);
     ScriptedEditorWindow* editor = window(*module);
     EXPECT_EQ(plugin.askHost(audioMasterSizeWindow, 320, 240), 1);
-    EXPECT_EQ(editor->clientSize, std::make_pair(320, 270));
+    EXPECT_EQ(editor->clientSize, std::make_pair(320, ScriptedEditorWindow::kStripHeight + 240));
     EXPECT_EQ(editor->editorSize, std::make_pair(320, 250));
 
     close(module);

@@ -47,7 +47,7 @@ TEST_F(GizmolVSTEditorThreadTest, SizeAndIdleRequestsWaitForTheGuiThreadsIdle) {
     }).join();
     EXPECT_EQ(editor->clientSize, std::make_pair(-1, -1));
     GuiIdleGenerator::instance().idle();
-    EXPECT_EQ(editor->clientSize, std::make_pair(500, 430));
+    EXPECT_EQ(editor->clientSize, std::make_pair(500, ScriptedEditorWindow::kStripHeight + 400));
     EXPECT_EQ(editor->editorSize, std::make_pair(500, 410));
 
     testing::internal::CaptureStdout();

@@ -62,8 +62,12 @@ private:
 };
 
 /// An editor window without a display: it keeps what the module asks of it.
+/// Its strip is kStripHeight high, on purpose not the height a real window's
+/// strip happens to have.
 class ScriptedEditorWindow : public VstEditorWindow {
 public:
+    static constexpr int kStripHeight = 37;
+
     explicit ScriptedEditorWindow(const Geometry& rect) { rect_ = rect; }
 
     int getWidth() override { return static_cast<int>(rect_.w); }
@@ -73,6 +77,7 @@ public:
     void show(bool show) override { shown_ = show; }
     void setTitle(const std::string& text) override { title = text; }
 
+    int toolStripHeight() override { return kStripHeight; }
     std::uintptr_t editorParentHandle() override { return 0; }
     void setEditorSize(int width, int height) override { editorSize = {width, height}; }
     void setFrameClientSize(int width, int height) override { clientSize = {width, height}; }
@@ -104,8 +109,8 @@ private:
     bool selectFirst_ = true;
 };
 
-/// Gives a plug-in module of GUI kind Own a ScriptedEditorWindow (outer size:
-/// the plug-in's editor + (10, 60)), any other module the editor made by
+/// Gives a plug-in module of GUI kind Own a ScriptedEditorWindow (of the
+/// outer size for the plug-in's editor), any other module the editor made by
 /// `other` (none when empty). Installed while it lives.
 class ScriptedEditorFactory : public GizmolEditorFactory {
 public:
@@ -118,7 +123,9 @@ public:
         if (!plugin || module.getGuiKind() != GuiKind::Own) return other ? other(module) : nullptr;
         const ERect& r = plugin->getEditorRect();
         return std::make_unique<ScriptedEditorWindow>(
-            Geometry(0, 0, static_cast<float>(r.right - r.left + 10), static_cast<float>(r.bottom - r.top + 60)));
+            Geometry(0, 0, static_cast<float>(r.right - r.left + VstEditorWindow::kFrameExtraWidth),
+                     static_cast<float>(ScriptedEditorWindow::kStripHeight + r.bottom - r.top +
+                                        VstEditorWindow::kFrameExtraHeight)));
     }
 
     int made = 0;
