@@ -22,6 +22,7 @@
 #include "patchbay/ClipboardData.h"
 #include "support/GlibMessageCheck.h"
 #include "support/ScreenGrab.h"
+#include "support/ToolkitDataFolder.h"
 
 namespace sarnox::test {
 
@@ -134,6 +135,8 @@ inline int runGuiTests(int argc, char** argv) {
     // fails the test that raised it, as a toolkit assertion does (below); one
     // while no test runs fails the program.
     failTestsOnGlibWarnings();
+    // GTK's list of recently used files goes to a folder of the run's own.
+    ToolkitDataFolder toolkitData;
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");
