@@ -107,7 +107,10 @@ GUIGeneric::GUIGeneric(Gizmol& module, const Geometry& rect) : ModuleEditor(modu
     // Size: the rows' width plus room for the scroll bar, at most 500 high
     panel_->SetSizer(outer);
     outer->Fit(panel_);
-    box->SetSizeHints(frame);
+    // Only the minimum here: the frame's size is set once, below. Fitting it
+    // to the box now would ask for a client area as narrow as the scrolled
+    // window's minimum, and a window manager's borders take all of that.
+    frame->SetMinClientSize(box->ComputeFittingClientSize(frame));
     const wxSize panelSize = panel_->GetSize();
     const int width = rect.w > 0.0f ? static_cast<int>(std::lround(rect.w)) : panelSize.x + 20;
     const int height = rect.h > 0.0f ? static_cast<int>(std::lround(rect.h)) : std::min(panelSize.y, maxAutoHeight);

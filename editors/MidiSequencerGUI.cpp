@@ -15,6 +15,7 @@
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -29,6 +30,7 @@
 #include "midi/MidiSequencer.h"
 #include "platform/AppConfig.h"
 #include "platform/FileDialogs.h"
+#include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/Translation.h"
 
@@ -41,13 +43,22 @@ constexpr int toolHeight = 25;
 
 /// A tool image from the base directory's "images" folder; a missing or
 /// unreadable file gives a blank image of the tool's size, so the tool stays.
+/// An unreadable one is logged.
 wxBitmap toolImage(const std::string& name) {
     std::string base = AppConfig::instance().readString("/base_dir", "");
     while (!base.empty() && base.back() == '/') base.pop_back();
-    const wxString path = wx(base + "/images/" + name);
+    const std::string path = base + "/images/" + name;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
-    wxImage image;
-    if (wxFileExists(path) && image.LoadFile(path, wxBITMAP_TYPE_GIF) && image.IsOk()) return wxBitmap(image);
+    if (wxFileExists(wx(path))) {
+        wxImage image;
+        {
+            // The toolkit would show its complaints in a box each; one line says it
+            wxLogNull quiet;
+            image.LoadFile(wx(path), wxBITMAP_TYPE_GIF);
+        }
+        if (image.IsOk()) return wxBitmap(image);
+        logLine("Sequencer image not readable as a GIF image, shown blank: " + path);
+    }
     wxImage blank(toolWidth, toolHeight);
     blank.SetAlpha();
     std::fill_n(blank.GetAlpha(), toolWidth * toolHeight, 0);

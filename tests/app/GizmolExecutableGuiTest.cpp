@@ -257,6 +257,9 @@ TEST_F(GizmolExecutableTest, StartsOnTheDemoPlaysOnTheSystemTimerAndQuitsWithCtr
         EXPECT_NE(log.find(line), std::string::npos) << line << " missing from:\n" << log;
     EXPECT_LT(log.find("Opening Main Window"), log.find("GizmolApp::OnExit()"));
     EXPECT_EQ(log.find("Severe Gizmol Crash Detected"), std::string::npos);
+    // Nor a GLib warning or critical (GTK's, GDK's, GObject's), as the in-process tests require of every window
+    for (const char* glibLevel : {"-CRITICAL **", "-WARNING **"})
+        EXPECT_EQ(log.find(glibLevel), std::string::npos) << log;
 
     // The main window's place and state were stored at close.
     AppConfig::useFolderForTests(configHome());

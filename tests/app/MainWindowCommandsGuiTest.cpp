@@ -107,6 +107,12 @@ protected:
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             folders.push_back(files->GetDirectory().utf8_string());
             names.push_back(files->GetFilename().utf8_string());
+            // GTK's file chooser refreshes its selection 150 ms after its
+            // name changes, on a timer its destruction leaves running: a save
+            // dialog answered before it could appear, and gone at once, would
+            // meet that refresh dead (a GTK critical). A user never answers
+            // that fast; the dialog lives until the refresh has run.
+            pumpEvents(500);
         }
         return wxID_CANCEL;
     }

@@ -1,6 +1,8 @@
 // The generic module editor under Xvfb: rows, user edits into parameters, refreshes at idle, size, place and hiding.
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "editors/FileSelectorPanel.h"
 #include "editors/GUIToggle.h"
 #include "support/TestAudioFiles.h"
+#include "support/TestWindowManager.h"
 
 namespace sarnox::test {
 namespace {
@@ -437,6 +440,49 @@ TEST(EditorDesktopTest, OpenableLinksAreWebAndMailAddressesOnly) {
                           Case{"smb://host/share", false}, Case{"http://a b", false}, Case{"http://a\nb", false},
                           Case{"http:", false}, Case{"example.org", false}, Case{"", false}})
         EXPECT_EQ(EditorDesktop::isOpenableLink(c.url), c.openable) << c.url;
+}
+
+/// Editors as the program opens them (frames of the shell's tool-window kind)
+/// under a window manager, which frames them with borders the toolkit learns
+/// from the first one shown.
+class GenericEditorUnderWindowManagerTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        // Only frames of the editors' kind meet the manager (see TestWindowManager)
+        top_->Hide();
+        shell_.style = wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR;
+        manager_ = std::make_unique<TestWindowManager>();
+        ASSERT_TRUE(manager_->running()) << "jwm did not start (scripts/packages.sh installs it)";
+    }
+    void TearDown() override {
+        EditorFixture::TearDown();
+        manager_.reset();
+    }
+
+    std::unique_ptr<TestWindowManager> manager_;
+};
+
+TEST_F(GenericEditorUnderWindowManagerTest, EditorsOpenedOnceTheBordersAreKnownRaiseNoToolkitCritical) {
+    // A frame of the editors' kind shows the toolkit the manager's borders, as
+    // the palette does when the program starts.
+    auto* palette = new wxFrame(top_, wxID_ANY, "Palette", wxPoint(40, 40), wxSize(200, 300), shell_.style);
+    palette->Show();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (palette->GetSize().x == palette->GetClientSize().x && std::chrono::steady_clock::now() < deadline)
+        pumpEvents(20);
+    ASSERT_GT(palette->GetSize().x, palette->GetClientSize().x) << "the manager put borders round the frame";
+
+    // No editor opened now may ask the toolkit, on the way to its size, for a
+    // frame narrower than those borders (a GTK critical, which fails the test).
+    for (const std::vector<ParameterSpec>& rows :
+         {std::vector<ParameterSpec>{{W::Slider}}, std::vector<ParameterSpec>{{W::Checkbox}, {W::TextBox, T::String}},
+          std::vector<ParameterSpec>(40, ParameterSpec{W::Slider})}) {
+        GUIGeneric& editor = openEditor(makeModule(rows));
+        pumpEvents(20);
+        EXPECT_TRUE(editor.frame()->IsShown());
+        EXPECT_GE(editor.scrolledWindow()->GetSize().x, editor.rowPanel()->GetSize().x + 20) << rows.size();
+    }
 }
 
 }  // namespace

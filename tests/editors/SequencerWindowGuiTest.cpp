@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,39 @@ TEST_F(SequencerWindowTest, PlaylistModeZoomAndPlayTools) {
     EXPECT_TRUE(sequencer_->isPlaying());
     idle();
     EXPECT_EQ(toolColour(editor), stop);
+}
+
+TEST_F(SequencerWindowTest, UnreadableToolImagesAreLoggedOnceEachAndShownBlankWithoutABox) {
+    // A base directory whose play and open images are not GIF images under those names
+    const std::filesystem::path base = dir_.path() / "base";
+    std::filesystem::create_directories(base);
+    std::filesystem::copy(std::filesystem::path(GIZMOL_DATA_DIR) / "images", base / "images");
+    std::ofstream(base / "images" / "VCRPlay.gif", std::ios::trunc) << "not an image\n";
+    std::filesystem::copy_file(std::filesystem::path(GIZMOL_DATA_DIR) / "splash.png", base / "images" / "Open.gif",
+                               std::filesystem::copy_options::overwrite_existing);
+    AppConfig::instance().writeString("/base_dir", base.string());
+
+    ModalAnswers boxes;
+    testing::internal::CaptureStdout();
+    MidiSequencerGUI& editor = open();
+    pumpEvents(100);  // the toolkit shows what it logged at idle
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(boxes.titles.empty()) << boxes.titles.size() << " box(es), the first titled " << boxes.titles.front();
+    auto lines = [&log](const std::string& name) {
+        int count = 0;
+        std::istringstream text(log);
+        for (std::string line; std::getline(text, line);)
+            if (line.find(name) != std::string::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("/images/VCRPlay.gif"), 1) << log;
+    EXPECT_EQ(lines("/images/Open.gif"), 1) << log;
+    EXPECT_EQ(lines("/images/VCRStop.gif"), 0) << log;
+    const wxImage play = editor.playImage().ConvertToImage();
+    ASSERT_TRUE(play.HasAlpha());
+    EXPECT_EQ(play.GetAlpha(10, 10), 0) << "a blank play image";
+    EXPECT_GT(colourOf(editor.stopImage()).Red(), 150) << "the readable stop image is shown";
 }
 
 TEST_F(SequencerWindowTest, CloseBoxHidesAndOnePlaylistWindowAtATime) {

@@ -20,7 +20,9 @@
 
 #include "app/GizmolApp.h"
 #include "patchbay/ClipboardData.h"
+#include "support/GlibMessageCheck.h"
 #include "support/ScreenGrab.h"
+#include "support/ToolkitDataFolder.h"
 
 namespace sarnox::test {
 
@@ -129,6 +131,12 @@ inline int runGuiTests(int argc, char** argv) {
 #endif
     // As the program does: GTK on X11, where plug-in editors live.
     ::setenv("GDK_BACKEND", "x11", 1);
+    // A GLib warning or critical (GTK's, GDK's, GObject's, from any thread)
+    // fails the test that raised it, as a toolkit assertion does (below); one
+    // while no test runs fails the program.
+    failTestsOnGlibWarnings();
+    // GTK's list of recently used files goes to a folder of the run's own.
+    ToolkitDataFolder toolkitData;
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The GUI toolkit could not start (is DISPLAY set to a running X server?)\n");
@@ -146,6 +154,10 @@ inline int runGuiTests(int argc, char** argv) {
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    if (const int outside = glibWarningsOutsideTests()) {
+        std::fprintf(stderr, "%d GLib warning(s) or critical(s) while no test ran (written above)\n", outside);
+        if (result == 0) result = 1;
+    }
     return result;
 }
 
