@@ -8,6 +8,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "platform/Translation.h"
@@ -50,7 +51,15 @@ PreferencesDialog::PreferencesDialog(wxWindow* parent, const PreferenceValues& v
     sizer->Add(grid_, 1, wxEXPAND | wxALL, 4);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 4);
     SetSizer(sizer);
-    SetSize(wxSize(400, 500));
+
+    // The sheet keeps its splitter in the middle: the dialog is wide enough
+    // that the left half shows the longest label whole, with a scroll bar
+    // beside the rows, and never narrower than 400.
+    grid_->SetSplitterLeft();
+    const int labelColumn = grid_->GetSplitterPosition();
+    const int scrollBar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid_));
+    SetSize(wxSize(std::max(400, 2 * labelColumn + scrollBar + 2 * 4 + 16), 500));
+    grid_->CenterSplitter(true);
 }
 
 void PreferencesDialog::onPropertyChanged(wxPropertyGridEvent& event) {
