@@ -19,7 +19,7 @@
 #include "editors/FileSelectorPanel.h"
 #include "editors/GUIToggle.h"
 #include "support/TestAudioFiles.h"
-#include "support/TestWindowManager.h"
+#include "support/WindowManagerOnDisplay.h"
 
 namespace sarnox::test {
 namespace {
@@ -449,18 +449,19 @@ class GenericEditorUnderWindowManagerTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        // Only frames of the editors' kind meet the manager (see TestWindowManager)
+        // Only frames of the editors' kind meet the manager (see WindowManagerOnDisplay)
         top_->Hide();
         shell_.style = wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR;
-        manager_ = std::make_unique<TestWindowManager>();
-        ASSERT_TRUE(manager_->running()) << "jwm did not start (scripts/packages.sh installs it)";
+        manager_ = std::make_unique<WindowManagerOnDisplay>();
+        std::string why;
+        ASSERT_TRUE(manager_->start(why)) << why;
     }
     void TearDown() override {
         EditorFixture::TearDown();
         manager_.reset();
     }
 
-    std::unique_ptr<TestWindowManager> manager_;
+    std::unique_ptr<WindowManagerOnDisplay> manager_;
 };
 
 TEST_F(GenericEditorUnderWindowManagerTest, EditorsOpenedOnceTheBordersAreKnownRaiseNoToolkitCritical) {

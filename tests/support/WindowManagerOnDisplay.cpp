@@ -61,11 +61,10 @@ bool WindowManagerOnDisplay::start(std::string& why) {
         why = "no X display";
         return false;
     }
-    if (managerRuns(display)) {
-        XCloseDisplay(display);
-        why = "a window manager already runs on this display";
-        return false;
-    }
+    // A manager that ran here before leaves its name behind: the new one names itself anew, and ends at once
+    // when another one still runs.
+    XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(display, False);
     const std::string configuration = dir_.file("jwmrc");
     std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<JWM>\n<FocusModel>sloppy</FocusModel>\n</JWM>\n";
     std::vector<std::string> words{jwm, "-display", DisplayString(display), "-f", configuration};
@@ -80,10 +79,15 @@ bool WindowManagerOnDisplay::start(std::string& why) {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool up = false;
-    while (!(up = managerRuns(display)) && std::chrono::steady_clock::now() < deadline)
+    while (!(up = managerRuns(display)) && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(manager_, nullptr, WNOHANG) == manager_) {
+            manager_ = 0;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     XCloseDisplay(display);
-    if (!up) why = "jwm did not take the display";
+    if (!up) why = manager_ ? "jwm did not take the display" : "jwm ended at once (another manager runs here?)";
     return up;
 }
 

@@ -23,8 +23,12 @@ public:
     ~WindowManagerOnDisplay();
 
     /// Starts jwm with a configuration of its own (no panel, no programs of
-    /// its own) and waits (generously) until it has taken the display. False, with the reason in `why`, when jwm is not
-    /// installed, another manager runs there or it did not come up.
+    /// its own) and waits (generously) until it has taken the display. False,
+    /// with the reason in `why`, when jwm is not installed, another manager
+    /// runs there or it did not come up. The toolkit remembers the borders a
+    /// manager told it of for the rest of the program, per kind of frame: a
+    /// test that needs a manager shows under it only frames of kinds that no
+    /// test without one measures.
     bool start(std::string& why);
 
 private:
