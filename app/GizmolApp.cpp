@@ -133,6 +133,12 @@ void GizmolApp::chooseBaseDirectory() {
     logLine("Base directory: " + baseDirectory());
 }
 
+void GizmolApp::writeLogHeader(const LogFile& log) {
+    logLine(std::string(versionText) + " log file");
+    logLine(dashLine);
+    if (!log.path().empty() && log.path() != "./gizmol.log") logLine("Log file: " + log.path());
+}
+
 void GizmolApp::showSplash() {
     std::string path = basePath("splash.png");
     struct stat info {};
@@ -164,9 +170,7 @@ void GizmolApp::startEngine() {
     // 3-4. Log
     log_.open(".");
     installCrashReporter();
-    logLine(std::string(versionText) + " log file");
-    logLine(dashLine);
-    if (!log_.path().empty() && log_.path() != "./gizmol.log") logLine("Log file: " + log_.path());
+    writeLogHeader(log_);
 
     notifier_ = std::make_unique<WxUserNotifier>();
     UserNotifier::install(notifier_.get());

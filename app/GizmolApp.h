@@ -51,6 +51,10 @@ public:
     /// The main window's frame style.
     static long mainWindowStyle();
 
+    /// Writes the first lines of an opened log: the version, a dashed line,
+    /// and where the log is when it is not "gizmol.log" of the working folder.
+    static void writeLogHeader(const LogFile& log);
+
     /// Switches processing on: resets the root group's state and starts the
     /// devices (the system timer when no device drives). False when nothing
     /// could drive the blocks. Does not touch the main window's switch.

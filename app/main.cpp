@@ -34,8 +34,7 @@ int reportNoDisplay() {
     std::fflush(stderr);
     sarnox::LogFile log;
     if (log.open(".")) {
-        sarnox::logLine(std::string(sarnox::GizmolApp::versionText) + " log file");
-        sarnox::logLine(std::string(79, '-'));
+        sarnox::GizmolApp::writeLogHeader(log);
         sarnox::logLine(text);
     }
     return EXIT_FAILURE;
