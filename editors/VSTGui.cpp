@@ -154,18 +154,23 @@ void VSTGui::enablePrograms(bool enabled) { programChoice_->Enable(enabled); }
 // ---- The strip ----
 
 void VSTGui::layoutStrip() {
-    const wxSize choiceSize(std::max(kChoiceMinWidth, programChoice_->GetBestSize().x),
-                            std::max(kControlMinHeight, programChoice_->GetBestSize().y));
-    const wxSize loadSize(std::max(kButtonMinWidth, loadButton_->GetBestSize().x),
-                          std::max(kControlMinHeight, loadButton_->GetBestSize().y));
-    const wxSize saveSize(std::max(kButtonMinWidth, saveButton_->GetBestSize().x),
-                          std::max(kControlMinHeight, saveButton_->GetBestSize().y));
+    auto sizeOf = [](wxWindow* control, int minWidth) {
+        const wxSize best = control->GetBestSize();
+        return wxSize(std::max(minWidth, best.x), std::max(kControlMinHeight, best.y));
+    };
+    const wxSize choiceSize = sizeOf(programChoice_, kChoiceMinWidth);
+    const wxSize loadSize = sizeOf(loadButton_, kButtonMinWidth);
+    const wxSize saveSize = sizeOf(saveButton_, kButtonMinWidth);
     stripHeight_ = std::max({choiceSize.y, loadSize.y, saveSize.y});
 
+    // Left to right, each centred in the strip's height.
+    auto place = [this](wxWindow* control, int x, const wxSize& size) {
+        control->SetSize(x, (stripHeight_ - size.y) / 2, size.x, size.y);
+    };
     const int loadX = choiceSize.x + kChoiceToButtonsGap;
-    programChoice_->SetSize(0, (stripHeight_ - choiceSize.y) / 2, choiceSize.x, choiceSize.y);
-    loadButton_->SetSize(loadX, (stripHeight_ - loadSize.y) / 2, loadSize.x, loadSize.y);
-    saveButton_->SetSize(loadX + loadSize.x, (stripHeight_ - saveSize.y) / 2, saveSize.x, saveSize.y);
+    place(programChoice_, 0, choiceSize);
+    place(loadButton_, loadX, loadSize);
+    place(saveButton_, loadX + loadSize.x, saveSize);
     editorPanel_->Move(0, stripHeight_);
     stripOutOfDate_ = false;
 }
