@@ -257,14 +257,13 @@ void installDownloadedGroup(GroupFactory& library, const std::string& url, const
 
     // An upgrade of an installed group goes to that group's file; anything else is a new group.
     const std::vector<CatalogEntry>& installed = library.catalogEntries();
-    const auto upgraded =
-        expectedTypeId.empty() ? installed.end()
-                               : std::find_if(installed.begin(), installed.end(), [&](const CatalogEntry& each) {
-                                     return each.typeId() == expectedTypeId;
-                                 });
-    const bool upgrade = upgraded != installed.end();
+    auto installedOfType = [&installed](const std::string& typeId) {
+        return std::find_if(installed.begin(), installed.end(),
+                            [&typeId](const CatalogEntry& each) { return each.typeId() == typeId; });
+    };
+    const auto upgraded = expectedTypeId.empty() ? installed.end() : installedOfType(expectedTypeId);
 
-    if (upgrade) {
+    if (upgraded != installed.end()) {
         const std::string target = upgraded->url();
         const bool existed = checkReplaceable(target, folder);
         const CatalogEntry read = downloadedGroupEntry(bytes, target, url, library.dtdFolder());
@@ -303,8 +302,7 @@ void installDownloadedGroup(GroupFactory& library, const std::string& url, const
             throw GroupDownloadError(typeMismatch(read.typeId(), expectedTypeId));
         }
         if (offeredByAnotherFactory(library, read.typeId())) throw GroupDownloadError(typeTaken(read.typeId()));
-        if (std::any_of(installed.begin(), installed.end(),
-                        [&](const CatalogEntry& each) { return each.typeId() == read.typeId(); })) {
+        if (installedOfType(read.typeId()) != installed.end()) {
             throw GroupDownloadError(tr("The groups library already has a group of the type") + " \"" +
                                      read.typeId() + "\"");
         }
