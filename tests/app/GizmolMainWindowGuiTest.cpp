@@ -38,11 +38,7 @@ protected:
     }
 
     void TearDown() override {
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         ShellFixture::TearDown();
     }
 

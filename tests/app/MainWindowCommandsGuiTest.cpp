@@ -133,11 +133,7 @@ protected:
     }
 
     void TearDown() override {
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         guiApp().setMainWindow(nullptr);
         ShellFixture::TearDown();
     }

@@ -481,11 +481,7 @@ TEST_F(MediaPoolGUITest, ClosingTheProgressDialogHidesItAndTheTaskRunsOn) {
 class MediaPoolWindowOfTheMainWindowTest : public MediaPoolGUITest {
 protected:
     void TearDown() override {
-        if (main_) {
-            main_->getDocument()->getRootGroup()->setModified(false);
-            main_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(main_);
         MediaPoolGUITest::TearDown();
     }
     GizmolMainWindow* main_ = nullptr;

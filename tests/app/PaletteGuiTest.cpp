@@ -423,11 +423,7 @@ protected:
     }
 
     void TearDown() override {
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         guiApp().setMainWindow(nullptr);
         PaletteTest::TearDown();
     }

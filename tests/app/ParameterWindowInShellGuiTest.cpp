@@ -17,11 +17,7 @@ namespace {
 class ParameterWindowInShellTest : public ShellFixture {
 protected:
     void TearDown() override {
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         ShellFixture::TearDown();
     }
 

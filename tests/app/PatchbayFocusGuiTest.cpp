@@ -86,11 +86,7 @@ protected:
     }
 
     void TearDown() override {
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         guiApp().setMainWindow(nullptr);
         guiApp().SetTopWindow(nullptr);
         if (manager_) {

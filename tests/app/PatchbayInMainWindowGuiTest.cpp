@@ -60,12 +60,8 @@ protected:
     }
 
     void TearDown() override {
-        if (window_) {
-            window_->setClipboardCommands(nullptr);
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        if (window_) window_->setClipboardCommands(nullptr);
+        closeMainWindow(window_);
         guiApp().setMainWindow(nullptr);
         ShellFixture::TearDown();
     }

@@ -15,8 +15,11 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include "app/GizmolDocument.h"
+#include "app/GizmolMainWindow.h"
 #include "engine/DeviceManager.h"
 #include "engine/DeviceTestFixtures.h"
+#include "engine/GizmolGroup.h"
 #include "engine/GuiIdleGenerator.h"
 #include "engine/NonGuiIdleGenerator.h"
 #include "engine/ParameterPool.h"
@@ -102,6 +105,16 @@ protected:
     std::unique_ptr<RecordingNotifier> notifier_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
+
+/// Closes a main window a test made, its layout's changes dropped (so that no
+/// question to save them comes), and lets the toolkit finish with it. Null:
+/// nothing to close.
+inline void closeMainWindow(GizmolMainWindow* window) {
+    if (!window) return;
+    window->getDocument()->getRootGroup()->setModified(false);
+    window->Close(true);
+    pumpEvents();
+}
 
 /// Presses Ctrl+key over the main window's patchbay as the user does: through
 /// the X server, the toolkit's key handling and the window's accelerators,

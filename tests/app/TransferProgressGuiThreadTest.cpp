@@ -122,11 +122,7 @@ protected:
     }
 
     void TearDown() override {
-        if (main_) {
-            main_->getDocument()->getRootGroup()->setModified(false);
-            main_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(main_);
         guiApp().setMainWindow(nullptr);
         progress_.reset();
         server_.reset();

@@ -214,11 +214,7 @@ public:
         plugins_.clear();
         pumpEvents(20);
         GizmolEditorFactory::install(nullptr);
-        if (window_) {
-            window_->getDocument()->getRootGroup()->setModified(false);
-            window_->Close(true);
-            pumpEvents();
-        }
+        closeMainWindow(window_);
         guiApp().setMainWindow(nullptr);
         MediaPool::instance().unloadAll();
         ShellFixture::TearDown();
